@@ -37,3 +37,47 @@ function(kinovo_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
+
+# kinovo_add_library(<subsystem> LIBS ...): the library kinovo_<subsystem> built from every
+# .cpp under src/<subsystem>/; headers are included as "<subsystem>/File.h".
+function(kinovo_add_library sub)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(kinovo_${sub} STATIC ${sources})
+  target_include_directories(kinovo_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(kinovo_${sub} PUBLIC ${L_LIBS} PRIVATE kinovo_warnings)
+  set_target_properties(kinovo_${sub} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# kinovo_add_subsystem_tests(<subsystem> LIBS ...): one test program test_<subsystem> from
+# every .cpp directly in tests/<subsystem>/.
+function(kinovo_add_subsystem_tests sub)
+  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${sub}/*.cpp)
+  if(sources AND TARGET kinovo_${sub})
+    kinovo_add_test(test_${sub} SOURCES ${sources} LIBS kinovo_${sub} ${S_LIBS})
+  endif()
+endfunction()
+
+# kinovo_add_subsystem_benches(<subsystem> LIBS ...): one program per bench/<subsystem>/bench_*.cpp.
+function(kinovo_add_subsystem_benches sub)
+  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${sub}/bench_*.cpp)
+  foreach(src IN LISTS sources)
+    get_filename_component(name ${src} NAME_WE)
+    kinovo_add_bench(${name} SOURCES ${src} LIBS kinovo_${sub} ${S_LIBS})
+  endforeach()
+endfunction()
+
+# kinovo_add_subsystem_fuzzers(<subsystem> LIBS ...): one target per fuzz/<subsystem>/fuzz_*.cpp.
+function(kinovo_add_subsystem_fuzzers sub)
+  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/${sub}/fuzz_*.cpp)
+  foreach(src IN LISTS sources)
+    get_filename_component(name ${src} NAME_WE)
+    kinovo_add_fuzzer(${name} SOURCES ${src} LIBS kinovo_${sub} ${S_LIBS})
+  endforeach()
+endfunction()
