@@ -18,7 +18,9 @@ function(kinovo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main kinovo_warnings)
-  target_compile_definitions(${name} PRIVATE KINOVO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_compile_definitions(${name} PRIVATE KINOVO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                             KINOVO_FIXTURE_LIBS="${PROJECT_BINARY_DIR}/fixtures")
+  add_dependencies(${name} kinovo_fixtures)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -79,5 +81,19 @@ function(kinovo_add_subsystem_fuzzers sub)
   foreach(src IN LISTS sources)
     get_filename_component(name ${src} NAME_WE)
     kinovo_add_fuzzer(${name} SOURCES ${src} LIBS kinovo_${sub} ${S_LIBS})
+  endforeach()
+endfunction()
+
+# kinovo_add_fixture_models(<dir>): every .c file in <dir> becomes a model library
+# <build>/fixtures/<name>.so that tests load by path (KINOVO_FIXTURE_LIBS).
+function(kinovo_add_fixture_models dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.c)
+  foreach(src IN LISTS sources)
+    get_filename_component(name ${src} NAME_WE)
+    add_library(fixture_${name} MODULE ${src})
+    target_include_directories(fixture_${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
+    set_target_properties(fixture_${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+                          LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fixtures)
+    add_dependencies(kinovo_fixtures fixture_${name})
   endforeach()
 endfunction()
