@@ -1,0 +1,56 @@
+#pragma once
+// What the document needs from the window it lives in: the playback slider, the variable
+// list of the graph bar, the status bar's time pane, message boxes, the settings store,
+// the scene shared by the animation views, the text editor, the millisecond clock, and
+// the hand-over of the controller's notifications to the GUI thread. The Qt main frame
+// implements it; HeadlessHost implements it for tests and the batch runner.
+
+#include <cstdint>
+#include <string>
+
+class SModule;
+class SettingsStore;
+
+// The four notifications of a run, in the order of the controller's messages.
+enum class RunNotice { RowAdded = 0, RunFinished = 1, RunStopped = 2, StepTooSmall = 3 };
+
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+
+    // Playback slider.
+    virtual void SetSliderRange(int minimum, int maximum) = 0;
+    virtual void SetSliderSelection(int start, int end) = 0;
+    virtual void SetSliderPosition(int position) = 0;
+    virtual void RedrawSlider() = 0;
+
+    // The graph bar's variable list.
+    virtual void ResetVariableCombo() = 0;
+    virtual void AddVariableComboItem(const std::string& name, int number) = 0;
+    virtual void SelectFirstVariableComboItem() = 0;
+
+    // The status bar's time pane.
+    virtual void SetTimePane(const std::string& text) = 0;
+
+    // A modal message box with an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The warning beep.
+    virtual void Beep() = 0;
+
+    virtual SettingsStore& Settings() = 0;
+
+    // The scene drawn by the animation views: built from a geometry (null clears it) and
+    // its viewing frustum.
+    virtual void BuildScene(SModule* geometry) = 0;
+    virtual void SetSceneFrustum(double frontPlane, double backPlane, double fieldOfView) = 0;
+
+    // Starts the user's text editor on `path` without waiting for it.
+    virtual void StartEditor(const std::string& path) = 0;
+
+    // The system's millisecond clock.
+    virtual std::uint32_t MillisecondClock() = 0;
+
+    // Called on the controller's worker thread. The host hands the notice to the GUI
+    // thread and there calls the document's OnRunNotice.
+    virtual void PostRunNotice(RunNotice notice) = 0;
+};
