@@ -1,0 +1,104 @@
+#include "document/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kinovo {
+namespace {
+
+std::string SystemError(const std::string& what, int code)
+{
+    return what + ": " + std::strerror(code);
+}
+
+// Permissions for the new file: those of the file it replaces, else what a plain create
+// would give under the current umask.
+mode_t ModeForReplacement(const std::string& path)
+{
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        return existing.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool SyncPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
+                           std::string& error)
+{
+    const std::filesystem::path target(path);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        error = SystemError("cannot create a file in '" + folder.string() + "'", errno);
+        return false;
+    }
+    const std::string tempPath = pattern;
+    ::fchmod(fd, ModeForReplacement(path));
+    ::close(fd);
+
+    auto fail = [&](const std::string& message) {
+        ::unlink(tempPath.c_str());
+        error = message;
+        return false;
+    };
+    if (!writeTo(tempPath)) {
+        return fail(error.empty() ? "cannot write '" + path + "'" : error);
+    }
+    if (!SyncPath(tempPath, O_RDONLY)) {
+        return fail(SystemError("cannot flush '" + path + "' to the disk", errno));
+    }
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+        return fail(SystemError("cannot replace '" + path + "'", errno));
+    }
+    SyncPath(folder.string(), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& error)
+{
+    return ReplaceFileAtomically(
+        path,
+        [&](const std::string& tempPath) {
+            std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
+            if (!out) {
+                error = SystemError("cannot open '" + path + "' for writing", errno);
+                return false;
+            }
+            write(out);
+            out.flush();
+            const bool written = static_cast<bool>(out);
+            out.close();
+            if (!written || out.fail()) {
+                error = "cannot write '" + path + "' (disk full or file too large?)";
+                return false;
+            }
+            return true;
+        },
+        error);
+}
+
+} // namespace kinovo

@@ -1,0 +1,20 @@
+#pragma once
+// Saving without ever destroying the previous file: the new content goes to a temporary
+// file in the target's folder, is flushed to the disk, and only then renamed over the
+// target. A failure anywhere removes the temporary file and leaves the target as it was.
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace kinovo {
+
+// `writeTo` writes the whole file at the temporary path it is given and returns false on
+// any failure. On failure `error` says what went wrong.
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
+                           std::string& error);
+
+// The same for content written to a stream; a stream left failed counts as a failure.
+bool WriteFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& error);
+
+} // namespace kinovo

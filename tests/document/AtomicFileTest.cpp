@@ -1,0 +1,90 @@
+#include "document/AtomicFile.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <sys/stat.h>
+
+namespace {
+
+using kinovo::test::ReadWholeFile;
+using kinovo::test::RunInChild;
+using kinovo::test::ScratchFolder;
+using kinovo::test::WriteWholeFile;
+
+TEST(AtomicFile, WritesANewFileAndReplacesAnOldOne)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("out.txt");
+    std::string error;
+    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "first"; }, error)) << error;
+    EXPECT_EQ(ReadWholeFile(path), "first");
+    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "second"; }, error)) << error;
+    EXPECT_EQ(ReadWholeFile(path), "second");
+    EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1);  // no temporary file left behind
+}
+
+TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("out.txt");
+    WriteWholeFile(path, "old");
+    ::chmod(path.c_str(), 0640);
+    std::string error;
+    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "new"; }, error));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(AtomicFile, AFailingWriterLeavesTheOldFile)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("out.txt");
+    WriteWholeFile(path, "old");
+    std::string error;
+    EXPECT_FALSE(kinovo::ReplaceFileAtomically(path, [](const std::string&) { return false; }, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1);
+}
+
+TEST(AtomicFile, AReadOnlyFolderIsReportedAndTheOldFileKept)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("out.txt");
+    WriteWholeFile(path, "old");
+    ::chmod(folder.Path().c_str(), 0555);
+    const int status = RunInChild(
+        [&] {
+            std::string error;
+            const bool saved = kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "new"; }, error);
+            return !saved && error.find("cannot create") != std::string::npos ? 0 : 1;
+        },
+        true, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(path), "old");
+}
+
+TEST(AtomicFile, AFullDiskIsReportedAndTheOldFileKept)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("out.txt");
+    WriteWholeFile(path, "old");
+    const int status = RunInChild(
+        [&] {
+            std::string error;
+            const bool saved = kinovo::WriteFileAtomically(
+                path, [](std::ostream& out) { out << std::string(64 * 1024, 'x'); }, error);
+            return !saved && !error.empty() ? 0 : 1;
+        },
+        false, 4096);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1);
+}
+
+} // namespace
