@@ -1,0 +1,205 @@
+#include "simulation/DataSet.h"
+
+#include "simulation/Archive.h"
+
+#include <bit>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// paramCount, rowCount, columnCount, dt and a one-byte empty comment.
+constexpr std::uint64_t kSmallestRecordBytes = 4 + 4 + 4 + 8 + 1;
+
+std::int32_t CountForArchive(std::size_t count, const char* what)
+{
+    if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw kinovo::ArchiveError(std::string("DataSet has too many ") + what + " to store");
+    return static_cast<std::int32_t>(count);
+}
+
+void EncodeRow(const double* row, std::size_t width, unsigned char* bytes)
+{
+    for (std::size_t i = 0; i < width; ++i) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(row[i]);
+        for (int b = 0; b < 8; ++b)
+            bytes[8 * i + b] = static_cast<unsigned char>(bits >> (8 * b));
+    }
+}
+
+void DecodeRow(const unsigned char* bytes, std::size_t width, double* row)
+{
+    for (std::size_t i = 0; i < width; ++i) {
+        std::uint64_t bits = 0;
+        for (int b = 0; b < 8; ++b)
+            bits |= std::uint64_t{bytes[8 * i + b]} << (8 * b);
+        row[i] = std::bit_cast<double>(bits);
+    }
+}
+
+} // namespace
+
+namespace kinovo {
+
+std::string LocalTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+void SerializeDataSetList(Archive& archive, DataSetList& list)
+{
+    if (archive.IsStoring()) {
+        archive.Writer().WriteInt32(CountForArchive(list.size(), "DataSets"));
+        for (auto& dataSet : list)
+            dataSet->Serialize(archive);
+        return;
+    }
+    ArchiveReader& reader = archive.Reader();
+    const std::int32_t count = reader.ReadCount("DataSet count", kSmallestRecordBytes);
+    DataSetList loaded;
+    loaded.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        auto dataSet = std::make_unique<SDataSet>();
+        dataSet->Serialize(archive);
+        loaded.push_back(std::move(dataSet));
+    }
+    list.swap(loaded);
+}
+
+} // namespace kinovo
+
+void SStateSet::Clear()
+{
+    storage.Clear();
+}
+
+void SStateSet::PrepareStorage()
+{
+    if (storage.Width() != columnCount)
+        storage.SetWidth(columnCount);
+}
+
+void SStateSet::AppendRow(const double* values, int discState)
+{
+    PrepareStorage();
+    storage.Append(values, discState);
+}
+
+void SStateSet::AppendRow(double time, const double* states, int discState)
+{
+    PrepareStorage();
+    storage.Append(time, states, discState);
+}
+
+void SStateSet::TruncateRows(std::size_t count)
+{
+    storage.TruncateTo(count);
+}
+
+int SStateSet::RowWidth() const
+{
+    return rows.empty() ? columnCount : storage.Width();
+}
+
+SDataSet::SDataSet() : comment(kinovo::LocalTimeStamp()) {}
+
+SDataSet::SDataSet(int paramCount, int columnCount) : SStateSet(columnCount), comment(kinovo::LocalTimeStamp())
+{
+    if (paramCount < 0 || columnCount < 0)
+        throw std::invalid_argument("SDataSet: negative parameter or column count");
+    params.assign(static_cast<std::size_t>(paramCount), 0.0);
+}
+
+SDataSet::~SDataSet() = default;
+
+void SDataSet::Reset(double newDt, std::span<const double> newParams, std::span<const double> stateVector,
+                     int discState)
+{
+    if (stateVector.size() < static_cast<std::size_t>(columnCount))
+        throw std::invalid_argument("SDataSet::Reset: the state vector is shorter than a row");
+    Clear();
+    params.assign(newParams.begin(), newParams.end());
+    dt = newDt;
+    startDiscState = discState;
+    AppendRow(stateVector.data(), discState);
+}
+
+void SDataSet::SetComment(std::string_view text)
+{
+    comment.assign(text);
+}
+
+void SDataSet::SetComment()
+{
+    comment = kinovo::LocalTimeStamp();
+}
+
+void SDataSet::Serialize(kinovo::Archive& archive)
+{
+    if (archive.IsStoring()) {
+        kinovo::ArchiveWriter& writer = archive.Writer();
+        writer.WriteInt32(CountForArchive(params.size(), "parameters"));
+        for (double value : params)
+            writer.WriteFloat64(value);
+        const std::size_t rowCount = rows.size();
+        const std::size_t width = static_cast<std::size_t>(RowWidth());
+        writer.WriteInt32(CountForArchive(rowCount, "rows"));
+        writer.WriteInt32(static_cast<std::int32_t>(width));
+        writer.WriteFloat64(dt);
+        writer.WriteString(comment);
+        std::vector<unsigned char> bytes(8 * width);
+        for (std::size_t j = 0; j < rowCount; ++j) {
+            EncodeRow(rows[j], width, bytes.data());
+            writer.WriteBytes(bytes.data(), bytes.size());
+        }
+        return;
+    }
+
+    kinovo::ArchiveReader& reader = archive.Reader();
+    const std::int32_t paramCount = reader.ReadCount("parameter count", 8);
+    std::vector<double> newParams(static_cast<std::size_t>(paramCount), 0.0);
+    for (double& value : newParams)
+        value = reader.ReadFloat64();
+    const std::uint64_t rowCountOffset = reader.Offset();
+    const std::int32_t rowCount = reader.ReadCount("row count", 0);
+    const std::int32_t width = reader.ReadCount("column count", 0);
+    if (rowCount > 0 && width == 0) {
+        throw kinovo::ArchiveError("Archive DataSet record at byte " + std::to_string(rowCountOffset) + " has " +
+                                   std::to_string(rowCount) + " rows of no columns");
+    }
+    const double newDt = reader.ReadFloat64();
+    std::string newComment = reader.ReadString();
+    reader.RequireAvailable("row count", static_cast<std::uint64_t>(rowCount), 8 * static_cast<std::uint64_t>(width));
+    if (rowCount > 0 && !rows.empty() && RowWidth() != width) {
+        throw kinovo::ArchiveError("Archive DataSet record of " + std::to_string(width) +
+                                   " columns cannot extend a DataSet of " + std::to_string(RowWidth()) + " columns");
+    }
+
+    const std::size_t rowsBefore = rows.size();
+    const int columnCountBefore = columnCount;
+    if (rowCount > 0 || rows.empty())
+        columnCount = width;
+    try {
+        std::vector<unsigned char> bytes(8 * static_cast<std::size_t>(width));
+        std::vector<double> row(static_cast<std::size_t>(width));
+        for (std::int32_t j = 0; j < rowCount; ++j) {
+            reader.ReadBytes(bytes.data(), bytes.size());
+            DecodeRow(bytes.data(), row.size(), row.data());
+            AppendRow(row.data(), 0);
+        }
+    } catch (...) {
+        TruncateRows(rowsBefore);
+        columnCount = columnCountBefore;
+        throw;
+    }
+    params = std::move(newParams);
+    dt = newDt;
+    comment = std::move(newComment);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// One stored run of a simulation: rows of [time, states…] with a discrete state per
+// row (SStateSet), plus the run's parameters, output step and comment (SDataSet).
+//
+// Rows may be appended by one thread (the simulation's worker) while others read rows
+// 0 … rows.size()-1; see simulation/RowStorage.h. Everything else (Clear, Reset,
+// Serialize, the members) belongs to the GUI thread.
+
+#include "simulation/RowStorage.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kinovo {
+class Archive;
+}
+
+class SStateSet {
+public:
+    // Read-only, vector-like view of the rows: rows.size(), rows[j][column].
+    class RowsView {
+    public:
+        explicit RowsView(const kinovo::RowStorage& storage) : storage(storage) {}
+        std::size_t size() const noexcept { return storage.Size(); }
+        bool empty() const noexcept { return size() == 0; }
+        const double* operator[](std::size_t j) const noexcept { return storage.Row(j); }
+        const double* back() const noexcept { return storage.Row(size() - 1); }
+    private:
+        const kinovo::RowStorage& storage;
+    };
+    // The discrete state of each row; always as long as `rows`.
+    class DiscStatesView {
+    public:
+        explicit DiscStatesView(const kinovo::RowStorage& storage) : storage(storage) {}
+        std::size_t size() const noexcept { return storage.Size(); }
+        bool empty() const noexcept { return size() == 0; }
+        int operator[](std::size_t j) const noexcept { return storage.DiscState(j); }
+    private:
+        const kinovo::RowStorage& storage;
+    };
+
+    SStateSet() = default;
+    explicit SStateSet(int columnCount) : columnCount(columnCount) {}
+    virtual ~SStateSet() = default;
+    SStateSet(const SStateSet&) = delete;
+    SStateSet& operator=(const SStateSet&) = delete;
+
+    // Deletes every row.
+    void Clear();
+
+    // Appends one row of `columnCount` values. The row becomes visible to readers only
+    // once it is complete. Safe while other threads read rows.
+    void AppendRow(const double* values, int discState);
+    // Appends [time, states[0] … states[columnCount-2]].
+    void AppendRow(double time, const double* states, int discState);
+
+    std::size_t AllocatedBytes() const { return storage.AllocatedBytes(); }
+
+protected:
+    // Drops the rows from `count` on (count <= rows.size()); not safe against readers.
+    void TruncateRows(std::size_t count);
+    // The values per stored row: the storage's width while rows exist, else columnCount.
+    int RowWidth() const;
+
+private:
+    void PrepareStorage();
+    kinovo::RowStorage storage;
+
+public:
+    RowsView rows{storage};
+    DiscStatesView discStates{storage};
+    // Values per row = number of states + 1. Change it only while there are no rows.
+    int columnCount = 0;
+};
+
+class SDataSet : public SStateSet {
+public:
+    // No rows, no parameters, columnCount 0; comment = current local time.
+    SDataSet();
+    // No rows, `paramCount` parameters all 0; comment = current local time.
+    SDataSet(int paramCount, int columnCount);
+    ~SDataSet() override;
+
+    // Clear, then row 0 := the first columnCount values of `state` with `discState`;
+    // params := a copy of `params`; dt := dt; startDiscState := discState.
+    // Throws std::invalid_argument when `state` holds fewer than columnCount values.
+    void Reset(double dt, std::span<const double> params, std::span<const double> state, int discState);
+
+    // comment := text; without text, the current local time as "%Y-%m-%d %H:%M:%S".
+    void SetComment(std::string_view text);
+    void SetComment();
+
+    // Reads or writes the binary DataSet record. Reading replaces the parameters and
+    // appends the rows (discrete state 0); it throws kinovo::ArchiveError on input that
+    // is truncated or whose counts do not fit, and then leaves the DataSet unchanged.
+    void Serialize(kinovo::Archive& archive);
+
+    std::vector<double> params;
+    std::string comment;
+    double dt = 0;
+    int startDiscState = 0;
+};
+
+namespace kinovo {
+
+using DataSetList = std::vector<std::unique_ptr<SDataSet>>;
+
+// Reads or writes a list of DataSets: an int32 count, then that many records. A read
+// replaces the whole list; when the input is bad it throws kinovo::ArchiveError and
+// leaves `list` as it was.
+void SerializeDataSetList(Archive& archive, DataSetList& list);
+
+// The current local time as "%Y-%m-%d %H:%M:%S".
+std::string LocalTimeStamp();
+
+} // namespace kinovo

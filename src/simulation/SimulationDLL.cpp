@@ -1,0 +1,197 @@
+#include "simulation/SimulationDLL.h"
+
+#include "support/Log.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+
+namespace {
+
+using InsigShort = kinovo_insig_fn;
+using InsigHybrid = kinovo_insig_d_fn;
+using OdeShort = kinovo_ode_fn;
+using OdeHybrid = kinovo_ode_d_fn;
+using AnimShort = kinovo_anim_fn;
+using AnimHybrid = kinovo_anim_d_fn;
+
+// dlopen searches the library path for a name without a slash; a simulation file is
+// always the file the user named.
+std::string PathForLoader(const std::string& path)
+{
+    return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+} // namespace
+
+SSimulationDLL::~SSimulationDLL()
+{
+    ReleaseLibrary();
+}
+
+void SSimulationDLL::ReleaseLibrary()
+{
+    animFunction = nullptr;
+    odeFunction = nullptr;
+    insigFunction = nullptr;
+    eventFunction = nullptr;
+    transFunction = nullptr;
+    stateMatrix = nullptr;
+    eventsUsable = false;
+    if (library) {
+        dlclose(library);
+        library = nullptr;
+    }
+}
+
+void SSimulationDLL::Unload()
+{
+    ReleaseLibrary();
+    SSimulation::Unload();
+}
+
+void* SSimulationDLL::FindSymbol(const std::string& symbol) const
+{
+    if (!library)
+        return nullptr;
+    if (!symbol.empty() && symbol.front() == '_') {
+        if (void* plain = dlsym(library, symbol.c_str() + 1))
+            return plain;
+    }
+    return dlsym(library, symbol.c_str());
+}
+
+SSimulationDLL::LibraryFunction SSimulationDLL::FindFunction(const std::string& symbol) const
+{
+    return reinterpret_cast<LibraryFunction>(FindSymbol(symbol));
+}
+
+bool SSimulationDLL::ReadNames(const std::string& symbol, std::vector<std::string>& names)
+{
+    const auto* table = static_cast<const char* const*>(FindSymbol(symbol));
+    if (!table)
+        return false;
+    for (; *table; ++table)
+        names.emplace_back(*table);
+    return true;
+}
+
+bool SSimulationDLL::Load(const std::string& libraryPath)
+{
+    dlerror();
+    library = dlopen(PathForLoader(libraryPath).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        kinovo::LogLine("Unable to load simulation library '" + libraryPath + "'");
+        kinovo::LogLine(reason ? reason : "unknown reason");
+        Unload();
+        return false;
+    }
+
+    eventsUsable = true;
+    if (!ReadNames("_AnimNames", animNames) || !ReadNames("_ParamNames", paramNames) ||
+        !ReadNames("_StateNames", stateNames) || !ReadNames("_InsigNames", insigNames)) {
+        Unload();
+        return false;
+    }
+
+    struct Required {
+        const char* symbol;
+        LibraryFunction* function;
+        const char* message;
+    };
+    const Required required[] = {
+        {"_anim", &animFunction, "Simulation library missing function 'anim()'"},
+        {"_ode", &odeFunction, "Simulation library missing function 'ode()'"},
+        {"_insig", &insigFunction, "Simulation library missing function 'insig()'"},
+    };
+    for (const Required& entry : required) {
+        *entry.function = FindFunction(entry.symbol);
+        if (!*entry.function) {
+            kinovo::LogLine(entry.message);
+            Unload();
+            return false;
+        }
+    }
+
+    stateMatrix = static_cast<const kinovo_transition*>(FindSymbol("StateMatrix"));
+    if (!stateMatrix) {
+        eventsUsable = false;
+        kinovo::LogLine("StateMatrix is missing (not fatal)");
+    }
+    eventFunction = reinterpret_cast<kinovo_event_fn>(FindFunction("_event"));
+    if (!eventFunction) {
+        eventsUsable = false;
+        kinovo::LogLine("Simulation library missing function 'event()' (not fatal)");
+    }
+    transFunction = reinterpret_cast<kinovo_trans_fn>(FindFunction("_trans"));
+    if (!transFunction) {
+        eventsUsable = false;
+        kinovo::LogLine("Simulation library missing function 'trans()' (not fatal)");
+    }
+    if (!eventsUsable)
+        kinovo::LogLine("Not using events");
+
+    stateNames.insert(stateNames.begin(), "t");
+    return SSimulation::Load(libraryPath);
+}
+
+void SSimulationDLL::Anim(double t, const double* x, const double* p, const double* u, int d, double* a)
+{
+    if (eventsUsable)
+        reinterpret_cast<AnimHybrid>(animFunction)(t, x, p, u, d, a);
+    else
+        reinterpret_cast<AnimShort>(animFunction)(t, x, p, u, a);
+}
+
+void SSimulationDLL::Ode(double t, const double* x, const double* p, const double* u, int d, double* dxdt)
+{
+    if (eventsUsable)
+        reinterpret_cast<OdeHybrid>(odeFunction)(t, x, p, u, d, dxdt);
+    else
+        reinterpret_cast<OdeShort>(odeFunction)(t, x, p, u, dxdt);
+}
+
+void SSimulationDLL::Insig(double t, const double* x, const double* p, int d, double* u)
+{
+    if (eventsUsable)
+        reinterpret_cast<InsigHybrid>(insigFunction)(t, x, p, d, u);
+    else
+        reinterpret_cast<InsigShort>(insigFunction)(t, x, p, u);
+}
+
+void SSimulationDLL::Event(double t, const double* x, const double* p, const double* u, int d, double* value,
+                           double* direction)
+{
+    if (eventsUsable)
+        eventFunction(t, x, p, u, d, value, direction);
+}
+
+void SSimulationDLL::Trans(double t, const double* x, const double* p, const double* u, int d, int event,
+                           double* newX)
+{
+    if (eventsUsable)
+        transFunction(t, x, p, u, d, event, newX);
+}
+
+int SSimulationDLL::EventCount()
+{
+    if (!eventsUsable)
+        return 0;
+    int largest = 0;
+    for (const kinovo_transition* record = stateMatrix; record->event != 0; ++record)
+        largest = std::max(largest, static_cast<int>(record->event));
+    return largest;
+}
+
+int SSimulationDLL::NextMode(int event, int d)
+{
+    if (!eventsUsable)
+        return 0;
+    const kinovo_transition* record = stateMatrix;
+    for (; record->event != 0; ++record) {
+        if (record->from_state == d && record->event == event)
+            return record->to_state;
+    }
+    return record->to_state;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A simulation whose model is a compiled shared library written by the user
+// (extension "so" or "dll"); the interface it exports is described in kinovo_model.h.
+// Load opens it with dlopen(RTLD_NOW | RTLD_LOCAL), reads the four name tables, binds
+// the model functions and decides whether the library supports events.
+
+#include "simulation/Simulation.h"
+
+#define KINOVO_MODEL_TYPES_ONLY
+#include "kinovo_model.h"
+
+#include <string>
+#include <vector>
+
+class SSimulationDLL : public SSimulation {
+public:
+    SSimulationDLL() = default;
+    ~SSimulationDLL() override;
+
+    bool Load(const std::string& libraryPath) override;
+    void Unload() override;
+    void Anim(double t, const double* x, const double* p, const double* u, int d, double* a) override;
+    void Ode(double t, const double* x, const double* p, const double* u, int d, double* dxdt) override;
+    void Insig(double t, const double* x, const double* p, int d, double* u) override;
+    void Event(double t, const double* x, const double* p, const double* u, int d,
+               double* value, double* direction) override;
+    void Trans(double t, const double* x, const double* p, const double* u, int d,
+               int event, double* newX) override;
+    int EventCount() override;
+    int NextMode(int event, int d) override;
+    bool ReadNames(const std::string& symbol, std::vector<std::string>& names) override;
+
+    // A model function as found in the library; called through the short or the
+    // hybrid signature depending on eventsUsable.
+    using LibraryFunction = void (*)();
+
+    LibraryFunction animFunction = nullptr;
+    LibraryFunction odeFunction = nullptr;
+    LibraryFunction insigFunction = nullptr;
+    kinovo_event_fn eventFunction = nullptr;
+    kinovo_trans_fn transFunction = nullptr;
+    const kinovo_transition* stateMatrix = nullptr;
+    bool eventsUsable = false;
+    void* library = nullptr;
+
+private:
+    // Looks `symbol` up by the underscore rule; nullptr when absent.
+    void* FindSymbol(const std::string& symbol) const;
+    LibraryFunction FindFunction(const std::string& symbol) const;
+    void ReleaseLibrary();
+};
