@@ -1,0 +1,41 @@
+#pragma once
+// One compiled expression of an equation file together with the value source of each of
+// its variables.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class FunctionInterpreter;
+
+// What a declared name of an equation file stands for; the order is the order in which
+// the contexts may use them (an expression may only use kinds up to a limit).
+enum SymbolKind : int {
+    KindTime = 0,
+    KindState = 1,
+    KindParameter = 2,
+    KindInsignal = 3,
+    KindAnim = 4,
+};
+
+// A declared name: its kind and its position in the list of that kind (0 for the time).
+struct Symbol {
+    SymbolKind kind;
+    int index;
+};
+
+struct Equation {
+    Equation();
+    ~Equation();
+    Equation(const Equation&) = delete;
+    Equation& operator=(const Equation&) = delete;
+
+    std::unique_ptr<FunctionInterpreter> interpreter;
+    // One entry per interpreter variable, in the interpreter's numbering.
+    std::vector<Symbol> bindings;
+
+    // For the one log line written when the equation first fails to evaluate.
+    std::string label;   // "rhs[x]", "mass[x][y]", or the insignal's or anim's name
+    std::string text;    // the expression text as compiled
+    bool failureReported = false;
+};

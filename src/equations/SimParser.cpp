@@ -1,0 +1,550 @@
+#include "equations/SimParser.h"
+
+#include "equations/CroutLu.h"
+#include "expression/FunctionInterpreter.h"
+#include "expression/ParseErrorMsg.h"
+#include "support/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kErrorMessages[] = {
+    "Token too long",
+    "Unknown token",
+    "Unexpected token",
+    "Unexpected end of file",
+    "Variable already declared",
+    "Error checking expression",
+    "Undeclared variable",
+    "Variable cannot be used in this context",
+    "Index must be a state name",
+    "Mass matrix is singular",
+};
+
+constexpr const char* kKeywords[] = {
+    "states", "parameters", "time", "insignals", "anims", "ode", "rhs", "mass",
+};
+
+enum Keyword : int {
+    KeyStates = 0,
+    KeyParameters = 1,
+    KeyTime = 2,
+    KeyInsignals = 3,
+    KeyAnims = 4,
+    KeyOde = 5,
+    KeyRhs = 6,
+    KeyMass = 7,
+    NoKeyword = 9,
+};
+
+constexpr int kKeywordCount = 8;
+
+constexpr int Code(char c) { return static_cast<unsigned char>(c); }
+
+bool EqualsIgnoringCase(const char* text, const char* lowerCaseWord)
+{
+    for (; *text && *lowerCaseWord; ++text, ++lowerCaseWord) {
+        char c = *text;
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != *lowerCaseWord)
+            return false;
+    }
+    return *text == 0 && *lowerCaseWord == 0;
+}
+
+// The engine's messages carry blank lines around them; the log line wants the text alone.
+std::string OneLine(const std::string& message)
+{
+    std::string line;
+    for (char c : message) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    while (!line.empty() && line.front() == ' ')
+        line.erase(line.begin());
+    return line;
+}
+
+} // namespace
+
+Equation::Equation() = default;
+Equation::~Equation() = default;
+
+SSimParser::SSimParser(std::istream& stream, std::string fileName)
+    : GenericParser(stream, std::move(fileName))
+{
+    token[0] = 0;
+}
+
+SSimParser::~SSimParser()
+{
+    Cleanup();
+}
+
+// ---------------------------------------------------------------------------------------
+// Tokens and expectations
+
+void SSimParser::Next()
+{
+    const int length = ReadToken(token, kTokenCapacity, tokenKind);
+    token[kTokenCapacity] = 0;
+    if (length == kTokenCapacity)
+        throw TokenTooLong;
+    if (tokenKind == TokenUnknown)
+        throw UnknownToken;
+}
+
+void SSimParser::RaiseUnexpected() const
+{
+    throw tokenKind == TokenEnd ? UnexpectedEnd : UnexpectedToken;
+}
+
+void SSimParser::Expect(int kind) const
+{
+    if (tokenKind != kind)
+        RaiseUnexpected();
+}
+
+void SSimParser::ExpectKeyword(int keyword)
+{
+    if (KeywordIndex() != keyword)
+        RaiseUnexpected();
+    Next();
+}
+
+int SSimParser::KeywordIndex() const
+{
+    if (!IsIdentifier())
+        return NoKeyword;
+    for (int i = 0; i < kKeywordCount; ++i)
+        if (EqualsIgnoringCase(token, kKeywords[i]))
+            return i;
+    return NoKeyword;
+}
+
+// ---------------------------------------------------------------------------------------
+// The file
+
+bool SSimParser::Parse()
+{
+    try {
+        Next();
+        while (IsIdentifier()) {
+            switch (KeywordIndex()) {
+            case KeyStates: ParseStates(); break;
+            case KeyParameters: ParseParameters(); break;
+            case KeyTime: ParseTime(); break;
+            case KeyInsignals: ParseInsignals(); break;
+            case KeyAnims: ParseAnims(); break;
+            case KeyOde: ParseOde(); break;
+            default: RaiseUnexpected();
+            }
+        }
+        Expect(TokenEnd);
+        CheckMass();
+        return true;
+    } catch (Errors error) {
+        ReportError(error);
+        Cleanup();
+        return false;
+    }
+}
+
+void SSimParser::ParseStates()
+{
+    ExpectKeyword(KeyStates);
+    ParseDeclarations([this](const std::string& name, double value) {
+        Declare(name, KindState, static_cast<int>(declaredStates.size()));
+        declaredStates.push_back(name);
+        initialStates.push_back(value);
+    });
+}
+
+void SSimParser::ParseParameters()
+{
+    ExpectKeyword(KeyParameters);
+    ParseDeclarations([this](const std::string& name, double value) {
+        Declare(name, KindParameter, static_cast<int>(declaredParams.size()));
+        declaredParams.push_back(name);
+        initialParams.push_back(value);
+    });
+}
+
+void SSimParser::ParseTime()
+{
+    ExpectKeyword(KeyTime);
+    const std::string name = ParseNewName();
+    Declare(name, KindTime, 0);
+    timeName = name;
+    Expect(Code(';'));
+    Next();
+}
+
+void SSimParser::ParseInsignals()
+{
+    ExpectKeyword(KeyInsignals);
+    Expect(Code('{'));
+    Next();
+    while (IsIdentifier()) {
+        const std::string name = ParseNewName();
+        insignalEquations.push_back(ParseEquation(KindInsignal, name));
+        Declare(name, KindInsignal, static_cast<int>(declaredInsignals.size()));
+        declaredInsignals.push_back(name);
+    }
+    Expect(Code('}'));
+    Next();
+}
+
+void SSimParser::ParseAnims()
+{
+    ExpectKeyword(KeyAnims);
+    Expect(Code('{'));
+    Next();
+    while (IsIdentifier()) {
+        const std::string name = ParseNewName();
+        animEquations.push_back(ParseEquation(KindAnim, name));
+        Declare(name, KindAnim, static_cast<int>(declaredAnims.size()));
+        declaredAnims.push_back(name);
+    }
+    Expect(Code('}'));
+    Next();
+}
+
+void SSimParser::ParseOde()
+{
+    ExpectKeyword(KeyOde);
+    Expect(Code('{'));
+    Next();
+    while (IsIdentifier())
+        ParseOdeEntry();
+    Expect(Code('}'));
+    Next();
+}
+
+void SSimParser::ParseOdeEntry()
+{
+    const int keyword = KeywordIndex();
+    if (keyword == KeyRhs) {
+        Next();
+        const int state = ParseStateIndex();
+        odeexpl[state] = ParseEquation(KindInsignal, "rhs[" + declaredStates[state] + "]");
+    } else if (keyword == KeyMass) {
+        Next();
+        const int row = ParseStateIndex();
+        const int column = ParseStateIndex();
+        odeimpl[{row, column}] = ParseEquation(
+            KindInsignal, "mass[" + declaredStates[row] + "][" + declaredStates[column] + "]");
+    } else {
+        RaiseUnexpected();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Declarations
+
+std::string SSimParser::ParseNewName()
+{
+    Expect(TokenIdentifier);
+    if (symbols.find(std::string_view(token)) != symbols.end())
+        throw AlreadyDeclared;
+    std::string name = token;
+    Next();
+    return name;
+}
+
+double SSimParser::ParseValue()
+{
+    Expect(Code('='));
+    Next();
+    bool negative = false;
+    if (tokenKind == Code('-')) {
+        negative = true;
+        Next();
+    }
+    Expect(TokenNumber);
+    const double value = std::strtod(token, nullptr);
+    Next();
+    return negative ? -value : value;
+}
+
+void SSimParser::ParseDeclarations(const std::function<void(const std::string&, double)>& declare)
+{
+    for (;;) {
+        const std::string name = ParseNewName();
+        const double value = tokenKind == Code('=') ? ParseValue() : 0.0;
+        declare(name, value);
+        if (tokenKind == Code(',')) {
+            Next();
+            continue;
+        }
+        Expect(Code(';'));
+        Next();
+        return;
+    }
+}
+
+void SSimParser::Declare(const std::string& name, SymbolKind kind, int index)
+{
+    symbols[name] = Symbol{kind, index};
+}
+
+int SSimParser::ParseStateIndex()
+{
+    Expect(Code('['));
+    Next();
+    if (tokenKind == TokenEnd)
+        throw UnexpectedEnd;
+    const auto symbol = IsIdentifier() ? FindSymbol(token) : std::nullopt;
+    if (!symbol || symbol->kind != KindState)
+        throw NotAStateIndex;
+    Next();
+    Expect(Code(']'));
+    Next();
+    return symbol->index;
+}
+
+std::optional<Symbol> SSimParser::FindSymbol(const std::string& name) const
+{
+    const auto found = symbols.find(name);
+    if (found == symbols.end())
+        return std::nullopt;
+    return found->second;
+}
+
+// ---------------------------------------------------------------------------------------
+// Expressions
+
+std::unique_ptr<Equation> SSimParser::ParseEquation(SymbolKind highestKind, std::string label)
+{
+    Expect(Code('='));
+    Next();
+    std::string text;
+    for (;;) {
+        switch (tokenKind) {
+        case Code(';'): {
+            auto equation = CompileEquation(text, highestKind);
+            equation->label = std::move(label);
+            Next();
+            return equation;
+        }
+        case TokenEnd:
+            throw UnexpectedEnd;
+        case Code(','):
+        case Code('='):
+        case Code('['):
+        case Code(']'):
+        case Code('{'):
+        case Code('}'):
+            throw UnexpectedToken;
+        default:
+            text += token;
+            Next();
+        }
+    }
+}
+
+std::unique_ptr<Equation> SSimParser::CompileEquation(const std::string& text, SymbolKind highestKind)
+{
+    auto equation = std::make_unique<Equation>();
+    equation->text = text;
+    try {
+        equation->interpreter = std::make_unique<FunctionInterpreter>(std::string_view(text));
+    } catch (const ParseErrorMsg& error) {
+        kinovo::LogLine(text);
+        ReportExpressionError(error);
+        throw BadExpression;
+    }
+
+    FunctionInterpreter& interpreter = *equation->interpreter;
+    const int count = interpreter.VariableCount();
+    equation->bindings.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string name = interpreter.VariableName(i);
+        const auto symbol = FindSymbol(name);
+        if (!symbol) {
+            CopyIntoToken(name);
+            throw Undeclared;
+        }
+        if (symbol->kind > highestKind) {
+            CopyIntoToken(name);
+            throw NotAllowedHere;
+        }
+        equation->bindings.push_back(*symbol);
+    }
+    return equation;
+}
+
+void SSimParser::CopyIntoToken(const std::string& text)
+{
+    const std::size_t length = std::min<std::size_t>(text.size(), kTokenCapacity);
+    std::memcpy(token, text.data(), length);
+    token[length] = 0;
+}
+
+void SSimParser::CheckMass() const
+{
+    if (odeimpl.empty())
+        return;
+    const int n = StateCount();
+    std::vector<bool> rowUsed(static_cast<std::size_t>(n)), columnUsed(static_cast<std::size_t>(n));
+    for (const auto& entry : odeimpl) {
+        rowUsed[static_cast<std::size_t>(entry.first.first)] = true;
+        columnUsed[static_cast<std::size_t>(entry.first.second)] = true;
+    }
+    bool empty = false;
+    for (int k = 0; k < n; ++k) {
+        const std::string& name = declaredStates[static_cast<std::size_t>(k)];
+        if (!rowUsed[static_cast<std::size_t>(k)]) {
+            kinovo::LogLine("Row \"" + name + "\" of the mass matrix is empty");
+            empty = true;
+        }
+        if (!columnUsed[static_cast<std::size_t>(k)]) {
+            kinovo::LogLine("Column \"" + name + "\" of the mass matrix is empty");
+            empty = true;
+        }
+    }
+    if (empty)
+        throw SingularMass;
+}
+
+// ---------------------------------------------------------------------------------------
+// Failure
+
+void SSimParser::ReportError(Errors error) const
+{
+    kinovo::LogLine(MessagePrefix(200 + error) + kErrorMessages[error] + " \"" + token + "\"");
+}
+
+void SSimParser::Cleanup()
+{
+    auto release = [](std::unique_ptr<Equation>& equation, const char* entryMissing,
+                      const char* interpreterMissing) {
+        if (!equation)
+            kinovo::LogLine(entryMissing);
+        else if (!equation->interpreter)
+            kinovo::LogLine(interpreterMissing);
+        equation.reset();
+    };
+    for (auto& equation : insignalEquations)
+        release(equation, "Internal error: Cleaning up insignals",
+                "Internal error: Cleaning up insignals interpreter");
+    for (auto& equation : animEquations)
+        release(equation, "Internal error: Cleaning up anim",
+                "Internal error: Cleaning up anim interpreter");
+    for (auto& entry : odeexpl)
+        release(entry.second, "Internal error: Cleaning up odeexpl",
+                "Internal error: Cleaning up odeexpl interpreter");
+    for (auto& entry : odeimpl)
+        release(entry.second, "Internal error: Cleaning up odeimpl",
+                "Internal error: Cleaning up odeimpl interpreter");
+
+    insignalEquations.clear();
+    animEquations.clear();
+    odeexpl.clear();
+    odeimpl.clear();
+    symbols.clear();
+    declaredStates.clear();
+    initialStates.clear();
+    declaredParams.clear();
+    initialParams.clear();
+    declaredInsignals.clear();
+    declaredAnims.clear();
+    timeName = "t";
+}
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+int SSimParser::InitialStates(double* out) const
+{
+    std::copy(initialStates.begin(), initialStates.end(), out);
+    return static_cast<int>(initialStates.size());
+}
+
+int SSimParser::InitialParams(double* out) const
+{
+    std::copy(initialParams.begin(), initialParams.end(), out);
+    return static_cast<int>(initialParams.size());
+}
+
+// ---------------------------------------------------------------------------------------
+// Evaluation
+
+double SSimParser::EvaluateEquation(Equation& equation, const Values& values)
+{
+    FunctionInterpreter& interpreter = *equation.interpreter;
+    const int count = static_cast<int>(equation.bindings.size());
+    for (int i = 0; i < count; ++i) {
+        const Symbol& binding = equation.bindings[static_cast<std::size_t>(i)];
+        double value = 0.0;
+        switch (binding.kind) {
+        case KindTime: value = values.t; break;
+        case KindState: value = values.x[binding.index]; break;
+        case KindParameter: value = values.p[binding.index]; break;
+        case KindInsignal: value = values.u[binding.index]; break;
+        case KindAnim: value = values.a[binding.index]; break;
+        }
+        interpreter.SetValueAt(i, value);
+    }
+    try {
+        return interpreter.Evaluate();
+    } catch (const ParseErrorMsg& error) {
+        if (!equation.failureReported) {
+            equation.failureReported = true;
+            kinovo::LogLine(FileName() + ": " + equation.label + " = " + equation.text + ": " +
+                            OneLine(std::string(kinovo::ExpressionErrorMessage(error.type))) +
+                            " The value 0 is used (reported once).");
+        }
+        return 0.0;
+    }
+}
+
+void SSimParser::Insig(double t, const double* x, const double* p, double* u)
+{
+    const Values values{t, x, p, u, nullptr};
+    const std::size_t count = insignalEquations.size();
+    for (std::size_t i = 0; i < count; ++i)
+        u[i] = EvaluateEquation(*insignalEquations[i], values);
+}
+
+void SSimParser::Anim(double t, const double* x, const double* p, const double* u, double* a)
+{
+    const Values values{t, x, p, u, a};
+    const std::size_t count = animEquations.size();
+    for (std::size_t i = 0; i < count; ++i)
+        a[i] = EvaluateEquation(*animEquations[i], values);
+}
+
+void SSimParser::Ode(double t, const double* x, const double* p, const double* u, double* dx)
+{
+    const Values values{t, x, p, u, nullptr};
+    std::fill(dx, dx + StateCount(), 0.0);
+    for (auto& [state, equation] : odeexpl)
+        dx[state] = EvaluateEquation(*equation, values);
+    if (!odeimpl.empty())
+        SolveWithMass(values, dx);
+}
+
+void SSimParser::SolveWithMass(const Values& values, double* dx)
+{
+    const int n = StateCount();
+    const std::size_t size = static_cast<std::size_t>(n);
+    massMatrix.assign(size * size, 0.0);
+    rowScale.resize(size);
+    pivots.resize(size);
+    for (auto& [position, equation] : odeimpl)
+        massMatrix[static_cast<std::size_t>(position.first) * size + static_cast<std::size_t>(position.second)] =
+            EvaluateEquation(*equation, values);
+    kinovo::LuDecompose(massMatrix.data(), n, pivots.data(), rowScale.data());
+    kinovo::LuBackSubstitute(massMatrix.data(), n, pivots.data(), dx);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// Reader of equation files (extension "dyn"): the time variable, states and parameters
+// with their initial values, insignals and anims computed from them, and the ode section
+// with the right-hand sides and an optional mass matrix (M * dx/dt = f).
+//
+// Parse checks every declaration and compiles every expression, binding each of its
+// variables to a declared name. The first error is reported as one log line
+//     file(line) : error 2xx: <message> "<token>"
+// and ends the parse, leaving every table empty. After a successful parse the evaluation
+// operations compute insignals, anims and state derivatives from the compiled equations.
+//
+// One object is not safe for use from two threads at once: evaluation writes the
+// variable values into the shared interpreters (SSimulationDyn keeps its callers apart).
+
+#include "equations/Equation.h"
+#include "geometry/GenericParser.h"
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SSimParser : public GenericParser {
+public:
+    // The value of each error is its code minus 200 in the message line.
+    enum Errors : int {
+        TokenTooLong = 0,
+        UnknownToken = 1,
+        UnexpectedToken = 2,
+        UnexpectedEnd = 3,
+        AlreadyDeclared = 4,
+        BadExpression = 5,
+        Undeclared = 6,
+        NotAllowedHere = 7,
+        NotAStateIndex = 8,
+        SingularMass = 9,
+    };
+
+    static constexpr int kTokenCapacity = 1023;
+
+    SSimParser(std::istream& stream, std::string fileName);
+    ~SSimParser() override;
+
+    // Reads the whole file; false after the error line has been written.
+    bool Parse();
+
+    std::vector<std::string> DeclaredStates() const { return declaredStates; }
+    std::vector<std::string> DeclaredParams() const { return declaredParams; }
+    std::vector<std::string> DeclaredInsignals() const { return declaredInsignals; }
+    std::vector<std::string> DeclaredAnims() const { return declaredAnims; }
+    std::string TimeName() const { return timeName; }
+
+    // Copy the initial state / default parameter values in declaration order into `out`
+    // (which must hold as many values); return the count.
+    int InitialStates(double* out) const;
+    int InitialParams(double* out) const;
+
+    // The declaration of `name`, if there is one.
+    std::optional<Symbol> FindSymbol(const std::string& name) const;
+
+    int StateCount() const { return static_cast<int>(declaredStates.size()); }
+    bool HasMassMatrix() const { return !odeimpl.empty(); }
+
+    // Evaluation over the compiled equations. x holds the states, p the parameters, u the
+    // insignals and a the anims, each in declaration order. An expression error during
+    // evaluation gives 0 for that entry; the first one of each equation is logged.
+    //
+    // u[i] for every insignal, in order; u is also read, so an insignal sees the ones
+    // before it from this same call.
+    void Insig(double t, const double* x, const double* p, double* u);
+    // a[i] for every anim, in order, from the caller's u and the anims before it.
+    void Anim(double t, const double* x, const double* p, const double* u, double* a);
+    // dx/dt for every state: the right-hand sides, solved with the mass matrix if the
+    // file gives one.
+    void Ode(double t, const double* x, const double* p, const double* u, double* dx);
+
+private:
+    struct Values {
+        double t;
+        const double* x;
+        const double* p;
+        const double* u;
+        const double* a;
+    };
+
+    void Next();
+    [[noreturn]] void RaiseUnexpected() const;
+    void Expect(int kind) const;
+    void ExpectKeyword(int keyword);
+    int KeywordIndex() const;
+    bool IsIdentifier() const { return tokenKind == TokenIdentifier; }
+
+    void ParseStates();
+    void ParseParameters();
+    void ParseTime();
+    void ParseInsignals();
+    void ParseAnims();
+    void ParseOde();
+    void ParseOdeEntry();
+
+    // Reads the name of a new declaration (the current token) and steps past it.
+    std::string ParseNewName();
+    // "=" [ "-" ] number
+    double ParseValue();
+    // Reads name [ "=" value ] entries separated by "," up to ";" and calls `declare` for each.
+    void ParseDeclarations(const std::function<void(const std::string&, double)>& declare);
+    void Declare(const std::string& name, SymbolKind kind, int index);
+    // "[" state "]", returning the state's index.
+    int ParseStateIndex();
+    std::unique_ptr<Equation> ParseEquation(SymbolKind highestKind, std::string label);
+    std::unique_ptr<Equation> CompileEquation(const std::string& text, SymbolKind highestKind);
+    void CheckMass() const;
+    void ReportError(Errors error) const;
+    void Cleanup();
+
+    void CopyIntoToken(const std::string& text);
+
+    double EvaluateEquation(Equation& equation, const Values& values);
+    void SolveWithMass(const Values& values, double* dx);
+
+    char token[kTokenCapacity + 1];
+    int tokenKind = TokenUnknown;
+
+    std::map<std::string, Symbol, std::less<>> symbols;
+    std::string timeName = "t";
+    std::vector<std::string> declaredStates;
+    std::vector<double> initialStates;
+    std::vector<std::string> declaredParams;
+    std::vector<double> initialParams;
+    std::vector<std::string> declaredInsignals;
+    std::vector<std::unique_ptr<Equation>> insignalEquations;
+    std::vector<std::string> declaredAnims;
+    std::vector<std::unique_ptr<Equation>> animEquations;
+    std::map<int, std::unique_ptr<Equation>> odeexpl;
+    std::map<std::pair<int, int>, std::unique_ptr<Equation>> odeimpl;
+
+    // Working storage of the mass-matrix solve, kept between calls so that the
+    // right-hand side allocates nothing.
+    std::vector<double> massMatrix;
+    std::vector<double> rowScale;
+    std::vector<int> pivots;
+};

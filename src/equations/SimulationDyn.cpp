@@ -1,0 +1,108 @@
+#include "equations/SimulationDyn.h"
+
+#include "support/Log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr const char* kLoadFailed = "Unable to load simulation library (dyn)";
+
+// Opens `path` for reading; on failure returns the system's reason.
+std::string OpenForReading(std::ifstream& file, const std::string& path)
+{
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status))
+        return std::strerror(EISDIR);
+    errno = 0;
+    file.open(path, std::ios::in | std::ios::binary);
+    if (file.is_open())
+        return {};
+    const int reason = errno;
+    return reason != 0 ? std::strerror(reason) : "the file cannot be opened";
+}
+
+} // namespace
+
+SSimulationDyn::SSimulationDyn() = default;
+
+SSimulationDyn::~SSimulationDyn()
+{
+    parser.reset();
+}
+
+bool SSimulationDyn::Load(const std::string& path)
+{
+    std::ifstream file;
+    const std::string reason = OpenForReading(file, path);
+    if (!reason.empty()) {
+        kinovo::LogLine("Cannot open equation file \"" + path + "\": " + reason);
+        kinovo::LogLine(kLoadFailed);
+        Unload();
+        return false;
+    }
+
+    parser = std::make_unique<SSimParser>(file, path);
+    const bool parsed = parser->Parse();
+    const bool readFailed = file.bad();
+    file.close();
+    if (parsed && readFailed)
+        kinovo::LogLine("Cannot read equation file \"" + path + "\": read error");
+    if (!parsed || readFailed) {
+        kinovo::LogLine(kLoadFailed);
+        Unload();
+        return false;
+    }
+
+    animNames = parser->DeclaredAnims();
+    paramNames = parser->DeclaredParams();
+    stateNames = parser->DeclaredStates();
+    stateNames.insert(stateNames.begin(), parser->TimeName());
+    insigNames = parser->DeclaredInsignals();
+    return SSimulation::Load(path);
+}
+
+void SSimulationDyn::Unload()
+{
+    {
+        std::lock_guard<std::mutex> lock(evaluation);
+        parser.reset();
+    }
+    SSimulation::Unload();
+}
+
+void SSimulationDyn::Anim(double t, const double* x, const double* p, const double* u, int, double* a)
+{
+    std::lock_guard<std::mutex> lock(evaluation);
+    if (parser)
+        parser->Anim(t, x, p, u, a);
+}
+
+void SSimulationDyn::Ode(double t, const double* x, const double* p, const double* u, int, double* dx)
+{
+    std::lock_guard<std::mutex> lock(evaluation);
+    if (parser)
+        parser->Ode(t, x, p, u, dx);
+}
+
+void SSimulationDyn::Insig(double t, const double* x, const double* p, int, double* u)
+{
+    std::lock_guard<std::mutex> lock(evaluation);
+    if (parser)
+        parser->Insig(t, x, p, u);
+}
+
+void SSimulationDyn::InitialStates(double* x)
+{
+    if (parser)
+        parser->InitialStates(x);
+}
+
+void SSimulationDyn::InitialParams(double* p)
+{
+    if (parser)
+        parser->InitialParams(p);
+}
