@@ -1,0 +1,103 @@
+#include "simulation/solvers/CvodeSolver.h"
+
+#include <cvode/cvode.h>
+#include <cvode/cvode_ls.h>
+#include <sunlinsol/sunlinsol_dense.h>
+#include <sunmatrix/sunmatrix_dense.h>
+
+namespace kinovo {
+
+CvodeSolver::CvodeSolver(SUNContext context, Method method, std::string_view name)
+    : SundialsSolver(context), method(method), name(name)
+{
+}
+
+CvodeSolver::~CvodeSolver()
+{
+    Free();
+}
+
+bool CvodeSolver::Create(double t0, double tEnd, const SolverSettings& settings)
+{
+    memory = CVodeCreate(method == Method::Adams ? CV_ADAMS : CV_BDF, context);
+    if (memory == nullptr) {
+        return false;
+    }
+    if (CVodeSetErrHandlerFn(memory, &SundialsSolver::ErrorCallback, this) != CV_SUCCESS ||
+        CVodeInit(memory, &SundialsSolver::RhsCallback, t0, y) != CV_SUCCESS ||
+        CVodeSetUserData(memory, this) != CV_SUCCESS ||
+        CVodeSStolerances(memory, settings.relTol, settings.absTol) != CV_SUCCESS ||
+        CVodeSetMaxStep(memory, settings.maxStep) != CV_SUCCESS ||
+        CVodeSetStopTime(memory, tEnd) != CV_SUCCESS) {
+        return false;
+    }
+    if (method == Method::Bdf) {
+        const auto n = N_VGetLength(y);
+        matrix = SUNDenseMatrix(n, n, context);
+        linearSolver = matrix != nullptr ? SUNLinSol_Dense(y, matrix, context) : nullptr;
+        if (linearSolver == nullptr ||
+            CVodeSetLinearSolver(memory, linearSolver, matrix) != CVLS_SUCCESS) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CvodeSolver::Free()
+{
+    if (memory != nullptr) {
+        CVodeFree(&memory);
+        memory = nullptr;
+    }
+    if (linearSolver != nullptr) {
+        SUNLinSolFree(linearSolver);
+        linearSolver = nullptr;
+    }
+    if (matrix != nullptr) {
+        SUNMatDestroy(matrix);
+        matrix = nullptr;
+    }
+}
+
+bool CvodeSolver::SetRoots(int count, int* directions)
+{
+    return CVodeRootInit(memory, count, &SundialsSolver::RootCallback) == CV_SUCCESS &&
+           CVodeSetRootDirection(memory, directions) == CV_SUCCESS &&
+           CVodeSetNoInactiveRootWarn(memory) == CV_SUCCESS;
+}
+
+int CvodeSolver::Step(double end, double* tReached)
+{
+    return CVode(memory, end, y, tReached, CV_ONE_STEP);
+}
+
+int CvodeSolver::Dky(double at, N_Vector out)
+{
+    return CVodeGetDky(memory, at, 0, out);
+}
+
+bool CvodeSolver::RootInfo(int* found)
+{
+    return CVodeGetRootInfo(memory, found) == CV_SUCCESS;
+}
+
+SolverStatistics CvodeSolver::Statistics() const
+{
+    SolverStatistics statistics;
+    statistics.rhsEvaluations = rhsCalls;
+    if (memory != nullptr) {
+        long value = 0;
+        if (CVodeGetNumSteps(memory, &value) == CV_SUCCESS) {
+            statistics.steps = value;
+        }
+        if (CVodeGetNumErrTestFails(memory, &value) == CV_SUCCESS) {
+            statistics.failedSteps = value;
+        }
+        if (method == Method::Bdf && CVodeGetNumJacEvals(memory, &value) == CVLS_SUCCESS) {
+            statistics.jacobianEvaluations = value;
+        }
+    }
+    return statistics;
+}
+
+} // namespace kinovo

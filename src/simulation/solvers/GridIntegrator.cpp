@@ -1,0 +1,110 @@
+#include "simulation/solvers/GridIntegrator.h"
+
+#include "simulation/solvers/StepSizeGuard.h"
+
+namespace kinovo {
+
+namespace {
+
+class CallRecorder {
+public:
+    CallRecorder(SolverCall& call, int n, const OutputHook& hook) : call(call), n(n), hook(hook) {}
+
+    void Record(double t, const double* y)
+    {
+        call.T.push_back(t);
+        call.Y.insert(call.Y.end(), y, y + n);
+    }
+
+    // Records an output point and offers it to the hook; true when the hook asks to stop.
+    bool Output(double t, const double* y)
+    {
+        Record(t, y);
+        return hook && hook(t, y);
+    }
+
+private:
+    SolverCall& call;
+    int n;
+    const OutputHook& hook;
+};
+
+} // namespace
+
+SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const double> grid,
+                           std::span<const double> y0, const GridSettings& settings,
+                           const OutputHook& hook)
+{
+    SolverCall call;
+    const int n = system.Dimension();
+    CallRecorder recorder(call, n, hook);
+    recorder.Record(grid.front(), y0.data());
+
+    auto finish = [&](CallEnd end) {
+        call.end = end;
+        if (end == CallEnd::Failed) {
+            call.failedAt = solver.Time();
+            call.reason = solver.FailureReason();
+        }
+        call.statistics = solver.Statistics();
+        return call;
+    };
+
+    StepOutcome outcome = solver.Start(system, grid.front(), y0.data(), grid.back(), settings.solver);
+    if (outcome == StepOutcome::Stopped) {
+        return finish(CallEnd::Stopped);
+    }
+    if (outcome == StepOutcome::Failed) {
+        return finish(CallEnd::Failed);
+    }
+
+    StepSizeGuard guard(settings.minimumStep);
+    guard.Start(grid.front());
+    std::vector<double> y(static_cast<std::size_t>(n));
+    std::size_t next = 1;
+    for (;;) {
+        outcome = solver.Advance();
+        if (outcome == StepOutcome::Stopped) {
+            return finish(CallEnd::Stopped);
+        }
+        if (outcome == StepOutcome::Failed) {
+            return finish(CallEnd::Failed);
+        }
+        const double reached = solver.Time();
+        const bool event = outcome == StepOutcome::Event;
+        while (next < grid.size() && (event ? grid[next] < reached : grid[next] <= reached)) {
+            if (!solver.Interpolate(grid[next], y.data())) {
+                y.assign(solver.State(), solver.State() + n);
+            }
+            if (recorder.Output(grid[next], y.data())) {
+                return finish(CallEnd::Stopped);
+            }
+            ++next;
+        }
+        if (event) {
+            const bool tooSoon = guard.EventTooSoon(reached);
+            if (recorder.Output(reached, solver.State())) {
+                return finish(CallEnd::Stopped);
+            }
+            if (tooSoon) {
+                call.IE = {system.EventFunctionCount() + 1};
+                return finish(CallEnd::StepTooSmall);
+            }
+            call.IE = solver.LocatedEvents();
+            return finish(CallEnd::Event);
+        }
+        if (next == grid.size()) {
+            return finish(CallEnd::GridDone);
+        }
+        // The step that lands on the end point may be cut short; it does not count.
+        if (guard.StepTooSmall(reached)) {
+            if (recorder.Output(reached, solver.State())) {
+                return finish(CallEnd::Stopped);
+            }
+            call.IE = {system.EventFunctionCount() + 1};
+            return finish(CallEnd::StepTooSmall);
+        }
+    }
+}
+
+} // namespace kinovo

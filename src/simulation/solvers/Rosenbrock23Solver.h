@@ -1,0 +1,57 @@
+#pragma once
+// ode23s: the modified Rosenbrock pair of order 2(3) of Shampine and Reichelt, a W-method.
+// Each step forms a finite-difference Jacobian J and time derivative T, factors
+// W = I - h d J once and solves three linear systems; the 2nd-order solution advances and
+// the 3rd-order stage gives the error estimate. Output and event location use the
+// method's own continuous extension.
+
+#include "simulation/solvers/DenseLu.h"
+#include "simulation/solvers/OdeSolver.h"
+
+namespace kinovo {
+
+class Rosenbrock23Solver final : public OdeSolver {
+public:
+    std::string_view Name() const override { return "ode23s"; }
+
+    StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
+                      const SolverSettings& settings) override;
+    StepOutcome Advance() override;
+    double Time() const override { return t; }
+    const double* State() const override { return y.data(); }
+    bool Interpolate(double t, double* y) override;
+    SolverStatistics Statistics() const override;
+
+private:
+    Evaluation FormJacobian();
+    double ErrorNorm() const;
+    double InitialStep() const;
+    StepOutcome LocateEvents();
+    Evaluation EventsAt(double at, std::vector<double>& values);
+    bool Crossed(double left, double right, double direction) const;
+    // Root of event function `index` inside the last step; false when an evaluation
+    // stopped or failed.
+    bool LocateRoot(int index, double& root, Evaluation& status);
+
+    int n = 0;
+    int eventCount = 0;
+    SolverSettings settings;
+    double t = 0.0;
+    double tEnd = 0.0;
+    double h = 0.0;
+    std::vector<double> y, f0, jacobian, dfdt, w, k1, k2, k3, f1, f2, yNew, work;
+    DenseLu lu;
+
+    // The last accepted step, for the continuous extension.
+    double tPrevious = 0.0;
+    double hLast = 0.0;
+    std::vector<double> yPrevious, k1Previous, k2Previous;
+
+    std::vector<double> eventsBefore, eventsAfter, eventProbe, directions, probeDirections;
+
+    long steps = 0;
+    long failedSteps = 0;
+    long jacobians = 0;
+};
+
+} // namespace kinovo

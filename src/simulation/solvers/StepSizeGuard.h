@@ -1,0 +1,28 @@
+#pragma once
+// Ends a solver call whose steps have shrunk below the minimum step, typically at a
+// singularity or at the accumulation point of a Zeno model. Only the solver's own step
+// points count, never the points at which a root finder narrows an event down.
+
+namespace kinovo {
+
+class StepSizeGuard {
+public:
+    explicit StepSizeGuard(double minimumStep) : minimumStep(minimumStep) {}
+
+    // A solver call starts at t0.
+    void Start(double t0);
+    // Returns true when the accepted step ending at t is shorter than the minimum step.
+    bool StepTooSmall(double t);
+    // A call ending at an event located at te: true when no step was accepted before it and
+    // the event lies less than the minimum step after the start, so the restart made no
+    // progress (the steps of a Zeno model between its events shrink this way).
+    bool EventTooSoon(double te) const;
+
+private:
+    double minimumStep;
+    double start = 0.0;
+    double last = 0.0;
+    bool stepped = false;
+};
+
+} // namespace kinovo
