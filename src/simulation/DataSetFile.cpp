@@ -111,7 +111,9 @@ bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet) const
 
     const std::size_t width = stateNames.size();
     std::vector<double> row(width);
-    while (!in.eof()) {
+    // The first row is always attempted, so that a file ending with the header is
+    // refused whether or not its last line has a line break.
+    for (bool firstRow = true; firstRow || !in.eof(); firstRow = false) {
         if (!(in >> row[0])) {
             kinovo::LogLine("Error reading time value in data set file");
             return false;

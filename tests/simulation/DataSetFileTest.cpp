@@ -1,0 +1,200 @@
+#include "SimulationTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+using kinovo::test::LogCapture;
+using kinovo::test::NamedSimulation;
+using testing::ElementsAre;
+
+namespace {
+
+// Parameters "k", "mass"; states "t", "x", "v".
+std::unique_ptr<NamedSimulation> Loaded()
+{
+    auto simulation = std::make_unique<NamedSimulation>(std::vector<std::string>{"k", "mass"},
+                                                        std::vector<std::string>{"t", "x", "v"});
+    EXPECT_TRUE(simulation->Load(""));
+    return simulation;
+}
+
+std::string Field(const std::string& text)
+{
+    return text + std::string(15 - text.size(), ' ');
+}
+
+std::vector<double> RowValues(const SDataSet& dataSet, std::size_t j)
+{
+    return std::vector<double>(dataSet.rows[j], dataSet.rows[j] + dataSet.columnCount);
+}
+
+struct ReadResult {
+    bool ok;
+    std::string log;
+    std::unique_ptr<SDataSet> dataSet;
+};
+
+ReadResult Read(const SSimulation& simulation, const std::string& text)
+{
+    auto dataSet = std::make_unique<SDataSet>(static_cast<int>(simulation.paramNames.size()),
+                                              static_cast<int>(simulation.stateNames.size()));
+    std::istringstream in(text);
+    LogCapture log;
+    const bool ok = simulation.ReadDataSet(in, *dataSet);
+    return {ok, log.Text(), std::move(dataSet)};
+}
+
+const std::string kHeader = "k mass\n1 2\nt x v\n";
+
+} // namespace
+
+TEST(DataSetFile, WritesLeftAdjustedFieldsOfFifteen)
+{
+    auto simulation = Loaded();
+    SDataSet dataSet(2, 3);
+    dataSet.params = {1.5, 1234567.0};
+    const double row0[] = {0, 3.14159265358979, -0.000012345678};
+    const double row1[] = {0.05, std::numeric_limits<double>::infinity(), 1e21};
+    dataSet.AppendRow(row0, 0);
+    dataSet.AppendRow(row1, 0);
+
+    std::ostringstream out;
+    out << std::right << std::scientific; // the writer sets its own formatting ...
+    ASSERT_TRUE(simulation->WriteDataSet(out, dataSet));
+    const std::string expected = Field("k") + Field("mass") + "\n" +                  //
+                                 Field("1.5") + Field("1.23457e+06") + "\n" +         //
+                                 Field("t") + Field("x") + Field("v") + "\n" +        //
+                                 Field("0") + Field("3.14159") + Field("-1.23457e-05") + "\n" +
+                                 Field("0.05") + Field("0") + Field("1e+21") + "\n";
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_TRUE(out.flags() & std::ios::scientific); // ... and gives the stream's back
+}
+
+TEST(DataSetFile, LongNamesRunIntoTheNextField)
+{
+    NamedSimulation simulation({}, {"t", "a_very_long_state_name"});
+    ASSERT_TRUE(simulation.Load(""));
+    std::ostringstream out;
+    ASSERT_TRUE(simulation.WriteDataSet(out, *simulation.CurrentDataSet()));
+    EXPECT_EQ(out.str(), "\n\n" + Field("t") + "a_very_long_state_name\n");
+}
+
+TEST(DataSetFile, RoundTripKeepsNamesRowsAndSixDigits)
+{
+    auto simulation = Loaded();
+    SDataSet dataSet(2, 3);
+    dataSet.params = {0.123456789, -42};
+    for (int j = 0; j < 4; ++j) {
+        const double row[] = {0.1 * j, 1.0 / 3.0 + j, -2.0 * j};
+        dataSet.AppendRow(row, 2);
+    }
+    std::ostringstream out;
+    ASSERT_TRUE(simulation->WriteDataSet(out, dataSet));
+
+    ReadResult read = Read(*simulation, out.str());
+    ASSERT_TRUE(read.ok) << read.log;
+    EXPECT_EQ(read.log, "");
+    const SDataSet& copy = *read.dataSet;
+    EXPECT_THAT(copy.params, ElementsAre(0.123457, -42));
+    ASSERT_EQ(copy.rows.size(), 4u);
+    EXPECT_THAT(RowValues(copy, 1), ElementsAre(0.1, 1.33333, -2));
+    EXPECT_THAT(RowValues(copy, 3), ElementsAre(0.3, 3.33333, -6));
+    EXPECT_EQ(copy.discStates[3], 0);
+    EXPECT_DOUBLE_EQ(copy.dt, 0.1);
+}
+
+TEST(DataSetFile, ReadingFollowsTheFileRules)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        const char* log;
+        std::size_t rows;
+        double dt;
+    };
+    const Case cases[] = {
+        {"one row", kHeader + "0.5 1 2\n", true, "", 1, 0.05},
+        {"two rows give dt", kHeader + "0 1 2\n0.25 3 4\n", true, "", 2, 0.25},
+        {"trailing blank lines", kHeader + "0 1 2\n1 3 4\n\n\n   \n", true, "", 2, 1},
+        {"rows split over lines", kHeader + "0 1\n2 1 3 4", true, "", 2, 1},
+        {"header only", kHeader, false, "Error reading time value in data set file\n", 0, 0},
+        {"file ends with the last name", "k mass\n1 2\nt x v", false, "Error reading time value in data set file\n", 0, 0},
+        {"time not a number", kHeader + "0 1 2\nabc 1 2\n", false, "Error reading time value in data set file\n", 0, 0},
+        {"short last row", kHeader + "0 1 2\n1 3\n", false, "Error reading state value in data set file\n", 0, 0},
+        {"unfinished last row is dropped", kHeader + "0 1 2\n1", true, "", 1, 0.05},
+        {"parameter not a number", "k mass\n1 x\nt x v\n", false, "Error reading parameter value in data set file\n", 0, 0},
+        {"parameter missing", "k mass\n1\n", false, "Error reading parameter value in data set file\n", 0, 0},
+        {"parameter name in another case", "k Mass\n1 2\nt x v\n0 1 2\n", false, "", 0, 0},
+        {"parameter names swapped", "mass k\n1 2\nt x v\n0 1 2\n", false, "", 0, 0},
+        {"state name missing", "k mass\n1 2\nt x\n0 1 2\n", false, "", 0, 0},
+        {"empty file", "", false, "", 0, 0},
+    };
+    auto simulation = Loaded();
+    for (const Case& c : cases) {
+        ReadResult read = Read(*simulation, c.text);
+        EXPECT_EQ(read.ok, c.ok) << c.name;
+        EXPECT_EQ(read.log, c.log) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(read.dataSet->rows.size(), c.rows) << c.name;
+            EXPECT_DOUBLE_EQ(read.dataSet->dt, c.dt) << c.name;
+        }
+    }
+}
+
+TEST(DataSetFile, ReadingReplacesRowsAndFitsTheDataSetToTheSimulation)
+{
+    auto simulation = Loaded();
+    SDataSet dataSet(0, 1); // made with the wrong counts
+    dataSet.AppendRow(std::vector<double>{9}.data(), 0);
+    std::istringstream in(kHeader + "0 1 2\n");
+    ASSERT_TRUE(simulation->ReadDataSet(in, dataSet));
+    EXPECT_EQ(dataSet.columnCount, 3);
+    EXPECT_THAT(dataSet.params, ElementsAre(1, 2));
+    ASSERT_EQ(dataSet.rows.size(), 1u);
+    EXPECT_THAT(RowValues(dataSet, 0), ElementsAre(0, 1, 2));
+}
+
+TEST(DataSetFile, WithoutStatesTheLastRowNeedsNoLineBreak)
+{
+    NamedSimulation simulation({}, {"t"});
+    ASSERT_TRUE(simulation.Load(""));
+    ReadResult read = Read(simulation, "\n\nt\n0\n0.5\n1");
+    ASSERT_TRUE(read.ok) << read.log;
+    ASSERT_EQ(read.dataSet->rows.size(), 3u);
+    EXPECT_EQ(read.dataSet->rows[2][0], 1);
+    EXPECT_EQ(read.dataSet->dt, 0.5);
+}
+
+TEST(DataSetFile, WriteReportsFailureAndMismatchedDataSets)
+{
+    auto simulation = Loaded();
+    {
+        std::ofstream out("/nonexistent-folder/data.qvd");
+        EXPECT_FALSE(simulation->WriteDataSet(out, *simulation->CurrentDataSet()));
+    }
+    const std::pair<int, int> shapes[] = {{1, 3}, {2, 2}, {3, 4}};
+    for (auto [params, columns] : shapes) {
+        SDataSet other(params, columns);
+        std::ostringstream out;
+        EXPECT_FALSE(simulation->WriteDataSet(out, other)) << params << "x" << columns;
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(DataSetFile, FixtureFileReads)
+{
+    auto simulation = Loaded();
+    std::ifstream in(KINOVO_FIXTURES "/simulation/spring.qvd");
+    ASSERT_TRUE(in.is_open());
+    SDataSet dataSet(2, 3);
+    ASSERT_TRUE(simulation->ReadDataSet(in, dataSet));
+    EXPECT_THAT(dataSet.params, ElementsAre(4, 0.5));
+    ASSERT_EQ(dataSet.rows.size(), 3u);
+    EXPECT_THAT(RowValues(dataSet, 2), ElementsAre(0.1, 0.980067, -0.397339));
+    EXPECT_DOUBLE_EQ(dataSet.dt, 0.05);
+}
