@@ -1,0 +1,219 @@
+#include "expression/FunctionInterpreter.h"
+
+#include "expression/Constant.h"
+#include "expression/ParseSession.h"
+#include "expression/Variable.h"
+
+#include <typeinfo>
+
+namespace {
+
+// The text copied with one byte before it and a terminating zero after it, so that the
+// parser's windows (which may end one before their start) never point outside it.
+struct ParseCopy {
+    std::string bytes;
+    const char* base() const { return bytes.data() + 1; }
+};
+
+} // namespace
+
+FunctionInterpreter::FunctionInterpreter(const TextRange& range) { Construct(range); }
+
+FunctionInterpreter::FunctionInterpreter(std::string_view text)
+{
+    const char* start = text.empty() ? "" : text.data();
+    Construct(TextRange{start, start, start + static_cast<std::ptrdiff_t>(text.size()) - 1, nullptr});
+}
+
+FunctionInterpreter::~FunctionInterpreter() = default;
+
+void FunctionInterpreter::Construct(const TextRange& given)
+{
+    try {
+        ParseCopy copy;
+        const std::ptrdiff_t length = given.last >= given.base ? given.last - given.base + 1 : 0;
+        copy.bytes.reserve(static_cast<std::size_t>(length) + 2);
+        copy.bytes.push_back('\0');
+        copy.bytes.append(given.base, static_cast<std::size_t>(length));
+        copy.bytes.push_back('\0');
+
+        const char* base = copy.base();
+        TextRange range{base, base + (given.first - given.base), base + (given.last - given.base), this};
+        if (!range.IsEmpty() && *range.first == '=')
+            ++range.first;
+
+        const kinovo::ParseSession session(base, base + length);
+        if (!range.IsEmpty() && kinovo::EstimateNestingDepth(range.first, range.last) > kinovo::kMaxExpressionDepth)
+            RaiseError(4, 0, 0);
+        root = Parse(range);
+    } catch (const std::bad_alloc&) {
+        root.reset();
+        kinovo::RaiseOutOfMemory();
+    } catch (...) {
+        root.reset();
+        throw;
+    }
+    root->parent = this;
+    try {
+        Simplify();
+    } catch (const std::bad_alloc&) {
+        kinovo::RaiseOutOfMemory();
+    }
+}
+
+double FunctionInterpreter::Evaluate() const
+{
+    if (!root)
+        RaiseError(20, -1, -1);
+    return root->Evaluate();
+}
+
+bool FunctionInterpreter::IsConstant() const { return !root || root->IsConstant(); }
+
+bool FunctionInterpreter::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>&& newNode)
+{
+    if ((root && oldNode != root.get()) || !newNode)
+        return false;
+    root = std::move(newNode);
+    root->parent = this;
+    root->Bind(this);
+    return true;
+}
+
+void FunctionInterpreter::Simplify()
+{
+    if (!root)
+        return;
+    root->Simplify();
+    kinovo::FoldChild(*this, root);
+    root->Bind(this);
+}
+
+std::string FunctionInterpreter::ToString() const
+{
+    if (!root)
+        RaiseError(20, -1, -1);
+    return Parser::ToString();
+}
+
+void FunctionInterpreter::AppendText(std::string& out) const
+{
+    if (!root)
+        RaiseError(20, -1, -1);
+    out += "= ";
+    root->AppendText(out);
+}
+
+std::unique_ptr<Parser> FunctionInterpreter::Derivative(std::string_view variableName) const
+{
+    if (!root)
+        return kinovo::NewNode<Constant>(0.0);
+    return root->Derivative(variableName);
+}
+
+bool FunctionInterpreter::Differs(const Parser& other) const { return !Equals(other); }
+
+bool FunctionInterpreter::Equals(const Parser& other) const
+{
+    if (!root || typeid(*root) != typeid(other))
+        return false;
+    return root->Equals(other);
+}
+
+std::unique_ptr<Parser> FunctionInterpreter::CopyRoot() const
+{
+    if (!root)
+        RaiseError(20, -1, -1);
+    return root->Copy();
+}
+
+int FunctionInterpreter::VariableCount() const { return static_cast<int>(variables.size()); }
+
+int FunctionInterpreter::FindVariable(std::string_view name) const
+{
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const char* FunctionInterpreter::VariableName(int index) const
+{
+    if (index < 0 || index >= VariableCount())
+        return nullptr;
+    return variables[static_cast<std::size_t>(index)].name.c_str();
+}
+
+double FunctionInterpreter::ValueOf(std::string_view name) const
+{
+    const int index = FindVariable(name);
+    if (index < 0)
+        RaiseError(19, -1, -1);
+    return ValueAt(index);
+}
+
+double FunctionInterpreter::ValueAt(int index) const { return SlotValue(index); }
+
+std::unique_ptr<Parser> FunctionInterpreter::DerivativeFor(const Variable& variable) const
+{
+    return Derivative(variable.Name());
+}
+
+std::unique_ptr<Parser> FunctionInterpreter::DerivativeAt(int index) const
+{
+    const char* name = VariableName(index);
+    if (name == nullptr)
+        RaiseError(19, -1, -1);
+    return Derivative(name);
+}
+
+bool FunctionInterpreter::SetValueOf(std::string_view name, double value)
+{
+    const int index = FindVariable(name);
+    return index >= 0 && SetValueAt(index, value);
+}
+
+bool FunctionInterpreter::SetValueAt(int index, double value)
+{
+    if (index < 0 || index >= VariableCount())
+        return false;
+    variables[static_cast<std::size_t>(index)].value = value;
+    return true;
+}
+
+bool FunctionInterpreter::DiffersFromInterpreter(const FunctionInterpreter& other) const
+{
+    if (!root && !other.root)
+        return false;
+    if (!root || !other.root)
+        return true;
+    return root->Differs(*other.root);
+}
+
+bool FunctionInterpreter::EqualsInterpreter(const FunctionInterpreter& other) const
+{
+    if (!root && !other.root)
+        return true;
+    if (!root || !other.root)
+        return false;
+    return root->Equals(*other.root);
+}
+
+void FunctionInterpreter::AddVariable(std::string_view name)
+{
+    try {
+        variables.push_back(VariableSlot{std::string(name), 0.0});
+    } catch (const std::bad_alloc&) {
+        kinovo::RaiseOutOfMemory();
+    }
+}
+
+int FunctionInterpreter::FindOrAddVariable(std::string_view name)
+{
+    const int index = FindVariable(name);
+    if (index >= 0)
+        return index;
+    AddVariable(name);
+    return VariableCount() - 1;
+}

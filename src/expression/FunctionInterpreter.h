@@ -1,0 +1,70 @@
+#pragma once
+// One complete expression: the parsed and simplified tree and the table of the variables
+// its text names, in the order of their first appearance.
+//
+// Typical use:
+//     FunctionInterpreter f("2*sin(q1) + L/2");       // throws ParseErrorMsg on bad text
+//     for (int i = 0; i < f.VariableCount(); ++i) bind(f.VariableName(i));
+//     f.SetValueAt(i, value); ...; double y = f.Evaluate(); // may throw a domain error
+
+#include "expression/Parser.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Variable;
+
+struct VariableSlot {
+    std::string name;
+    double value = 0.0;
+};
+
+class FunctionInterpreter final : public Parser {
+public:
+    // Parses and simplifies the window (first == base, last == base + length - 1);
+    // throws ParseErrorMsg when the text is rejected. `owner` is ignored.
+    explicit FunctionInterpreter(const TextRange& range);
+    // The same over a whole text.
+    explicit FunctionInterpreter(std::string_view text);
+    ~FunctionInterpreter() override;
+
+    double Evaluate() const override;
+    bool IsConstant() const override;
+    // The old root must be the current one (or there is none); the new root is bound.
+    bool ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>&& newNode) override;
+    void Simplify() override;
+    std::string ToString() const override;
+    void AppendText(std::string& out) const override;
+    std::unique_ptr<Parser> Derivative(std::string_view variableName) const override;
+    bool Differs(const Parser& other) const override;
+    bool Equals(const Parser& other) const override;
+
+    virtual std::unique_ptr<Parser> CopyRoot() const;
+    virtual int VariableCount() const;
+    virtual int FindVariable(std::string_view name) const;
+    // Null when the index is outside 0 .. count-1; valid until the table grows.
+    virtual const char* VariableName(int index) const;
+    virtual double ValueOf(std::string_view name) const;
+    virtual double ValueAt(int index) const;
+    virtual std::unique_ptr<Parser> DerivativeFor(const Variable& variable) const;
+    virtual std::unique_ptr<Parser> DerivativeAt(int index) const;
+    virtual bool SetValueOf(std::string_view name, double value);
+    virtual bool SetValueAt(int index, double value);
+    virtual bool DiffersFromInterpreter(const FunctionInterpreter& other) const;
+    virtual bool EqualsInterpreter(const FunctionInterpreter& other) const;
+    virtual void AddVariable(std::string_view name);
+    virtual int FindOrAddVariable(std::string_view name);
+
+    // The tree, for ReplaceChild and for inspection; null only before construction ends.
+    const Parser* Root() const { return root.get(); }
+
+    // What a bound Variable reads; no checks, no lookup.
+    double SlotValue(int index) const { return variables[static_cast<std::size_t>(index)].value; }
+
+private:
+    void Construct(const TextRange& range);
+
+    std::unique_ptr<Parser> root;
+    std::vector<VariableSlot> variables;
+};

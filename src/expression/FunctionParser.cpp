@@ -1,0 +1,401 @@
+#include "expression/FunctionParser.h"
+
+#include "expression/ExpressionTables.h"
+#include "expression/OperationParser.h"
+#include "expression/TreeBuilding.h"
+
+#include <cmath>
+#include <typeinfo>
+
+using kinovo::Apply;
+using kinovo::Call;
+using kinovo::Node;
+using kinovo::Number;
+
+FunctionParser::FunctionParser(std::unique_ptr<Parser> node) : child(std::move(node))
+{
+    if (!child)
+        RaiseError(20, -1, -1);
+    Attach();
+}
+
+FunctionParser::FunctionParser(const TextRange& range)
+{
+    child = Parse(range);
+    Attach();
+}
+
+void FunctionParser::Attach() { child->parent = this; }
+
+double FunctionParser::Evaluate() const { return child->Evaluate(); }
+
+bool FunctionParser::IsConstant() const { return child->IsConstant(); }
+
+int FunctionParser::Precedence() const { return kinovo::kFunctionPrecedence; }
+
+bool FunctionParser::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>&& newNode)
+{
+    if (oldNode != child.get() || !newNode)
+        return false;
+    child = std::move(newNode);
+    Attach();
+    return true;
+}
+
+void FunctionParser::Bind(FunctionInterpreter* interpreter) { child->Bind(interpreter); }
+
+void FunctionParser::Simplify()
+{
+    child->Simplify();
+    kinovo::FoldChild(*this, child);
+}
+
+void FunctionParser::AppendText(std::string& out) const
+{
+    out += kinovo::FunctionName(FunctionType());
+    out += "( ";
+    child->AppendText(out);
+    out += " )";
+}
+
+std::unique_ptr<Parser> FunctionParser::Copy() const { return MakeFunction(FunctionType(), child->Copy()); }
+
+bool FunctionParser::Differs(const Parser& other) const { return !Equals(other); }
+
+bool FunctionParser::Equals(const Parser& other) const
+{
+    if (typeid(*this) != typeid(other))
+        return false;
+    const auto& function = static_cast<const FunctionParser&>(other);
+    const bool constant = IsConstant();
+    if (constant != function.IsConstant())
+        return false;
+    if (constant)
+        return Evaluate() == function.Evaluate();
+    return child->Equals(*function.child);
+}
+
+int FunctionParser::FunctionType() const { return 0; }
+
+// --- the catalogue: value, domain check and derivative of each function ---
+
+int LnFunction::FunctionType() const { return 1; }
+double LnFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (x <= 0)
+        RaiseError(3, -1, -1);
+    return std::log(x);
+}
+std::unique_ptr<Parser> LnFunction::Derivative(std::string_view v) const
+{
+    return Apply<DivideOperator>(child->Derivative(v), child->Copy());
+}
+
+int LogFunction::FunctionType() const { return 2; }
+double LogFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (x <= 0)
+        RaiseError(2, -1, -1);
+    return std::log10(x);
+}
+std::unique_ptr<Parser> LogFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<DivideOperator>(std::move(d), Apply<MultiplyOperator>(child->Copy(), Number(2.302585092994046)));
+}
+
+int ExpFunction::FunctionType() const { return 3; }
+double ExpFunction::Evaluate() const { return std::exp(child->Evaluate()); }
+std::unique_ptr<Parser> ExpFunction::Derivative(std::string_view v) const
+{
+    Node e = Call<ExpFunction>(child->Copy());
+    return Apply<MultiplyOperator>(std::move(e), child->Derivative(v));
+}
+
+int AbsFunction::FunctionType() const { return 4; }
+double AbsFunction::Evaluate() const { return std::fabs(child->Evaluate()); }
+
+int SqrtFunction::FunctionType() const { return 5; }
+double SqrtFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (x < 0)
+        RaiseError(1, -1, -1);
+    return std::sqrt(x);
+}
+std::unique_ptr<Parser> SqrtFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<DivideOperator>(std::move(d),
+                                 Apply<MultiplyOperator>(Call<SqrtFunction>(child->Copy()), Number(2)));
+}
+
+int NegFunction::FunctionType() const { return 6; }
+double NegFunction::Evaluate() const { return child->Evaluate() * -1.0; }
+std::unique_ptr<Parser> NegFunction::Derivative(std::string_view v) const
+{
+    return Call<NegFunction>(child->Derivative(v));
+}
+
+int SinFunction::FunctionType() const { return 8; }
+double SinFunction::Evaluate() const { return std::sin(child->Evaluate()); }
+std::unique_ptr<Parser> SinFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<MultiplyOperator>(std::move(d), Call<CosFunction>(child->Copy()));
+}
+
+int CosFunction::FunctionType() const { return 9; }
+double CosFunction::Evaluate() const { return std::cos(child->Evaluate()); }
+std::unique_ptr<Parser> CosFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<MultiplyOperator>(std::move(d), Call<NegFunction>(Call<SinFunction>(child->Copy())));
+}
+
+int TanFunction::FunctionType() const { return 10; }
+double TanFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (std::cos(x) == 0)
+        RaiseError(11, -1, -1);
+    return std::tan(x);
+}
+std::unique_ptr<Parser> TanFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<MultiplyOperator>(std::move(d), Apply<PowerOperator>(Call<SecFunction>(child->Copy()), Number(2)));
+}
+
+int SecFunction::FunctionType() const { return 11; }
+double SecFunction::Evaluate() const
+{
+    const double c = std::cos(child->Evaluate());
+    if (c == 0)
+        RaiseError(13, -1, -1);
+    return 1.0 / c;
+}
+std::unique_ptr<Parser> SecFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    Node product = Apply<MultiplyOperator>(std::move(d), Call<SecFunction>(child->Copy()));
+    return Apply<MultiplyOperator>(std::move(product), Call<TanFunction>(child->Copy()));
+}
+
+int CscFunction::FunctionType() const { return 12; }
+double CscFunction::Evaluate() const
+{
+    const double s = std::sin(child->Evaluate());
+    if (s == 0)
+        RaiseError(14, -1, -1);
+    return 1.0 / s;
+}
+std::unique_ptr<Parser> CscFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    Node product = Apply<MultiplyOperator>(std::move(d), Call<CscFunction>(child->Copy()));
+    return Call<NegFunction>(Apply<MultiplyOperator>(std::move(product), Call<CotFunction>(child->Copy())));
+}
+
+int CotFunction::FunctionType() const { return 13; }
+double CotFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (std::sin(x) == 0)
+        RaiseError(12, -1, -1);
+    return 1.0 / std::tan(x);
+}
+std::unique_ptr<Parser> CotFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Call<NegFunction>(
+        Apply<MultiplyOperator>(std::move(d), Apply<PowerOperator>(Call<CscFunction>(child->Copy()), Number(2))));
+}
+
+namespace {
+
+// SQRT((1 - (u ^ 2))) for the inverse sine and cosine.
+Node RootOfOneMinusSquare(Node u)
+{
+    return Call<SqrtFunction>(Apply<MinusOperator>(Number(1), Apply<PowerOperator>(std::move(u), Number(2))));
+}
+
+// (u * SQRT(((u ^ 2) - 1))) for the inverse secant and cosecant.
+Node ArgumentTimesRootOfSquareMinusOne(Node u, Node u2)
+{
+    return Apply<MultiplyOperator>(
+        std::move(u),
+        Call<SqrtFunction>(Apply<MinusOperator>(Apply<PowerOperator>(std::move(u2), Number(2)), Number(1))));
+}
+
+} // namespace
+
+int ArcSinFunction::FunctionType() const { return 14; }
+double ArcSinFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (x > 1 || x < -1)
+        RaiseError(5, -1, -1);
+    return std::asin(x);
+}
+std::unique_ptr<Parser> ArcSinFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<DivideOperator>(std::move(d), RootOfOneMinusSquare(child->Copy()));
+}
+
+int ArcCosFunction::FunctionType() const { return 15; }
+double ArcCosFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (x > 1 || x < -1)
+        RaiseError(6, -1, -1);
+    return std::acos(x);
+}
+std::unique_ptr<Parser> ArcCosFunction::Derivative(std::string_view v) const
+{
+    Node d = Call<NegFunction>(child->Derivative(v));
+    return Apply<DivideOperator>(std::move(d), RootOfOneMinusSquare(child->Copy()));
+}
+
+int ArcTanFunction::FunctionType() const { return 16; }
+double ArcTanFunction::Evaluate() const { return std::atan(child->Evaluate()); }
+std::unique_ptr<Parser> ArcTanFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<DivideOperator>(std::move(d),
+                                 Apply<PlusOperator>(Number(1), Apply<PowerOperator>(child->Copy(), Number(2))));
+}
+
+int ArcSecFunction::FunctionType() const { return 17; }
+double ArcSecFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (-1 <= x && x <= 1)
+        RaiseError(7, -1, -1);
+    return std::acos(1.0 / x);
+}
+std::unique_ptr<Parser> ArcSecFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    Node u = child->Copy();
+    return Apply<DivideOperator>(std::move(d), ArgumentTimesRootOfSquareMinusOne(std::move(u), child->Copy()));
+}
+
+int ArcCscFunction::FunctionType() const { return 18; }
+double ArcCscFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (-1 <= x && x <= 1)
+        RaiseError(8, -1, -1);
+    return std::asin(1.0 / x);
+}
+std::unique_ptr<Parser> ArcCscFunction::Derivative(std::string_view v) const
+{
+    Node d = Call<NegFunction>(child->Derivative(v));
+    Node u = child->Copy();
+    return Apply<DivideOperator>(std::move(d), ArgumentTimesRootOfSquareMinusOne(std::move(u), child->Copy()));
+}
+
+int ArcCotFunction::FunctionType() const { return 19; }
+double ArcCotFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (x == 0)
+        RaiseError(9, -1, -1);
+    return std::atan(1.0 / x);
+}
+std::unique_ptr<Parser> ArcCotFunction::Derivative(std::string_view v) const
+{
+    Node d = Call<NegFunction>(child->Derivative(v));
+    return Apply<DivideOperator>(std::move(d),
+                                 Apply<PlusOperator>(Apply<PowerOperator>(child->Copy(), Number(2)), Number(1)));
+}
+
+int HSinFunction::FunctionType() const { return 20; }
+double HSinFunction::Evaluate() const { return std::sinh(child->Evaluate()); }
+std::unique_ptr<Parser> HSinFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<MultiplyOperator>(std::move(d), Call<HCosFunction>(child->Copy()));
+}
+
+int HCosFunction::FunctionType() const { return 21; }
+double HCosFunction::Evaluate() const { return std::cosh(child->Evaluate()); }
+std::unique_ptr<Parser> HCosFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<MultiplyOperator>(std::move(d), Call<HSinFunction>(child->Copy()));
+}
+
+int HTanFunction::FunctionType() const { return 22; }
+double HTanFunction::Evaluate() const
+{
+    const double x = child->Evaluate();
+    if (std::cosh(x) == 0)
+        RaiseError(15, -1, -1);
+    return std::tanh(x);
+}
+std::unique_ptr<Parser> HTanFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    return Apply<MultiplyOperator>(std::move(d), Apply<PowerOperator>(Call<HSecFunction>(child->Copy()), Number(2)));
+}
+
+int HSecFunction::FunctionType() const { return 23; }
+double HSecFunction::Evaluate() const
+{
+    const double c = std::cosh(child->Evaluate());
+    if (c == 0)
+        RaiseError(16, -1, -1);
+    return 1.0 / c;
+}
+std::unique_ptr<Parser> HSecFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    Node product = Apply<MultiplyOperator>(std::move(d), Call<HSecFunction>(child->Copy()));
+    return Call<NegFunction>(Apply<MultiplyOperator>(std::move(product), Call<HTanFunction>(child->Copy())));
+}
+
+int HCscFunction::FunctionType() const { return 24; }
+double HCscFunction::Evaluate() const
+{
+    const double s = std::sinh(child->Evaluate());
+    if (s == 0)
+        RaiseError(17, -1, -1);
+    return 1.0 / s;
+}
+std::unique_ptr<Parser> HCscFunction::Derivative(std::string_view v) const
+{
+    Node d = child->Derivative(v);
+    Node product = Apply<MultiplyOperator>(std::move(d), Call<HCscFunction>(child->Copy()));
+    return Call<NegFunction>(Apply<MultiplyOperator>(std::move(product), Call<HCotFunction>(child->Copy())));
+}
+
+int HCotFunction::FunctionType() const { return 25; }
+double HCotFunction::Evaluate() const
+{
+    const double t = std::tanh(child->Evaluate());
+    if (t == 0)
+        RaiseError(18, -1, -1);
+    return 1.0 / t;
+}
+std::unique_ptr<Parser> HCotFunction::Derivative(std::string_view v) const
+{
+    Node d = Call<NegFunction>(child->Derivative(v));
+    return Apply<MultiplyOperator>(std::move(d), Apply<PowerOperator>(Call<HCscFunction>(child->Copy()), Number(2)));
+}
+
+int NotFunction::FunctionType() const { return 26; }
+double NotFunction::Evaluate() const { return child->Evaluate() == 0 ? 1.0 : 0.0; }
+
+int BitwiseCompliment::FunctionType() const { return 27; }
+double BitwiseCompliment::Evaluate() const { return static_cast<double>(~kinovo::ToInt32(child->Evaluate())); }
+
+int CeilingFunction::FunctionType() const { return 28; }
+double CeilingFunction::Evaluate() const { return std::ceil(child->Evaluate()); }
+
+int FloorFunction::FunctionType() const { return 29; }
+double FloorFunction::Evaluate() const { return std::floor(child->Evaluate()); }

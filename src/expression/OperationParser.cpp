@@ -1,0 +1,458 @@
+#include "expression/OperationParser.h"
+
+#include "expression/ExpressionTables.h"
+#include "expression/FunctionParser.h"
+#include "expression/TreeBuilding.h"
+
+#include <cmath>
+#include <cstdint>
+#include <typeinfo>
+
+using kinovo::Apply;
+using kinovo::Call;
+using kinovo::Node;
+using kinovo::Number;
+
+namespace {
+
+bool IsConstantValue(const Parser& node, double value) { return node.IsConstant() && node.Evaluate() == value; }
+
+bool IsConstantZero(const Parser& node) { return IsConstantValue(node, 0.0); }
+
+bool IsConstantNonZero(const Parser& node) { return node.IsConstant() && node.Evaluate() != 0.0; }
+
+double Truth(bool value) { return value ? 1.0 : 0.0; }
+
+} // namespace
+
+OperationParser::OperationParser(std::unique_ptr<Parser> l, std::unique_ptr<Parser> r)
+    : left(std::move(l)), right(std::move(r))
+{
+    if (!left || !right)
+        RaiseError(20, -1, -1);
+    Attach();
+}
+
+OperationParser::OperationParser(const TextRange& l, const TextRange& r)
+{
+    left = Parse(l);
+    left->parent = this;
+    right = Parse(r);
+    right->parent = this;
+}
+
+void OperationParser::Attach()
+{
+    left->parent = this;
+    right->parent = this;
+}
+
+bool OperationParser::IsConstant() const { return left->IsConstant() && right->IsConstant(); }
+
+int OperationParser::Precedence() const { return kinovo::OperatorPrecedence(OperatorType()); }
+
+bool OperationParser::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>&& newNode)
+{
+    if (!newNode)
+        return false;
+    std::unique_ptr<Parser>* slot = nullptr;
+    if (oldNode == left.get())
+        slot = &left;
+    else if (oldNode == right.get())
+        slot = &right;
+    if (slot == nullptr)
+        return false;
+    *slot = std::move(newNode);
+    (*slot)->parent = this;
+    return true;
+}
+
+void OperationParser::Bind(FunctionInterpreter* interpreter)
+{
+    left->Bind(interpreter);
+    right->Bind(interpreter);
+}
+
+void OperationParser::Simplify()
+{
+    left->Simplify();
+    kinovo::FoldChild(*this, left);
+    right->Simplify();
+    kinovo::FoldChild(*this, right);
+}
+
+namespace {
+
+void AppendOperand(std::string& out, const Parser& operand, int precedence)
+{
+    if (operand.Precedence() <= precedence) {
+        out += "( ";
+        operand.AppendText(out);
+        out += " )";
+    } else {
+        operand.AppendText(out);
+    }
+}
+
+} // namespace
+
+void OperationParser::AppendText(std::string& out) const
+{
+    const int precedence = Precedence();
+    AppendOperand(out, *left, precedence);
+    out += ' ';
+    out += kinovo::OperatorSymbol(OperatorType());
+    out += ' ';
+    AppendOperand(out, *right, precedence);
+}
+
+std::unique_ptr<Parser> OperationParser::Copy() const
+{
+    Node l = left->Copy();
+    return MakeOperator(OperatorType(), std::move(l), right->Copy());
+}
+
+bool OperationParser::Differs(const Parser& other) const { return !Equals(other); }
+
+bool OperationParser::Equals(const Parser& other) const
+{
+    if (typeid(*this) != typeid(other))
+        return false;
+    const auto& operation = static_cast<const OperationParser&>(other);
+    if (IsConstant() && operation.IsConstant())
+        return Evaluate() == operation.Evaluate();
+    return !left->Differs(*operation.left) && right->Equals(*operation.right);
+}
+
+int OperationParser::OperatorType() const { return 0; }
+
+bool OperationParser::ReplaceWith(std::unique_ptr<Parser>&& node)
+{
+    // Without a parent there is no place to take; the node stays as it is.
+    if (parent == nullptr || !node)
+        return false;
+    // Moving from `node` first clears the operand field when `node` is one of ours.
+    Node replacement = std::move(node);
+    if (!parent->ReplaceChild(this, std::move(replacement))) {
+        node = std::move(replacement);
+        return false;
+    }
+    return true; // this node no longer exists
+}
+
+bool OperationParser::ReplaceWithOperand(std::unique_ptr<Parser>& operand)
+{
+    return ReplaceWith(std::move(operand));
+}
+
+bool OperationParser::ReplaceWithConstant(double value)
+{
+    if (parent == nullptr)
+        return false;
+    return ReplaceWith(Number(value));
+}
+
+// --- the catalogue: evaluation order, domain checks, rewrite rules and derivatives ---
+
+int PlusOperator::OperatorType() const { return 3; }
+double PlusOperator::Evaluate() const
+{
+    const double r = right->Evaluate();
+    const double l = left->Evaluate();
+    return l + r;
+}
+void PlusOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantZero(*left))
+        ReplaceWithOperand(right);
+    else if (IsConstantZero(*right))
+        ReplaceWithOperand(left);
+    else if (left->Equals(*right))
+        ReplaceWith(Apply<MultiplyOperator>(Number(2), left->Copy()));
+}
+std::unique_ptr<Parser> PlusOperator::Derivative(std::string_view v) const
+{
+    Node dl = left->Derivative(v);
+    return Apply<PlusOperator>(std::move(dl), right->Derivative(v));
+}
+
+int MinusOperator::OperatorType() const { return 4; }
+double MinusOperator::Evaluate() const
+{
+    const double l = left->Evaluate();
+    const double r = right->Evaluate();
+    return l - r;
+}
+void MinusOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantZero(*left))
+        ReplaceWith(Call<NegFunction>(std::move(right)));
+    else if (IsConstantZero(*right))
+        ReplaceWithOperand(left);
+    else if (right->Equals(*left))
+        ReplaceWithConstant(0);
+}
+std::unique_ptr<Parser> MinusOperator::Derivative(std::string_view v) const
+{
+    Node dl = left->Derivative(v);
+    return Apply<MinusOperator>(std::move(dl), right->Derivative(v));
+}
+
+int MultiplyOperator::OperatorType() const { return 5; }
+double MultiplyOperator::Evaluate() const
+{
+    const double r = right->Evaluate();
+    const double l = left->Evaluate();
+    return l * r;
+}
+bool MultiplyOperator::IsConstant() const
+{
+    return OperationParser::IsConstant() || IsConstantZero(*left) || IsConstantZero(*right);
+}
+void MultiplyOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantZero(*left))
+        ReplaceWithConstant(0);
+    else if (IsConstantValue(*left, 1))
+        ReplaceWithOperand(right);
+    else if (IsConstantZero(*right))
+        ReplaceWithConstant(0);
+    else if (IsConstantValue(*right, 1))
+        ReplaceWithOperand(left);
+    else if (left->Equals(*right))
+        ReplaceWith(Apply<PowerOperator>(left->Copy(), Number(2)));
+}
+std::unique_ptr<Parser> MultiplyOperator::Derivative(std::string_view v) const
+{
+    Node first = Apply<MultiplyOperator>(left->Derivative(v), right->Copy());
+    Node second = Apply<MultiplyOperator>(left->Copy(), right->Derivative(v));
+    return Apply<PlusOperator>(std::move(first), std::move(second));
+}
+
+int DivideOperator::OperatorType() const { return 6; }
+double DivideOperator::Evaluate() const
+{
+    const double r = right->Evaluate();
+    if (r == 0)
+        RaiseError(0, -1, -1);
+    const double l = left->Evaluate();
+    return l / r;
+}
+bool DivideOperator::IsConstant() const { return OperationParser::IsConstant() || IsConstantZero(*left); }
+void DivideOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantZero(*left))
+        ReplaceWithConstant(0);
+    else if (left->Equals(*right))
+        ReplaceWithConstant(1);
+}
+std::unique_ptr<Parser> DivideOperator::Derivative(std::string_view v) const
+{
+    Node first = Apply<MultiplyOperator>(left->Derivative(v), right->Copy());
+    Node second = Apply<MultiplyOperator>(left->Copy(), right->Derivative(v));
+    Node numerator = Apply<MinusOperator>(std::move(first), std::move(second));
+    return Apply<DivideOperator>(std::move(numerator), Apply<PowerOperator>(right->Copy(), Number(2)));
+}
+
+int ModulusOperator::OperatorType() const { return 7; }
+double ModulusOperator::Evaluate() const
+{
+    const double r = right->Evaluate();
+    // A right operand that truncates to 0 (|r| < 1, or not a number) divides by zero too.
+    const std::int32_t divisor = kinovo::ToInt32(r);
+    if (r == 0 || divisor == 0)
+        RaiseError(0, -1, -1);
+    const std::int32_t dividend = kinovo::ToInt32(left->Evaluate());
+    if (divisor == -1)
+        return 0.0; // also keeps -2147483648 % -1 defined
+    return static_cast<double>(dividend % divisor);
+}
+void ModulusOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (left->Equals(*right))
+        ReplaceWithConstant(0);
+}
+
+int PowerOperator::OperatorType() const { return 8; }
+double PowerOperator::Evaluate() const
+{
+    const double base = left->Evaluate();
+    const double exponent = right->Evaluate();
+    if (base == 0)
+        return 0.0;
+    if (base < 0)
+        return std::pow(base, std::trunc(exponent));
+    return std::pow(base, exponent);
+}
+bool PowerOperator::IsConstant() const
+{
+    return OperationParser::IsConstant() || IsConstantValue(*left, 1) || IsConstantValue(*left, 0) ||
+           IsConstantZero(*right);
+}
+void PowerOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantValue(*left, 1))
+        ReplaceWithConstant(1);
+    else if (IsConstantValue(*left, 0))
+        ReplaceWithConstant(0);
+    else if (IsConstantZero(*right))
+        ReplaceWithConstant(1);
+    else if (IsConstantValue(*right, 1))
+        ReplaceWithOperand(left);
+}
+std::unique_ptr<Parser> PowerOperator::Derivative(std::string_view v) const
+{
+    // ((dl * (r * (l ^ (r - 1)))) + ((l ^ r) * (dr * LN(l))))
+    Node reduced = Apply<PowerOperator>(left->Copy(), Apply<MinusOperator>(right->Copy(), Number(1)));
+    Node first = Apply<MultiplyOperator>(left->Derivative(v), Apply<MultiplyOperator>(right->Copy(), std::move(reduced)));
+    Node power = Apply<PowerOperator>(left->Copy(), right->Copy());
+    Node logTerm = Apply<MultiplyOperator>(right->Derivative(v), Call<LnFunction>(left->Copy()));
+    Node second = Apply<MultiplyOperator>(std::move(power), std::move(logTerm));
+    return Apply<PlusOperator>(std::move(first), std::move(second));
+}
+
+#define KINOVO_COMPARISON(Name, type, expression, valueWhenEqual)   \
+    int Name::OperatorType() const { return type; }                 \
+    double Name::Evaluate() const                                   \
+    {                                                               \
+        const double l = left->Evaluate();                          \
+        const double r = right->Evaluate();                         \
+        return Truth(expression);                                   \
+    }                                                               \
+    void Name::Simplify()                                           \
+    {                                                               \
+        OperationParser::Simplify();                                \
+        if (parent != nullptr && left->Equals(*right))              \
+            ReplaceWithConstant(valueWhenEqual);                    \
+    }
+
+KINOVO_COMPARISON(IsLessThanOperator, 9, l < r, 0)
+KINOVO_COMPARISON(IsGreaterThanOperator, 10, l > r, 0)
+KINOVO_COMPARISON(IsEqualToOperator, 11, l == r, 1)
+KINOVO_COMPARISON(IsNotEqualToOperator, 12, l != r, 0)
+KINOVO_COMPARISON(IsLessThanOrEqualToOperator, 13, l <= r, 1)
+KINOVO_COMPARISON(IsGreaterThanOrEqualToOperator, 14, l >= r, 1)
+
+#undef KINOVO_COMPARISON
+
+int AndOperator::OperatorType() const { return 15; }
+double AndOperator::Evaluate() const
+{
+    if (left->Evaluate() == 0)
+        return 0.0;
+    return Truth(right->Evaluate() != 0);
+}
+bool AndOperator::IsConstant() const
+{
+    return OperationParser::IsConstant() || IsConstantZero(*left) || IsConstantZero(*right);
+}
+void AndOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantZero(*left) || IsConstantZero(*right))
+        ReplaceWithConstant(0);
+    else if (IsConstantNonZero(*left) && IsConstantNonZero(*right))
+        ReplaceWithConstant(1);
+}
+
+int OrOperator::OperatorType() const { return 16; }
+double OrOperator::Evaluate() const
+{
+    if (left->Evaluate() != 0)
+        return 1.0;
+    return Truth(right->Evaluate() != 0);
+}
+bool OrOperator::IsConstant() const
+{
+    return OperationParser::IsConstant() || IsConstantNonZero(*left) || IsConstantNonZero(*right);
+}
+void OrOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantNonZero(*left) || IsConstantNonZero(*right))
+        ReplaceWithConstant(1);
+    else if (IsConstantZero(*left) && IsConstantZero(*right))
+        ReplaceWithConstant(0);
+}
+
+int BitwiseAndOperator::OperatorType() const { return 18; }
+double BitwiseAndOperator::Evaluate() const
+{
+    const std::int32_t l = kinovo::ToInt32(left->Evaluate());
+    const std::int32_t r = kinovo::ToInt32(right->Evaluate());
+    return static_cast<double>(l & r);
+}
+bool BitwiseAndOperator::IsConstant() const
+{
+    return OperationParser::IsConstant() || IsConstantZero(*left) || IsConstantZero(*right);
+}
+void BitwiseAndOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent != nullptr && left->Equals(*right))
+        ReplaceWithOperand(right);
+}
+
+int BitwiseInclusiveOrOperator::OperatorType() const { return 19; }
+double BitwiseInclusiveOrOperator::Evaluate() const
+{
+    const std::int32_t l = kinovo::ToInt32(left->Evaluate());
+    const std::int32_t r = kinovo::ToInt32(right->Evaluate());
+    return static_cast<double>(l | r);
+}
+bool BitwiseInclusiveOrOperator::IsConstant() const
+{
+    return OperationParser::IsConstant() || IsConstantValue(*left, -1) || IsConstantValue(*right, -1);
+}
+void BitwiseInclusiveOrOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantValue(*left, -1) || IsConstantValue(*right, -1))
+        ReplaceWithConstant(-1);
+    else if (IsConstantZero(*left))
+        ReplaceWithOperand(right);
+    else if (IsConstantZero(*right))
+        ReplaceWithOperand(left);
+}
+
+int BitwiseExclusiveOrOperator::OperatorType() const { return 20; }
+double BitwiseExclusiveOrOperator::Evaluate() const
+{
+    const std::int32_t l = kinovo::ToInt32(left->Evaluate());
+    const std::int32_t r = kinovo::ToInt32(right->Evaluate());
+    return static_cast<double>(l ^ r);
+}
+void BitwiseExclusiveOrOperator::Simplify()
+{
+    OperationParser::Simplify();
+    if (parent == nullptr)
+        return;
+    if (IsConstantZero(*left))
+        ReplaceWithOperand(right);
+    else if (IsConstantZero(*right))
+        ReplaceWithOperand(left);
+}
