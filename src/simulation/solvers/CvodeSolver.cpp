@@ -3,6 +3,7 @@
 #include <cvode/cvode.h>
 #include <cvode/cvode_ls.h>
 #include <sunlinsol/sunlinsol_dense.h>
+#include <sunnonlinsol/sunnonlinsol_fixedpoint.h>
 #include <sunmatrix/sunmatrix_dense.h>
 
 namespace kinovo {
@@ -31,7 +32,13 @@ bool CvodeSolver::Create(double t0, double tEnd, const SolverSettings& settings)
         CVodeSetStopTime(memory, tEnd) != CV_SUCCESS) {
         return false;
     }
-    if (method == Method::Bdf) {
+    if (method == Method::Adams) {
+        // Non-stiff: the corrector iterates functionally and needs no Jacobian.
+        nonlinearSolver = SUNNonlinSol_FixedPoint(y, 0, context);
+        return nonlinearSolver != nullptr &&
+               CVodeSetNonlinearSolver(memory, nonlinearSolver) == CV_SUCCESS;
+    }
+    {
         const auto n = N_VGetLength(y);
         matrix = SUNDenseMatrix(n, n, context);
         linearSolver = matrix != nullptr ? SUNLinSol_Dense(y, matrix, context) : nullptr;
@@ -48,6 +55,10 @@ void CvodeSolver::Free()
     if (memory != nullptr) {
         CVodeFree(&memory);
         memory = nullptr;
+    }
+    if (nonlinearSolver != nullptr) {
+        SUNNonlinSolFree(nonlinearSolver);
+        nonlinearSolver = nullptr;
     }
     if (linearSolver != nullptr) {
         SUNLinSolFree(linearSolver);
@@ -79,6 +90,16 @@ int CvodeSolver::Dky(double at, N_Vector out)
 bool CvodeSolver::RootInfo(int* found)
 {
     return CVodeGetRootInfo(memory, found) == CV_SUCCESS;
+}
+
+bool CvodeSolver::SetInitialStep(double h)
+{
+    return CVodeSetInitStep(memory, h) == CV_SUCCESS;
+}
+
+SundialsSolver::StartRule CvodeSolver::InitialStepRule() const
+{
+    return method == Method::Adams ? StartRule{0.5, 0.25} : StartRule{0.5, 0.8};
 }
 
 SolverStatistics CvodeSolver::Statistics() const

@@ -6,6 +6,7 @@
 
 #include <sundials/sundials_linearsolver.h>
 #include <sundials/sundials_matrix.h>
+#include <sundials/sundials_nonlinearsolver.h>
 
 namespace kinovo {
 
@@ -26,11 +27,14 @@ private:
     int Step(double tEnd, double* tReached) override;
     int Dky(double t, N_Vector out) override;
     bool RootInfo(int* found) override;
+    bool SetInitialStep(double h) override;
+    StartRule InitialStepRule() const override;
 
     Method method;
     std::string_view name;
     SUNMatrix matrix = nullptr;
     SUNLinearSolver linearSolver = nullptr;
+    SUNNonlinearSolver nonlinearSolver = nullptr;
 };
 
 } // namespace kinovo

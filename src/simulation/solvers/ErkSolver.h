@@ -23,6 +23,8 @@ private:
     int Step(double tEnd, double* tReached) override;
     int Dky(double t, N_Vector out) override;
     bool RootInfo(int* found) override;
+    bool SetInitialStep(double h) override;
+    StartRule InitialStepRule() const override;
 
     ARKODE_ERKTableID table;
     std::string_view name;

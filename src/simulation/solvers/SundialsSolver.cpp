@@ -1,6 +1,7 @@
 #include "simulation/solvers/SundialsSolver.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kinovo {
 
@@ -28,6 +29,22 @@ int RootDirection(double direction)
 }
 
 } // namespace
+
+double SundialsSolver::FirstStep(const double* y0, const double* slope, double span,
+                                 const SolverSettings& settings) const
+{
+    const StartRule rule = InitialStepRule();
+    double rate = 0.0;
+    for (int i = 0; i < n; ++i) {
+        rate = std::max(rate, std::fabs(slope[i]) / (settings.absTol + settings.relTol * std::fabs(y0[i])));
+    }
+    rate *= settings.relTol / (rule.factor * std::pow(settings.relTol, rule.exponent));
+    double h = std::min(settings.maxStep, span);
+    if (h * rate > 1.0) {
+        h = 1.0 / rate;
+    }
+    return h;
+}
 
 SundialsSolver::SundialsSolver(SUNContext context) : context(context) {}
 
@@ -82,7 +99,17 @@ StepOutcome SundialsSolver::Start(OdeSystem& model, double t0, const double* y0,
         }
     }
 
-    if (!Create(t0, end, settings)) {
+    std::vector<double> slope(static_cast<std::size_t>(n));
+    switch (Derivatives(t0, y0, slope.data())) {
+    case Evaluation::Stop:
+        return StepOutcome::Stopped;
+    case Evaluation::NonFinite:
+        return StepOutcome::Failed;
+    case Evaluation::Ok:
+        break;
+    }
+
+    if (!Create(t0, end, settings) || !SetInitialStep(FirstStep(y0, slope.data(), end - t0, settings))) {
         Fail("the solver could not be set up" + (lastMessage.empty() ? "" : ": " + lastMessage));
         return StepOutcome::Failed;
     }
@@ -103,6 +130,14 @@ StepOutcome SundialsSolver::Advance()
     located.clear();
     double reached = t;
     const int flag = Step(tEnd, &reached);
+    // SUNDIALS may retry a step after a failed evaluation; a stop or a non-finite value
+    // from the model ends the call all the same.
+    if (stopRequested) {
+        return StepOutcome::Stopped;
+    }
+    if (!failure.empty()) {
+        return StepOutcome::Failed;
+    }
     if (flag == kRootReturn) {
         t = reached;
         RootInfo(rootsFound.data());
@@ -117,12 +152,7 @@ StepOutcome SundialsSolver::Advance()
         t = reached;
         return StepOutcome::Stepped;
     }
-    if (stopRequested) {
-        return StepOutcome::Stopped;
-    }
-    if (failure.empty()) {
-        Fail(DescribeFlag(flag));
-    }
+    Fail(DescribeFlag(flag));
     return StepOutcome::Failed;
 }
 
@@ -170,6 +200,9 @@ std::string SundialsSolver::DescribeFlag(int flag) const
 int SundialsSolver::RhsCallback(double time, N_Vector state, N_Vector ydot, void* self)
 {
     auto* solver = static_cast<SundialsSolver*>(self);
+    if (solver->stopRequested || !solver->failure.empty()) {
+        return -1;
+    }
     switch (solver->Derivatives(time, N_VGetArrayPointer(state), N_VGetArrayPointer(ydot))) {
     case Evaluation::Ok:
         return 0;
@@ -185,6 +218,9 @@ int SundialsSolver::RhsCallback(double time, N_Vector state, N_Vector ydot, void
 int SundialsSolver::RootCallback(double time, N_Vector state, double* gout, void* self)
 {
     auto* solver = static_cast<SundialsSolver*>(self);
+    if (solver->stopRequested || !solver->failure.empty()) {
+        return -1;
+    }
     switch (solver->Events(time, N_VGetArrayPointer(state), solver->eventValues.data(),
                            solver->eventDirections.data())) {
     case Evaluation::Ok:

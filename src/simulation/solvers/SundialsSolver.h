@@ -30,6 +30,15 @@ protected:
     virtual int Step(double tEnd, double* tReached) = 0;  // one step in one-step mode
     virtual int Dky(double t, N_Vector out) = 0;
     virtual bool RootInfo(int* found) = 0;
+    virtual bool SetInitialStep(double h) = 0;
+    // The first step h satisfies h * rate <= factor * relTol^exponent, where rate is the
+    // largest |f_i| / (absTol + relTol |y_i|) times relTol at the start: the methods' own
+    // starting rule, so no solver begins far below its natural step.
+    struct StartRule {
+        double exponent;
+        double factor;
+    };
+    virtual StartRule InitialStepRule() const = 0;
     // Return-flag meanings of the package (the numbers of ARKODE and CVODE coincide).
     virtual std::string DescribeFlag(int flag) const;
 
@@ -47,6 +56,8 @@ protected:
 
 private:
     void ReleaseVectors();
+    double FirstStep(const double* y0, const double* slope, double span,
+                     const SolverSettings& settings) const;
 
     int n = 0;
     std::vector<double> eventValues;
