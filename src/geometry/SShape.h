@@ -1,0 +1,73 @@
+#pragma once
+// The primitive shapes a body or component carries. A shape's frame is given relative
+// to its body: a local point x lies at R * x + p in the body's frame.
+
+#include "geometry/SFilename.h"
+#include "geometry/SMatrix3x3.h"
+#include "geometry/SObject.h"
+#include "geometry/STriplet.h"
+
+#include <memory>
+
+class SNumber;
+
+class SShape : public SObject {
+public:
+    ~SShape() override;
+
+    // Creates what is absent and completes it: origin, identity, white.
+    bool Complete(SNumberHandler& handler) override;
+
+    std::unique_ptr<STriplet> position;
+    std::unique_ptr<SMatrix3x3> orientation;
+    std::unique_ptr<SColor> color;
+
+protected:
+    SShape();
+};
+
+// A sphere of `radius` centred at the shape's origin.
+class SSphere : public SShape {
+public:
+    SSphere();
+    char* Describe(char* buffer, int capacity) const override;
+    bool Complete(SNumberHandler& handler) override;
+
+    SNumber* radius = nullptr;
+};
+
+// A closed cylinder along the local z axis, centred at the origin, `length` long.
+class SCylinder : public SShape {
+public:
+    SCylinder();
+    char* Describe(char* buffer, int capacity) const override;
+    bool Complete(SNumberHandler& handler) override;
+
+    SNumber* radius = nullptr;
+    SNumber* length = nullptr;
+};
+
+// A box centred at the origin with its edges along the local axes.
+class SBlock : public SShape {
+public:
+    SBlock();
+    char* Describe(char* buffer, int capacity) const override;
+    bool Complete(SNumberHandler& handler) override;
+
+    SNumber* xlength = nullptr;
+    SNumber* ylength = nullptr;
+    SNumber* zlength = nullptr;
+};
+
+// A shape from a mesh file, which is only named (and shown in the model tree).
+class SXof : public SShape {
+public:
+    SXof();
+    ~SXof() override;
+    char* Describe(char* buffer, int capacity) const override;
+    // Absent scale becomes (1, 1, 1); an absent path the empty string.
+    bool Complete(SNumberHandler& handler) override;
+
+    SFilename meshFile;
+    std::unique_ptr<STriplet> scale;
+};
