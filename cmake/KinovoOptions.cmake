@@ -2,6 +2,11 @@
 
 add_library(kinovo_warnings INTERFACE)
 target_compile_options(kinovo_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# g++ 12 reports -Wrestrict inside libstdc++'s own string concatenation at -O2 (GCC bug
+# 105329); it is not about our code and would bury real warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kinovo_warnings INTERFACE -Wno-restrict)
+endif()
 
 if(KINOVO_SANITIZE)
   string(REPLACE ";" "," _kinovo_san "${KINOVO_SANITIZE}")
