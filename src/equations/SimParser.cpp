@@ -77,9 +77,6 @@ std::string OneLine(const std::string& message)
 
 } // namespace
 
-Equation::Equation() = default;
-Equation::~Equation() = default;
-
 SSimParser::SSimParser(std::istream& stream, std::string fileName)
     : GenericParser(stream, std::move(fileName))
 {
@@ -237,13 +234,15 @@ void SSimParser::ParseOdeEntry()
     if (keyword == KeyRhs) {
         Next();
         const int state = ParseStateIndex();
-        odeexpl[state] = ParseEquation(KindInsignal, "rhs[" + declaredStates[state] + "]");
+        auto equation = ParseEquation(KindInsignal, "rhs[" + declaredStates[state] + "]");
+        odeexpl[state] = std::move(equation);
     } else if (keyword == KeyMass) {
         Next();
         const int row = ParseStateIndex();
         const int column = ParseStateIndex();
-        odeimpl[{row, column}] = ParseEquation(
-            KindInsignal, "mass[" + declaredStates[row] + "][" + declaredStates[column] + "]");
+        auto equation =
+            ParseEquation(KindInsignal, "mass[" + declaredStates[row] + "][" + declaredStates[column] + "]");
+        odeimpl[{row, column}] = std::move(equation);
     } else {
         RaiseUnexpected();
     }
