@@ -78,7 +78,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(con
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& error)
+bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error)
 {
     return ReplaceFileAtomically(
         path,
@@ -88,9 +88,9 @@ bool WriteFileAtomically(const std::string& path, const std::function<void(std::
                 error = SystemError("cannot open '" + path + "' for writing", errno);
                 return false;
             }
-            write(out);
+            const bool wrote = write(out);
             out.flush();
-            const bool written = static_cast<bool>(out);
+            const bool written = wrote && static_cast<bool>(out);
             out.close();
             if (!written || out.fail()) {
                 error = "cannot write '" + path + "' (disk full or file too large?)";

@@ -14,7 +14,8 @@ namespace kinovo {
 bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
                            std::string& error);
 
-// The same for content written to a stream; a stream left failed counts as a failure.
-bool WriteFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write, std::string& error);
+// The same for content written to a stream by `write`, which returns false on a failure
+// of its own; a stream left failed counts as a failure too.
+bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error);
 
 } // namespace kinovo

@@ -20,9 +20,9 @@ TEST(AtomicFile, WritesANewFileAndReplacesAnOldOne)
     ScratchFolder folder;
     const std::string path = folder.File("out.txt");
     std::string error;
-    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "first"; }, error)) << error;
+    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "first"; return true; }, error)) << error;
     EXPECT_EQ(ReadWholeFile(path), "first");
-    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "second"; }, error)) << error;
+    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "second"; return true; }, error)) << error;
     EXPECT_EQ(ReadWholeFile(path), "second");
     EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1);  // no temporary file left behind
 }
@@ -34,7 +34,7 @@ TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces)
     WriteWholeFile(path, "old");
     ::chmod(path.c_str(), 0640);
     std::string error;
-    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "new"; }, error));
+    ASSERT_TRUE(kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "new"; return true; }, error));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -61,7 +61,7 @@ TEST(AtomicFile, AReadOnlyFolderIsReportedAndTheOldFileKept)
     const int status = RunInChild(
         [&] {
             std::string error;
-            const bool saved = kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "new"; }, error);
+            const bool saved = kinovo::WriteFileAtomically(path, [](std::ostream& out) { out << "new"; return true; }, error);
             return !saved && error.find("cannot create") != std::string::npos ? 0 : 1;
         },
         true, 0);
@@ -78,7 +78,7 @@ TEST(AtomicFile, AFullDiskIsReportedAndTheOldFileKept)
         [&] {
             std::string error;
             const bool saved = kinovo::WriteFileAtomically(
-                path, [](std::ostream& out) { out << std::string(64 * 1024, 'x'); }, error);
+                path, [](std::ostream& out) { out << std::string(64 * 1024, 'x'); return true; }, error);
             return !saved && !error.empty() ? 0 : 1;
         },
         false, 4096);

@@ -1,0 +1,102 @@
+#include "document/ModelTree.h"
+
+#include "geometry/SBody.h"
+#include "geometry/SGeometry.h"
+#include "geometry/SModule.h"
+#include "geometry/SNumber.h"
+#include "geometry/SShape.h"
+
+namespace {
+
+class TreeBuilder {
+public:
+    std::vector<ModelTreeLine> lines;
+
+    void Add(int depth, const char* label, const SObject* object)
+    {
+        lines.push_back({depth, label, object});
+    }
+
+    void AddIfPresent(int depth, const char* label, const SObject* object)
+    {
+        if (object != nullptr) {
+            Add(depth, label, object);
+        }
+    }
+
+    // `depth` is the depth of the lines made directly under the parent line.
+    void Body(const SBody& body, int depth)
+    {
+        int contentDepth = depth;
+        if (body.fullName != SModule::kModuleBodyName) {
+            Add(depth, "BODY", &body);
+            AddIfPresent(depth + 1, "Position", body.position.get());
+            AddIfPresent(depth + 1, "Orientation", body.orientation.get());
+            contentDepth = depth + 1;
+        }
+        for (const auto& child : body.children) {
+            Body(*child, contentDepth);
+        }
+        for (const auto& shape : body.shapes) {
+            Shape(*shape, contentDepth);
+        }
+        for (const auto& component : body.components) {
+            Add(contentDepth, "COMPONENT", component.get());
+            for (const auto& shape : component->shapes) {
+                Shape(*shape, contentDepth + 1);
+            }
+        }
+    }
+
+    void Shape(const SShape& shape, int depth)
+    {
+        const int values = depth + 1;
+        if (const auto* sphere = dynamic_cast<const SSphere*>(&shape)) {
+            Add(depth, "SPHERE", sphere);
+            AddIfPresent(values, "Radius", sphere->radius);
+        } else if (const auto* cylinder = dynamic_cast<const SCylinder*>(&shape)) {
+            Add(depth, "CYLINDER", cylinder);
+            AddIfPresent(values, "Radius", cylinder->radius);
+            AddIfPresent(values, "Length", cylinder->length);
+        } else if (const auto* block = dynamic_cast<const SBlock*>(&shape)) {
+            Add(depth, "BLOCK", block);
+            AddIfPresent(values, "XLength", block->xlength);
+            AddIfPresent(values, "YLength", block->ylength);
+            AddIfPresent(values, "ZLength", block->zlength);
+        } else if (const auto* mesh = dynamic_cast<const SXof*>(&shape)) {
+            Add(depth, "XOF", mesh);
+            Add(values, "Filename", &mesh->meshFile);
+            AddIfPresent(values, "Scale", mesh->scale.get());
+        } else {
+            return;
+        }
+        AddIfPresent(values, "Position", shape.position.get());
+        AddIfPresent(values, "Orientation", shape.orientation.get());
+        AddIfPresent(values, "Color", shape.color.get());
+    }
+};
+
+} // namespace
+
+std::vector<ModelTreeLine> ModelTreeLines(const SModule* module)
+{
+    TreeBuilder builder;
+    if (module == nullptr) {
+        return {};
+    }
+    builder.Add(0, "MODULE", module);
+    for (const auto& body : module->bodies) {
+        builder.Body(*body, 1);
+    }
+    return builder.lines;
+}
+
+std::string ModelTreeLineText(const ModelTreeLine& line)
+{
+    char description[2048];
+    description[0] = '\0';
+    if (line.object != nullptr) {
+        line.object->Describe(description, static_cast<int>(sizeof description));
+    }
+    return line.label + " " + description;
+}

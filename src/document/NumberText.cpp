@@ -1,0 +1,58 @@
+#include "document/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace kinovo {
+
+std::string NumberFormatFor(int digits)
+{
+    if (digits > 99) {
+        return "%f";
+    }
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%df", digits < 0 ? 0 : digits);
+    return format;
+}
+
+std::string FormatWith(const std::string& format, double value)
+{
+    char text[512];
+    const int length = std::snprintf(text, sizeof text, format.c_str(), value);
+    if (length < 0) {
+        return std::string();
+    }
+    if (static_cast<std::size_t>(length) < sizeof text) {
+        return std::string(text, static_cast<std::size_t>(length));
+    }
+    std::vector<char> large(static_cast<std::size_t>(length) + 1);
+    std::snprintf(large.data(), large.size(), format.c_str(), value);
+    return std::string(large.data(), static_cast<std::size_t>(length));
+}
+
+int TruncateToInt(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double truncated = std::trunc(value);
+    if (truncated >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (truncated <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(truncated);
+}
+
+std::string ShortestText(double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+} // namespace kinovo

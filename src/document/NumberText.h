@@ -1,0 +1,21 @@
+#pragma once
+// Number formats of the displayed values, and safe conversions for values derived from
+// user data (a DataSet's times or step may be anything a file held).
+
+#include <string>
+
+namespace kinovo {
+
+// "%.<digits>f", or "%f" above 99 digits; a negative count counts as 0.
+std::string NumberFormatFor(int digits);
+
+// `value` printed with a format made by NumberFormatFor.
+std::string FormatWith(const std::string& format, double value);
+
+// `value` truncated toward zero; 0 for NaN, clamped to the range of int.
+int TruncateToInt(double value);
+
+// The shortest text that reads back as exactly `value`.
+std::string ShortestText(double value);
+
+} // namespace kinovo

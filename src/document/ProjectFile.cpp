@@ -1,0 +1,204 @@
+// The project file ("qvp"): the simulation and geometry it uses, the playback speed, the
+// run settings, the current state and parameters, and every DataSet.
+//
+//   magic "QVP1.0", simulation path, geometry path (archive strings), speed (int32);
+//   with a simulation: total time, time step, abs tol, rel tol (float64), solver kind,
+//   parameter count, column count (int32), state and parameters (int32 count + float64s),
+//   the DataSet list (int32 count + records).
+
+#include "document/AtomicFile.h"
+#include "document/ProjectPaths.h"
+#include "document/QuorvaDoc.h"
+#include "simulation/Archive.h"
+#include "simulation/OdeController.h"
+#include "simulation/Simulation.h"
+#include "support/Log.h"
+
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* projectMagic = "QVP1.0";
+
+void WriteValues(kinovo::ArchiveWriter& writer, const std::vector<double>& values)
+{
+    writer.WriteInt32(static_cast<std::int32_t>(values.size()));
+    for (double value : values) {
+        writer.WriteFloat64(value);
+    }
+}
+
+std::vector<double> ReadValues(kinovo::ArchiveReader& reader, const char* what)
+{
+    const std::int32_t count = reader.ReadCount(what, 8);
+    std::vector<double> values(static_cast<std::size_t>(count));
+    for (double& value : values) {
+        value = reader.ReadFloat64();
+    }
+    return values;
+}
+
+bool Readable(const std::string& path)
+{
+    std::ifstream in(path);
+    return static_cast<bool>(in);
+}
+
+} // namespace
+
+void CQuorvaDoc::Serialize(kinovo::Archive& archive, const std::string& projectFolder)
+{
+    if (archive.IsStoring()) {
+        WriteProject(archive, projectFolder);
+    } else {
+        ReadProject(archive, projectFolder);
+    }
+}
+
+void CQuorvaDoc::WriteProject(kinovo::Archive& archive, const std::string& projectFolder) const
+{
+    kinovo::ArchiveWriter& writer = archive.Writer();
+    writer.WriteString(projectMagic);
+    writer.WriteString(kinovo::RelativeToFolder(simulationPath, projectFolder));
+    writer.WriteString(kinovo::RelativeToFolder(geometryPath, projectFolder));
+    writer.WriteInt32(clock.Speed());
+    if (!simulation) {
+        return;
+    }
+    writer.WriteFloat64(totalTime);
+    writer.WriteFloat64(timeStep);
+    writer.WriteFloat64(controller ? controller->AbsTol() : 1e-6);
+    writer.WriteFloat64(controller ? controller->RelTol() : 1e-6);
+    writer.WriteInt32(controller ? controller->SolverKind() : 0);
+    writer.WriteInt32(static_cast<std::int32_t>(simulation->paramNames.size()));
+    writer.WriteInt32(static_cast<std::int32_t>(simulation->stateNames.size()));
+    WriteValues(writer, simulation->state);
+    WriteValues(writer, simulation->params);
+    kinovo::SerializeDataSetList(archive, simulation->dataSets);
+}
+
+void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projectFolder)
+{
+    kinovo::ArchiveReader& reader = archive.Reader();
+    if (reader.ReadString() != projectMagic) {
+        throw kinovo::ArchiveError("unexpected file format: this is not a Kinovo project");
+    }
+    simulationPath = reader.ReadString();
+    geometryPath = reader.ReadString();
+    clock.SetSpeed(reader.ReadInt32(), 0.0);
+    if (simulationPath.empty()) {
+        return;
+    }
+
+    simulationPath = kinovo::ResolveInFolder(simulationPath, projectFolder);
+    if (!geometryPath.empty()) {
+        geometryPath = kinovo::ResolveInFolder(geometryPath, projectFolder);
+    }
+    const std::string geometryFile = geometryPath;
+    if (!LoadSimulation(simulationPath, kinovo::FileExtension(simulationPath))) {
+        host.ShowMessage(kinovo::texts::unableToLoadSimulation);
+        return;
+    }
+
+    totalTime = reader.ReadFloat64();
+    timeStep = reader.ReadFloat64();
+    const double absTol = reader.ReadFloat64();
+    const double relTol = reader.ReadFloat64();
+    controller->SetTolerances(absTol, relTol);
+    const std::int32_t solverKind = reader.ReadInt32();
+    if (solverKind >= 0 && solverKind <= 4) {
+        controller->SetSolver(solverKind);
+    }
+
+    const std::int32_t paramCount = reader.ReadInt32();
+    const std::int32_t columnCount = reader.ReadInt32();
+    const auto expectedParams = static_cast<std::int32_t>(simulation->paramNames.size());
+    const auto expectedColumns = static_cast<std::int32_t>(simulation->stateNames.size());
+    bool matches = paramCount == expectedParams && columnCount == expectedColumns;
+    if (matches) {
+        // Everything is read and checked before any of it replaces the simulation's
+        // values, so that a record that does not fit leaves the initial values.
+        std::vector<double> state = ReadValues(reader, "state count");
+        std::vector<double> params = ReadValues(reader, "parameter count");
+        kinovo::DataSetList dataSets;
+        kinovo::SerializeDataSetList(archive, dataSets);
+        matches = state.size() == static_cast<std::size_t>(expectedColumns) &&
+                  params.size() == static_cast<std::size_t>(expectedParams);
+        for (const auto& dataSet : dataSets) {
+            matches = matches && dataSet->columnCount == expectedColumns &&
+                      dataSet->params.size() == static_cast<std::size_t>(expectedParams);
+        }
+        if (matches) {
+            simulation->state = std::move(state);
+            simulation->params = std::move(params);
+            simulation->dataSets = std::move(dataSets);
+            if (simulation->dataSets.empty()) {
+                simulation->dataSets.push_back(std::make_unique<SDataSet>(expectedParams, expectedColumns));
+            }
+            SetCurrentDataSet(0);
+        }
+    }
+    if (!matches) {
+        host.ShowMessage(kinovo::texts::countMismatch);
+    }
+
+    if (!geometryFile.empty()) {
+        if (!Readable(geometryFile)) {
+            geometryPath = geometryFile;
+            host.ShowMessage(kinovo::texts::geometryNotFound);
+        } else if (!LoadGeometry(geometryFile)) {
+            host.ShowMessage(kinovo::texts::unableToLoadGeometry);
+        }
+    }
+    UpdateVariables();
+}
+
+bool CQuorvaDoc::OnOpenDocument(const std::string& path)
+{
+    kinovo::LogWrite("\f");
+    DeleteContents();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        host.ShowMessage("Unable to open the project '" + path + "': " + std::strerror(errno));
+        return false;
+    }
+    try {
+        kinovo::ArchiveReader reader(in);
+        kinovo::Archive archive(reader);
+        Serialize(archive, kinovo::ProjectFolder(path));
+    } catch (const std::exception& failure) {
+        DeleteContents();
+        host.ShowMessage("Unable to open the project '" + path + "': " + failure.what());
+        return false;
+    }
+    pathName = path;
+    modified = false;
+    UpdateAllViews(HintSimulationLoaded);
+    UpdateAllViews(HintGeometryLoaded);
+    UpdateVariables();
+    return true;
+}
+
+bool CQuorvaDoc::OnSaveDocument(const std::string& path)
+{
+    const std::string folder = kinovo::ProjectFolder(path);
+    std::string error;
+    const bool saved = kinovo::WriteFileAtomically(
+        path,
+        [&](std::ostream& out) {
+            kinovo::ArchiveWriter writer(out);
+            kinovo::Archive archive(writer);
+            Serialize(archive, folder);
+            return writer.Good();
+        },
+        error);
+    if (!saved) {
+        host.ShowMessage("Unable to save the project '" + path + "': " + error);
+        return false;
+    }
+    pathName = path;
+    modified = false;
+    return true;
+}

@@ -1,0 +1,542 @@
+#include "document/QuorvaDoc.h"
+
+#include "document/ControllerRelay.h"
+#include "document/NumberText.h"
+#include "document/SettingsStore.h"
+#include "equations/SimulationDyn.h"
+#include "geometry/SModule.h"
+#include "geometry/SNumber.h"
+#include "geometry/SNumberHandler.h"
+#include "geometry/SParser.h"
+#include "simulation/OdeController.h"
+#include "simulation/SimulationDLL.h"
+#include "support/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <span>
+
+namespace {
+
+using kinovo::TruncateToInt;
+
+// A GLSettings text as a number: leading blanks skipped, anything else gives 0.
+double SettingAsNumber(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    return end == begin ? 0.0 : value;
+}
+
+double RowTime(const SDataSet& dataSet, std::size_t row)
+{
+    return dataSet.rows[row][0];
+}
+
+} // namespace
+
+CQuorvaDoc::CQuorvaDoc(DocumentHost& host) : host(host)
+{
+    numberFormat = kinovo::NumberFormatFor(host.Settings().ReadInt("Settings", "Precision"));
+}
+
+CQuorvaDoc::~CQuorvaDoc()
+{
+    UnloadGeometry();
+    UnloadSimulation();
+}
+
+// ---- views ------------------------------------------------------------------------------
+
+void CQuorvaDoc::AddView(DocumentView* view)
+{
+    if (std::find(views.begin(), views.end(), view) == views.end()) {
+        views.push_back(view);
+    }
+}
+
+void CQuorvaDoc::RemoveView(DocumentView* view)
+{
+    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+}
+
+void CQuorvaDoc::UpdateAllViews(int hint)
+{
+    // A view may remove itself while being told.
+    const std::vector<DocumentView*> current = views;
+    for (DocumentView* view : current) {
+        if (std::find(views.begin(), views.end(), view) != views.end()) {
+            view->OnUpdate(*this, hint);
+        }
+    }
+}
+
+// ---- state queries ----------------------------------------------------------------------
+
+SDataSet* CQuorvaDoc::CurrentDataSet() const
+{
+    return simulation ? simulation->CurrentDataSet() : nullptr;
+}
+
+int CQuorvaDoc::RowCount() const
+{
+    const SDataSet* dataSet = CurrentDataSet();
+    return dataSet ? static_cast<int>(std::min<std::size_t>(dataSet->rows.size(), 0x7fffffff)) : 0;
+}
+
+bool CQuorvaDoc::ControllerIdle() const
+{
+    return controller && controller->State() == SOdeState::Idle;
+}
+
+// ---- loading and unloading --------------------------------------------------------------
+
+bool CQuorvaDoc::LoadSimulation(const std::string& path, const std::string& extension)
+{
+    std::shared_ptr<SSimulation> created;
+    if (extension == "dll" || extension == "so") {
+        created = std::make_shared<SSimulationDLL>();
+    } else if (extension == "dyn") {
+        created = std::make_shared<SSimulationDyn>();
+    } else {
+        kinovo::LogLine("Unknown Simulation file type " + path);
+        return false;
+    }
+    kinovo::LogLine("Loading Simulation " + path);
+    if (!created->Load(path)) {
+        simulationPath = path;
+        UnloadSimulation();
+        return false;
+    }
+    simulation = std::move(created);
+    CreateVariableTable();
+    CreateController();
+    simulationPath = path;
+    FillVariableCombo();
+    return true;
+}
+
+void CQuorvaDoc::CreateVariableTable()
+{
+    variableTable.clear();
+    numberHandler = std::make_unique<SNumberHandler>();
+    for (const std::vector<std::string>* names :
+         {&simulation->paramNames, &simulation->stateNames, &simulation->insigNames, &simulation->animNames}) {
+        for (const std::string& name : *names) {
+            auto* number = new SAnimatedNumber(name);
+            numberHandler->Register(number);
+            numberHandler->Adopt(number);
+            variableTable.push_back({number, 0.0});
+        }
+    }
+    hasVariableTable = true;
+}
+
+void CQuorvaDoc::DestroyVariableTable()
+{
+    variableTable.clear();
+    hasVariableTable = false;
+    numberHandler.reset();
+}
+
+void CQuorvaDoc::CreateController()
+{
+    relay = std::make_unique<kinovo::ControllerRelay>(host);
+    controller = std::make_unique<SOdeController>(simulation);
+    controller->SetNotifyWindow(relay.get());
+    controller->StartThread();
+}
+
+void CQuorvaDoc::FillVariableCombo()
+{
+    host.ResetVariableCombo();
+    const std::vector<std::string>& names = simulation->stateNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != "t") {
+            host.AddVariableComboItem(names[i], static_cast<int>(i));
+        }
+    }
+    host.SelectFirstVariableComboItem();
+}
+
+bool CQuorvaDoc::LoadGeometry(const std::string& path)
+{
+    if (!simulation || !hasVariableTable) {
+        geometryPath = path;
+        UnloadGeometry();
+        return false;
+    }
+    kinovo::LogLine("Loading Geometry " + path);
+    std::ifstream in(path);
+    std::unique_ptr<SModule> parsed;
+    SParser parser(in, path);
+    if (parser.Parse(parsed, *numberHandler) != 0 || !parsed) {
+        host.Beep();
+        geometryPath = path;
+        UnloadGeometry();
+        return false;
+    }
+    geometry = std::move(parsed);
+    geometryPath = path;
+    host.BuildScene(geometry.get());
+    SettingsStore& settings = host.Settings();
+    host.SetSceneFrustum(SettingAsNumber(settings.ReadText("GLSettings", "front")),
+                         SettingAsNumber(settings.ReadText("GLSettings", "back")),
+                         SettingAsNumber(settings.ReadText("GLSettings", "fieldofview")));
+    return true;
+}
+
+void CQuorvaDoc::UnloadSimulation()
+{
+    clock.Stop();
+    timeIndex = 0.0f;
+    host.ResetVariableCombo();
+    if (controller) {
+        controller->Kill();
+        controller.reset();
+    }
+    relay.reset();
+    DestroyVariableTable();
+    if (simulation) {
+        simulation.reset();
+        UpdateAllViews(HintSimulationUnloaded);
+    }
+}
+
+void CQuorvaDoc::UnloadGeometry()
+{
+    clock.Stop();
+    if (geometry) {
+        // The scene refers to the model's values: clear it before the model goes.
+        host.BuildScene(nullptr);
+        geometry.reset();
+        UpdateAllViews(HintGeometryUnloaded);
+    }
+}
+
+// ---- values at the time cursor ----------------------------------------------------------
+
+void CQuorvaDoc::UpdateVariables()
+{
+    if (!simulation) {
+        return;
+    }
+    simulation->ComputeOutputs();
+    std::size_t entry = 0;
+    auto copy = [&](const std::vector<double>& values, std::size_t expected) {
+        // params may hold another count after a DataSet with other parameters was shown;
+        // never copy past either side.
+        for (std::size_t i = 0; i < expected && entry < variableTable.size(); ++i, ++entry) {
+            variableTable[entry].value = i < values.size() ? values[i] : 0.0;
+        }
+    };
+    copy(simulation->params, simulation->paramNames.size());
+    copy(simulation->state, simulation->stateNames.size());
+    copy(simulation->insig, simulation->insigNames.size());
+    copy(simulation->anim, simulation->animNames.size());
+    for (VariableEntry& item : variableTable) {
+        item.number->SetValue(item.value);
+    }
+    UpdateAllViews(HintValuesChanged);
+}
+
+void CQuorvaDoc::SetCurrentDataSet(std::size_t position)
+{
+    if (!simulation || position >= simulation->dataSets.size()) {
+        return;
+    }
+    timeIndex = 0.0f;
+    simulation->SetCurrentDataSet(position);
+    const SDataSet& dataSet = *simulation->dataSets[position];
+    const std::size_t rows = dataSet.rows.size();
+    int maximum = 0;
+    if (rows >= 2) {
+        const double span = RowTime(dataSet, rows - 1) - RowTime(dataSet, 0);
+        const double spacing = span / static_cast<double>(rows - 1);
+        // Rows with equal times give no usable step; keep the one in force.
+        if (spacing > 0.0 && std::isfinite(spacing)) {
+            timeStep = spacing;
+        }
+        maximum = TruncateToInt(span / timeStep);
+    } else {
+        maximum = TruncateToInt(totalTime / timeStep);
+    }
+    host.SetSliderRange(0, maximum);
+    host.SetSliderSelection(0, static_cast<int>(std::min<std::size_t>(rows, 0x7fffffff)));
+    SetTimeIndex(0);
+    UpdateAllViews(HintRowsChanged);
+}
+
+float CQuorvaDoc::SetTimeIndex(int index)
+{
+    const int rows = RowCount();
+    if (!simulation || rows == 0) {
+        return timeIndex;
+    }
+    valuesEdited = false;
+    if (index < 0) {
+        timeIndex = 0.0f;
+    } else if (index >= rows) {
+        timeIndex = static_cast<float>(rows - 1);
+    } else {
+        timeIndex = static_cast<float>(index);
+    }
+    simulation->SetTimeIndex(index);
+    if (clock.Playing()) {
+        host.SetTimePane(StatusText());
+    }
+    host.SetSliderPosition(static_cast<int>(timeIndex));
+    host.RedrawSlider();
+    UpdateVariables();
+    return timeIndex;
+}
+
+std::string CQuorvaDoc::FormatNumber(double value) const
+{
+    return kinovo::FormatWith(numberFormat, value);
+}
+
+std::string CQuorvaDoc::StatusText() const
+{
+    const SDataSet* dataSet = CurrentDataSet();
+    if (dataSet == nullptr || dataSet->rows.empty()) {
+        return std::string();
+    }
+    const std::size_t rows = dataSet->rows.size();
+    const std::size_t cursor = std::min<std::size_t>(static_cast<std::size_t>(timeIndex), rows - 1);
+    return FormatNumber(RowTime(*dataSet, 0)) + " : " + FormatNumber(RowTime(*dataSet, cursor)) + " : " +
+           FormatNumber(RowTime(*dataSet, rows - 1));
+}
+
+void CQuorvaDoc::SetPrecision(int digits)
+{
+    numberFormat = kinovo::NumberFormatFor(digits);
+    UpdateAllViews(HintRowsChanged);
+    UpdateAllViews(HintValuesChanged);
+}
+
+// ---- runs -------------------------------------------------------------------------------
+
+void CQuorvaDoc::StartRun()
+{
+    if (!ControllerIdle()) {
+        return;
+    }
+    SDataSet* dataSet = CurrentDataSet();
+    if (dataSet == nullptr || dataSet->rows.empty()) {
+        return;
+    }
+    const std::size_t last = dataSet->rows.size() - 1;
+    const double* lastRow = dataSet->rows[last];
+    const double tLast = lastRow[0];
+    controller->SetTimes(tLast, dataSet->dt, tLast + totalTime);
+    controller->SetTarget(dataSet);
+    controller->SetParams(std::span<const double>(dataSet->params));
+    controller->SetInitialState(
+        std::span<const double>(lastRow + 1, static_cast<std::size_t>(dataSet->columnCount > 0 ? dataSet->columnCount - 1 : 0)));
+    controller->SetDiscState(dataSet->discStates[last]);
+    host.SetSliderRange(0, TruncateToInt((tLast + totalTime - RowTime(*dataSet, 0)) / dataSet->dt));
+    host.SetSliderPosition(static_cast<int>(timeIndex));
+    SetModifiedFlag();
+    controller->Run();
+}
+
+void CQuorvaDoc::OnRowsAdded()
+{
+    if (!simulation) {
+        return;
+    }
+    host.SetSliderSelection(0, RowCount());
+    host.RedrawSlider();
+    simulation->UpdateRanges();
+    UpdateAllViews(HintRowsAdded);
+}
+
+void CQuorvaDoc::OnRunEnded()
+{
+    if (!simulation) {
+        return;
+    }
+    const SDataSet* dataSet = CurrentDataSet();
+    const std::size_t rows = dataSet ? dataSet->rows.size() : 0;
+    int maximum = 0;
+    if (rows >= 2) {
+        const double span = RowTime(*dataSet, rows - 1) - RowTime(*dataSet, 0);
+        maximum = TruncateToInt(span / (span / static_cast<double>(rows - 1)));
+    }
+    host.SetSliderRange(0, maximum);
+    host.RedrawSlider();
+}
+
+void CQuorvaDoc::OnRunNotice(RunNotice notice)
+{
+    if (!simulation) {
+        return;
+    }
+    switch (notice) {
+    case RunNotice::RowAdded:
+        OnRowsAdded();
+        break;
+    case RunNotice::RunFinished:
+    case RunNotice::RunStopped:
+        OnRunEnded();
+        break;
+    case RunNotice::StepTooSmall:
+        OnRunEnded();
+        kinovo::LogLine(kinovo::texts::stepTooSmall);
+        break;
+    }
+}
+
+// ---- playback ---------------------------------------------------------------------------
+
+void CQuorvaDoc::Tick()
+{
+    const int rows = RowCount();
+    if (!simulation || rows == 0) {
+        return;
+    }
+    const int next = PlaybackClock::NextRow(static_cast<int>(timeIndex), rows, clock.Speed());
+    timeIndex = static_cast<float>(next);
+    SetTimeIndex(next);
+}
+
+bool CQuorvaDoc::OnIdle()
+{
+    if (!clock.Playing()) {
+        return false;
+    }
+    if (clock.Due(host.MillisecondClock())) {
+        Tick();
+    }
+    return clock.Playing();
+}
+
+void CQuorvaDoc::OnPlay()
+{
+    const SDataSet* dataSet = CurrentDataSet();
+    clock.Play(dataSet ? dataSet->dt : 0.0);
+}
+
+void CQuorvaDoc::OnStopPlayback()
+{
+    clock.Stop();
+}
+
+void CQuorvaDoc::OnGotoBeginning()
+{
+    SetTimeIndex(0);
+}
+
+void CQuorvaDoc::OnStepBackward()
+{
+    SetTimeIndex(static_cast<int>(timeIndex) - 1);
+}
+
+void CQuorvaDoc::OnStepForward()
+{
+    SetTimeIndex(static_cast<int>(timeIndex) + 1);
+}
+
+void CQuorvaDoc::OnGotoEnd()
+{
+    SetTimeIndex(RowCount() - 1);
+}
+
+void CQuorvaDoc::OnPlaybackSpeed(int speed)
+{
+    const SDataSet* dataSet = CurrentDataSet();
+    if (clock.SetSpeed(speed, dataSet ? dataSet->dt : 0.0)) {
+        SetModifiedFlag();
+    }
+}
+
+void CQuorvaDoc::OnPlaybackSlider(int scrollCode, int sliderPosition, int thumbPosition)
+{
+    switch (scrollCode) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+        SetTimeIndex(sliderPosition);
+        break;
+    case 5:
+        SetTimeIndex(thumbPosition);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CQuorvaDoc::CanPlay() const
+{
+    return simulation && RowCount() >= 2 && !clock.Playing();
+}
+
+bool CQuorvaDoc::CanStopPlayback() const
+{
+    return simulation && clock.Playing();
+}
+
+bool CQuorvaDoc::CanStepBackward() const
+{
+    return simulation && !clock.Playing() && RowCount() >= 1 && timeIndex > 0.0f;
+}
+
+bool CQuorvaDoc::CanStepForward() const
+{
+    return simulation && !clock.Playing() && RowCount() >= 1 && timeIndex < static_cast<float>(RowCount() - 1);
+}
+
+bool CQuorvaDoc::CanUsePlaybackSlider() const
+{
+    return simulation && RowCount() >= 1 && !clock.Playing();
+}
+
+// ---- new, close -------------------------------------------------------------------------
+
+void CQuorvaDoc::ResetToDefaults()
+{
+    timeStep = 0.05;
+    totalTime = 10.0;
+    minStep = 1e-8;
+    timeIndex = 0.0f;
+    clock.Reset();
+    valuesEdited = false;
+}
+
+void CQuorvaDoc::DeleteContents()
+{
+    if (controller) {
+        controller->Stop();
+    }
+    UnloadGeometry();
+    UnloadSimulation();
+    SetPrecision(host.Settings().ReadInt("Settings", "Precision"));
+    ResetToDefaults();
+    simulationPath.clear();
+    geometryPath.clear();
+    modified = false;
+    kinovo::LogWrite("\f");
+}
+
+bool CQuorvaDoc::OnNewDocument()
+{
+    kinovo::LogWrite("\f");
+    DeleteContents();
+    pathName.clear();
+    return true;
+}
+
+void CQuorvaDoc::OnCloseDocument()
+{
+    host.SetSliderSelection(0, 0);
+    host.SetSliderPosition(0);
+    DeleteContents();
+    pathName.clear();
+}

@@ -1,0 +1,290 @@
+#pragma once
+// The project document: the loaded simulation with its variable table, number handler
+// and controller, the geometry model, the run settings, the time cursor and playback,
+// the project file, and the logic of every File, Simulation and Animation command.
+//
+// Everything here runs on the GUI thread. What lives in the main window (slider,
+// variable list, time pane, message boxes, settings, scene, editor, clock, the hand-over
+// of the controller's notifications) is reached through the DocumentHost. Views
+// subscribe with AddView and are told what changed with a view hint.
+//
+// Commands take what the user already answered: the window shows the question or the
+// file dialog first (the *AsksFirst queries say when a question is due, FileDialogFor
+// gives the dialog's setup) and then calls the command with the chosen path or answer.
+
+#include "document/DocumentHost.h"
+#include "document/PlaybackClock.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SAnimatedNumber;
+class SDataSet;
+class SModule;
+class SNumberHandler;
+class SOdeController;
+class SSimulation;
+
+namespace kinovo {
+class Archive;
+class ControllerRelay;
+}
+
+// What changed, as told to the views.
+enum ViewHint : int {
+    HintSimulationLoaded = 1,
+    HintSimulationUnloaded = 2,
+    HintRowsAdded = 3,
+    HintRowsChanged = 4,
+    HintGeometryLoaded = 5,
+    HintGeometryUnloaded = 6,
+    HintValuesChanged = 7,
+    HintViewingChanged = 8,
+    HintQualityChanged = 9,
+};
+
+class CQuorvaDoc;
+
+class DocumentView {
+public:
+    virtual ~DocumentView() = default;
+    virtual void OnUpdate(CQuorvaDoc& document, int hint) = 0;
+};
+
+// One simulation variable: its geometry number and its value at the time cursor.
+struct VariableEntry {
+    SAnimatedNumber* number = nullptr;
+    double value = 0.0;
+};
+
+// The answers of the Start Simulation question.
+enum class StartAnswer { CreateNewDataSet = 1027, ClearCurrentDataSet = 1031, Cancel = 2 };
+
+// The values of the Solver Settings dialog.
+struct SolverSettings {
+    std::string solverName;  // "ode45", "ode23", "ode113", "ode15s", "ode23s"
+    double absTol = 1e-6;
+    double relTol = 1e-6;
+    double totalTime = 10.0;
+    double timeStep = 0.05;
+    double minStep = 1e-8;
+};
+
+// The file dialog a command shows before it is called.
+struct FileDialogSetup {
+    bool save = false;
+    std::string defaultExtension;
+    std::string filter;
+    std::string initialFolder;
+    std::string initialName;
+};
+
+enum class FileCommand { LoadSimulation, LoadGeometry, LoadDataset, SaveDataset, SaveMatFile };
+
+class CQuorvaDoc {
+public:
+    explicit CQuorvaDoc(DocumentHost& host);
+    ~CQuorvaDoc();
+    CQuorvaDoc(const CQuorvaDoc&) = delete;
+    CQuorvaDoc& operator=(const CQuorvaDoc&) = delete;
+
+    // ---- views and the modified flag ------------------------------------------------
+    void AddView(DocumentView* view);
+    void RemoveView(DocumentView* view);
+    void UpdateAllViews(int hint);
+    bool IsModified() const { return modified; }
+    void SetModifiedFlag(bool isModified = true) { modified = isModified; }
+    // The project file this document was opened from or last saved to.
+    const std::string& PathName() const { return pathName; }
+
+    // ---- core operations ------------------------------------------------------------
+    bool LoadSimulation(const std::string& path, const std::string& extension);
+    bool LoadGeometry(const std::string& path);
+    void UnloadSimulation();
+    void UnloadGeometry();
+    void UpdateVariables();
+    void SetCurrentDataSet(std::size_t position);
+    float SetTimeIndex(int index);
+    void Tick();
+    void SetPrecision(int digits);
+    void StartRun();
+    void OnRowsAdded();
+    void OnRunEnded();
+    // A notification of the controller, on the GUI thread (the host hands it over).
+    void OnRunNotice(RunNotice notice);
+
+    // The idle driver: ticks when the frame interval has passed; true while playing
+    // (the caller then asks for more idle time).
+    bool OnIdle();
+
+    // "first : cursor : last" row times with numberFormat; empty without rows.
+    std::string StatusText() const;
+    // numberFormat applied to one value.
+    std::string FormatNumber(double value) const;
+
+    // ---- new, open, save, close -----------------------------------------------------
+    void DeleteContents();
+    bool OnNewDocument();
+    // Reads a project file; false (with a message naming the file) when it is not one or
+    // is truncated or corrupt, and the document is then empty.
+    bool OnOpenDocument(const std::string& path);
+    // Writes the project file through a temporary file; false (with a message) when it
+    // could not be written, and the previous file is then as it was.
+    bool OnSaveDocument(const std::string& path);
+    void OnCloseDocument();
+    // The project file itself, in either direction. Reading needs the project's folder
+    // to resolve relative paths; it throws kinovo::ArchiveError on bad input.
+    void Serialize(kinovo::Archive& archive, const std::string& projectFolder);
+
+    // ---- playback commands (Animation menu) -----------------------------------------
+    void OnPlay();
+    void OnStopPlayback();
+    void OnGotoBeginning();
+    void OnStepBackward();
+    void OnStepForward();
+    void OnGotoEnd();
+    void OnPlaybackSpeed(int speed);
+    // The slider's scroll codes: 0-3, 6, 7 move to the slider position, 5 to the thumb
+    // position being dragged, 4 and 8 nothing.
+    void OnPlaybackSlider(int scrollCode, int sliderPosition, int thumbPosition);
+
+    bool CanPlay() const;
+    bool CanStopPlayback() const;
+    bool CanStepBackward() const;  // also Goto Beginning
+    bool CanStepForward() const;   // also Goto End
+    bool CanUsePlaybackSlider() const;
+    bool IsSpeedChecked(int speed) const { return clock.Speed() == speed; }
+
+    // ---- simulation commands (File and Simulation menus) ----------------------------
+    FileDialogSetup FileDialogFor(FileCommand command) const;
+
+    bool LoadSimulationAsksFirst() const;  // "A Simulation Library is already loaded. ..."
+    bool OnLoadSimulation(const std::string& path);
+    bool LoadGeometryAsksFirst() const;    // "A Geometry description is already loaded. ..."
+    // Shows "A Simulation Library must be loaded first!" and returns false when due; the
+    // window calls it before its file dialog (OnLoadGeometry checks again).
+    bool CheckGeometryCanLoad();
+    bool OnLoadGeometry(const std::string& path);
+    bool OnReloadSimulation();
+    bool OnReloadGeometry();
+    void OnEditSimulation();
+    void OnEditGeometry();
+
+    // Whether Start asks the Start Simulation question first.
+    bool StartAsksFirst() const;
+    // Starts a run; the answer counts only when the question was due. False when nothing
+    // was started.
+    bool OnStart(StartAnswer answer = StartAnswer::Cancel);
+    // Whether Continue shows the Warning! question first.
+    bool ContinueAsksFirst() const;
+    bool OnContinue(bool appendConfirmed = false);
+    void OnStopSimulation();
+    void OnKillSimulation();
+
+    bool OnLoadDataset(const std::string& path);
+    bool OnSaveDataset(const std::string& path);
+    bool OnSaveMatFile(const std::string& path);
+
+    SolverSettings CurrentSolverSettings() const;
+    void OnSolverProperties(const SolverSettings& settings);
+
+    // The DataSets dialog's operations. Deleting the only DataSet clears it instead.
+    void DeleteDataSet(std::size_t position);
+    void SetDataSetComment(std::size_t position, const std::string& comment);
+    // Makes the DataSet current unless it already is.
+    void ChooseDataSet(std::size_t position);
+
+    bool CanLoadSimulation() const;
+    bool CanLoadGeometry() const;
+    bool CanReloadSimulation() const;
+    bool CanReloadGeometry() const;
+    bool CanEditSimulation() const { return CanReloadSimulation(); }
+    bool CanEditGeometry() const { return CanReloadGeometry(); }
+    bool CanStart() const;
+    bool CanContinue() const;
+    bool CanStopSimulation() const;
+    bool CanKillSimulation() const { return CanStopSimulation(); }
+    bool CanLoadDataset() const;
+    bool CanSaveDataset() const;
+    bool CanSaveMatFile() const { return CanSaveDataset(); }
+    bool CanShowDataSets() const;
+    bool CanShowSolverProperties() const { return CanShowDataSets(); }
+    bool CanUseQualitySlider() const { return HasSimulation(); }
+
+    // ---- state ----------------------------------------------------------------------
+    bool HasSimulation() const { return simulation != nullptr; }
+    SSimulation* Simulation() const { return simulation.get(); }
+    SOdeController* Controller() const { return controller.get(); }
+    SModule* Geometry() const { return geometry.get(); }
+    SNumberHandler* NumberHandler() const { return numberHandler.get(); }
+    const std::vector<VariableEntry>& VariableTable() const { return variableTable; }
+    bool HasVariableTable() const { return hasVariableTable; }
+    SDataSet* CurrentDataSet() const;
+    int RowCount() const;
+    bool ControllerIdle() const;
+    DocumentHost& Host() const { return host; }
+
+    int Speed() const { return clock.Speed(); }
+    bool Playing() const { return clock.Playing(); }
+    const PlaybackClock& Clock() const { return clock; }
+
+    std::string simulationPath;
+    std::string geometryPath;
+    std::string numberFormat = "%.3f";
+    double timeStep = 0.05;
+    double totalTime = 10.0;
+    double minStep = 1e-8;
+    float timeIndex = 0.0f;
+    bool valuesEdited = false;
+
+private:
+    void CreateVariableTable();
+    void DestroyVariableTable();
+    void CreateController();
+    void FillVariableCombo();
+    void ResetToDefaults();
+    void ReadProject(kinovo::Archive& archive, const std::string& projectFolder);
+    void WriteProject(kinovo::Archive& archive, const std::string& projectFolder) const;
+    void RememberFolder(const char* setting, const std::string& path);
+    bool LoadSimulationByExtension(const std::string& path);
+    bool LoadGeometryAndUpdate(const std::string& path);
+
+    DocumentHost& host;
+    std::vector<DocumentView*> views;
+    bool modified = false;
+    std::string pathName;
+
+    // The controller's worker may still run inside the simulation after Kill gave it up,
+    // so the simulation is shared with the controller.
+    std::shared_ptr<SSimulation> simulation;
+    std::unique_ptr<kinovo::ControllerRelay> relay;
+    std::unique_ptr<SOdeController> controller;
+    std::unique_ptr<SNumberHandler> numberHandler;
+    std::vector<VariableEntry> variableTable;
+    bool hasVariableTable = false;
+    std::unique_ptr<SModule> geometry;
+    PlaybackClock clock;
+};
+
+// The texts of the document's questions and messages.
+namespace kinovo::texts {
+inline constexpr const char* simulationAlreadyLoaded = "A Simulation Library is already loaded. Do you want to continue?";
+inline constexpr const char* geometryAlreadyLoaded = "A Geometry description is already loaded. Do you want to continue?";
+inline constexpr const char* simulationFirst = "A Simulation Library must be loaded first!";
+inline constexpr const char* noSimulation = "No Simulation Library loaded!";
+inline constexpr const char* startQuestion = "What would you like to do?";
+inline constexpr const char* continueWarning =
+    "You have modified the current state, timestep and/or parameters. What would you like to do?";
+inline constexpr const char* cannotDeleteLast =
+    "You cannot delete the last DataSet. The DataSet will be cleared. Ok to continue?";
+inline constexpr const char* confirmDelete = "Are you sure you want to delete the DataSet?";
+inline constexpr const char* stepTooSmall =
+    "Simulation stopped due to too small integration step. Possible singularity?";
+inline constexpr const char* unableToLoadSimulation = "Error: Unable to load simulation library!";
+inline constexpr const char* countMismatch =
+    "Error: Parameter and/or State count mismatch. Unable to load DataSets from project file.";
+inline constexpr const char* geometryNotFound = "Error: Geometry file not found!";
+inline constexpr const char* unableToLoadGeometry = "Error: Unable to load geometry file!";
+} // namespace kinovo::texts

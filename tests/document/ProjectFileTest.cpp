@@ -1,0 +1,397 @@
+#include "DocumentHarness.h"
+#include "TestSupport.h"
+
+#include "simulation/Archive.h"
+#include "simulation/OdeController.h"
+#include "simulation/Simulation.h"
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kinovo::test::DocumentTest;
+using kinovo::test::Fixture;
+using kinovo::test::ReadWholeFile;
+using kinovo::test::ScratchFolder;
+using kinovo::test::WriteWholeFile;
+
+// A project folder with copies of the fixtures, so that relative paths can be checked.
+class ProjectFileTest : public DocumentTest {
+protected:
+    ProjectFileTest()
+    {
+        for (const char* name : {"oscillator.dyn", "mass.geo"}) {
+            fs::copy_file(Fixture(name), folder.File(name));
+        }
+        project = folder.File("p.qvp");
+    }
+
+    // Loads the simulation and geometry, makes two DataSets with runs, and saves.
+    void MakeProject()
+    {
+        ASSERT_TRUE(document.OnLoadSimulation(folder.File("oscillator.dyn")));
+        ASSERT_TRUE(document.OnLoadGeometry(folder.File("mass.geo")));
+        document.totalTime = 0.5;
+        RunToEnd();
+        document.timeStep = 0.1;
+        RunToEnd(StartAnswer::CreateNewDataSet);
+        document.Simulation()->dataSets[1]->SetComment("second run");
+        document.OnPlaybackSpeed(PlaybackClock::Fps25);
+        ASSERT_TRUE(document.OnSaveDocument(project));
+        EXPECT_FALSE(document.IsModified());
+    }
+
+    // A project file for the oscillator, written field by field, with hooks to spoil it.
+    std::string CraftProject(const std::function<void(kinovo::ArchiveWriter&)>& counts,
+                             const std::string& simulation = "./oscillator.dyn")
+    {
+        std::ostringstream bytes;
+        kinovo::ArchiveWriter writer(bytes);
+        writer.WriteString("QVP1.0");
+        writer.WriteString(simulation);
+        writer.WriteString("");
+        writer.WriteInt32(2);
+        writer.WriteFloat64(7.0);    // total time
+        writer.WriteFloat64(0.25);   // time step
+        writer.WriteFloat64(1e-7);   // abs tol
+        writer.WriteFloat64(1e-5);   // rel tol
+        writer.WriteInt32(1);        // ode23
+        counts(writer);
+        return bytes.str();
+    }
+
+    static void GoodCounts(kinovo::ArchiveWriter& writer)
+    {
+        writer.WriteInt32(2);
+        writer.WriteInt32(3);
+        writer.WriteInt32(3);
+        for (double v : {0.0, 0.5, -0.5}) {
+            writer.WriteFloat64(v);
+        }
+        writer.WriteInt32(2);
+        writer.WriteFloat64(2.0);
+        writer.WriteFloat64(3.0);
+    }
+
+    static void WriteRecord(kinovo::ArchiveWriter& writer, int params, int rows, int columns)
+    {
+        writer.WriteInt32(params);
+        for (int i = 0; i < params; ++i) {
+            writer.WriteFloat64(1.0);
+        }
+        writer.WriteInt32(rows);
+        writer.WriteInt32(columns);
+        writer.WriteFloat64(0.5);
+        writer.WriteString("crafted");
+        for (int i = 0; i < rows * columns; ++i) {
+            writer.WriteFloat64(i);
+        }
+    }
+
+    void ExpectEmptyDocument()
+    {
+        EXPECT_FALSE(document.HasSimulation());
+        EXPECT_EQ(document.Geometry(), nullptr);
+        EXPECT_TRUE(document.simulationPath.empty());
+    }
+
+    ScratchFolder folder;
+    std::string project;
+};
+
+TEST_F(ProjectFileTest, RoundTripReproducesEveryDataSet)
+{
+    MakeProject();
+    const SSimulation& saved = *document.Simulation();
+    struct Stored {
+        std::vector<std::vector<double>> rows;
+        std::vector<double> params;
+        double dt;
+        std::string comment;
+    };
+    std::vector<Stored> expected;
+    for (const auto& dataSet : saved.dataSets) {
+        Stored stored{{}, dataSet->params, dataSet->dt, dataSet->comment};
+        for (std::size_t j = 0; j < dataSet->rows.size(); ++j) {
+            stored.rows.emplace_back(dataSet->rows[j], dataSet->rows[j] + dataSet->columnCount);
+        }
+        expected.push_back(stored);
+    }
+
+    CQuorvaDoc reopened(host);
+    kinovo::test::HintRecorder hints;
+    reopened.AddView(&hints);
+    ASSERT_TRUE(reopened.OnOpenDocument(project));
+    EXPECT_TRUE(host.messages.empty());
+    const SSimulation& loaded = *reopened.Simulation();
+    ASSERT_EQ(loaded.dataSets.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const SDataSet& dataSet = *loaded.dataSets[i];
+        ASSERT_EQ(dataSet.rows.size(), expected[i].rows.size());
+        for (std::size_t j = 0; j < dataSet.rows.size(); ++j) {
+            EXPECT_EQ(std::vector<double>(dataSet.rows[j], dataSet.rows[j] + dataSet.columnCount), expected[i].rows[j]);
+            EXPECT_EQ(dataSet.discStates[j], 0);
+        }
+        EXPECT_EQ(dataSet.params, expected[i].params);
+        EXPECT_EQ(dataSet.dt, expected[i].dt);
+        EXPECT_EQ(dataSet.comment, expected[i].comment);
+    }
+    EXPECT_EQ(reopened.Speed(), PlaybackClock::Fps25);
+    EXPECT_EQ(reopened.totalTime, 0.5);
+    // The first DataSet is current and its spacing replaces the saved step (0.1).
+    EXPECT_EQ(loaded.currentDataSet, 0u);
+    EXPECT_NEAR(reopened.timeStep, 0.05, 1e-12);
+    EXPECT_NE(reopened.Geometry(), nullptr);
+    EXPECT_EQ(reopened.simulationPath, folder.File("oscillator.dyn"));
+    EXPECT_EQ(reopened.PathName(), project);
+    EXPECT_EQ(hints.Count(HintSimulationLoaded), 1);
+    EXPECT_EQ(hints.Count(HintGeometryLoaded), 1);
+    reopened.RemoveView(&hints);
+}
+
+TEST_F(ProjectFileTest, PathsAreStoredRelativeSoTheFolderCanMove)
+{
+    MakeProject();
+    const std::string bytes = ReadWholeFile(project);
+    EXPECT_NE(bytes.find("./oscillator.dyn"), std::string::npos);
+    EXPECT_NE(bytes.find("./mass.geo"), std::string::npos);
+    EXPECT_EQ(bytes.find(folder.Path()), std::string::npos);
+
+    ScratchFolder elsewhere;
+    const std::string moved = elsewhere.Path() + "/moved";
+    fs::rename(folder.Path(), moved);
+    CQuorvaDoc reopened(host);
+    const bool opened = reopened.OnOpenDocument(moved + "/p.qvp");
+    fs::rename(moved, folder.Path());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(reopened.HasSimulation());
+    EXPECT_NE(reopened.Geometry(), nullptr);
+    EXPECT_EQ(reopened.simulationPath, moved + "/oscillator.dyn");
+}
+
+TEST_F(ProjectFileTest, WindowsSeparatorsResolve)
+{
+    WriteWholeFile(project, CraftProject(
+                                [](kinovo::ArchiveWriter& w) {
+                                    GoodCounts(w);
+                                    w.WriteInt32(0);
+                                },
+                                ".\\oscillator.dyn"));
+    ASSERT_TRUE(document.OnOpenDocument(project));
+    EXPECT_EQ(document.simulationPath, folder.File("oscillator.dyn"));
+}
+
+TEST_F(ProjectFileTest, AProjectWithoutSimulationKeepsOnlyItsSpeed)
+{
+    document.OnPlaybackSpeed(PlaybackClock::Fps5);
+    ASSERT_TRUE(document.OnSaveDocument(project));
+    // magic (1 + 6) + two empty paths (1 + 1) + speed (4)
+    EXPECT_EQ(ReadWholeFile(project).size(), 13u);
+    CQuorvaDoc reopened(host);
+    ASSERT_TRUE(reopened.OnOpenDocument(project));
+    EXPECT_FALSE(reopened.HasSimulation());
+    EXPECT_EQ(reopened.Speed(), PlaybackClock::Fps5);
+}
+
+TEST_F(ProjectFileTest, CraftedFieldsAreReadIntoTheDocument)
+{
+    WriteWholeFile(project, CraftProject([](kinovo::ArchiveWriter& w) {
+                       GoodCounts(w);
+                       w.WriteInt32(0);  // an empty DataSet list
+                   }));
+    ASSERT_TRUE(document.OnOpenDocument(project));
+    EXPECT_TRUE(host.messages.empty());
+    const SSimulation& simulation = *document.Simulation();
+    EXPECT_EQ(document.totalTime, 7.0);
+    EXPECT_EQ(document.timeStep, 0.25);
+    EXPECT_EQ(document.Controller()->AbsTol(), 1e-7);
+    EXPECT_EQ(document.Controller()->RelTol(), 1e-5);
+    EXPECT_EQ(document.Controller()->SolverKind(), 1);
+    EXPECT_EQ(simulation.state, (std::vector<double>{0.0, 0.5, -0.5}));
+    EXPECT_EQ(simulation.params, (std::vector<double>{2.0, 3.0}));
+    // An empty stored list leaves one new empty DataSet as current.
+    ASSERT_EQ(simulation.dataSets.size(), 1u);
+    EXPECT_TRUE(simulation.dataSets[0]->rows.empty());
+    EXPECT_EQ(simulation.dataSets[0]->columnCount, 3);
+    ASSERT_NE(simulation.CurrentDataSet(), nullptr);
+}
+
+TEST_F(ProjectFileTest, CountMismatchesKeepTheSimulationButReadNoDataSets)
+{
+    using Writer = kinovo::ArchiveWriter;
+    const struct {
+        const char* what;
+        std::function<void(Writer&)> counts;
+    } cases[] = {
+        {"parameter count", [](Writer& w) { w.WriteInt32(3); w.WriteInt32(3); }},
+        {"column count", [](Writer& w) { w.WriteInt32(2); w.WriteInt32(4); }},
+        {"state field", [](Writer& w) {
+             w.WriteInt32(2); w.WriteInt32(3);
+             w.WriteInt32(2); w.WriteFloat64(0); w.WriteFloat64(0);
+             w.WriteInt32(2); w.WriteFloat64(0); w.WriteFloat64(0);
+             w.WriteInt32(0);
+         }},
+        {"parameter field", [](Writer& w) {
+             w.WriteInt32(2); w.WriteInt32(3);
+             w.WriteInt32(3); w.WriteFloat64(0); w.WriteFloat64(0); w.WriteFloat64(0);
+             w.WriteInt32(1); w.WriteFloat64(0);
+             w.WriteInt32(0);
+         }},
+        {"DataSet columns", [](Writer& w) { GoodCounts(w); w.WriteInt32(1); WriteRecord(w, 2, 2, 4); }},
+        {"DataSet parameters", [](Writer& w) { GoodCounts(w); w.WriteInt32(2); WriteRecord(w, 2, 1, 3); WriteRecord(w, 1, 1, 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        WriteWholeFile(project, CraftProject(c.counts));
+        ASSERT_TRUE(document.OnOpenDocument(project));
+        EXPECT_EQ(host.messages, std::vector<std::string>{kinovo::texts::countMismatch});
+        const SSimulation& simulation = *document.Simulation();
+        EXPECT_EQ(simulation.state, (std::vector<double>{0.0, 1.0, 0.0}));  // the file's initial values
+        EXPECT_EQ(simulation.params, (std::vector<double>{1.0, 1.0}));
+        ASSERT_EQ(simulation.dataSets.size(), 1u);
+        EXPECT_TRUE(simulation.dataSets[0]->rows.empty());
+        EXPECT_EQ(document.totalTime, 7.0);  // run settings from the file
+    }
+}
+
+TEST_F(ProjectFileTest, ARebuiltSimulationWithAnExtraParameterOpensWithTheMismatch)
+{
+    MakeProject();
+    fs::copy_file(Fixture("oscillator_extra_param.dyn"), folder.File("oscillator.dyn"),
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(document.OnOpenDocument(project));
+    EXPECT_EQ(host.messages, std::vector<std::string>{kinovo::texts::countMismatch});
+    EXPECT_EQ(document.Simulation()->paramNames.size(), 3u);
+    EXPECT_EQ(document.Simulation()->dataSets.size(), 1u);
+    EXPECT_NE(document.Geometry(), nullptr);  // the geometry still loads
+}
+
+TEST_F(ProjectFileTest, FailureRowsReportAndKeepWhatCouldBeLoaded)
+{
+    MakeProject();
+
+    // The simulation cannot be loaded: its path is remembered, nothing is loaded.
+    fs::rename(folder.File("oscillator.dyn"), folder.File("gone.dyn"));
+    ASSERT_TRUE(document.OnOpenDocument(project));
+    EXPECT_EQ(host.messages, std::vector<std::string>{kinovo::texts::unableToLoadSimulation});
+    EXPECT_FALSE(document.HasSimulation());
+    EXPECT_EQ(document.simulationPath, folder.File("oscillator.dyn"));
+    fs::rename(folder.File("gone.dyn"), folder.File("oscillator.dyn"));
+
+    // The geometry file is missing.
+    host.messages.clear();
+    fs::rename(folder.File("mass.geo"), folder.File("gone.geo"));
+    ASSERT_TRUE(document.OnOpenDocument(project));
+    EXPECT_EQ(host.messages, std::vector<std::string>{kinovo::texts::geometryNotFound});
+    EXPECT_TRUE(document.HasSimulation());
+    EXPECT_EQ(document.Geometry(), nullptr);
+    EXPECT_EQ(document.Simulation()->dataSets.size(), 2u);
+
+    // The geometry file does not parse.
+    host.messages.clear();
+    fs::copy_file(Fixture("unknown_variable.geo"), folder.File("mass.geo"));
+    ASSERT_TRUE(document.OnOpenDocument(project));
+    EXPECT_EQ(host.messages, std::vector<std::string>{kinovo::texts::unableToLoadGeometry});
+    EXPECT_EQ(document.Geometry(), nullptr);
+    EXPECT_TRUE(log.HasPrefix(folder.File("mass.geo") + "("));  // the parser's own line
+}
+
+TEST_F(ProjectFileTest, WrongMagicLeavesAnEmptyDocument)
+{
+    for (const std::string& content : {std::string("\x06QVP2.0"), std::string(""), std::string("plain text file")}) {
+        host.messages.clear();
+        WriteWholeFile(project, content);
+        EXPECT_FALSE(document.OnOpenDocument(project));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].find(project), std::string::npos);
+        ExpectEmptyDocument();
+    }
+}
+
+TEST_F(ProjectFileTest, EveryTruncationFailsWithAnEmptyDocument)
+{
+    MakeProject();
+    const std::string saved = ReadWholeFile(project);
+    // Cut at a spread of places (every place in the header, then a stride through the rows).
+    for (std::size_t length = 0; length < saved.size(); length += length < 200 ? 1 : 97) {
+        SCOPED_TRACE(length);
+        host.messages.clear();
+        WriteWholeFile(project, saved.substr(0, length));
+        EXPECT_FALSE(document.OnOpenDocument(project));
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].find(project), std::string::npos);
+        ExpectEmptyDocument();
+    }
+}
+
+TEST_F(ProjectFileTest, ImpossibleCountsAreRejectedBeforeAllocating)
+{
+    using Writer = kinovo::ArchiveWriter;
+    const std::function<void(Writer&)> cases[] = {
+        [](Writer& w) { w.WriteInt32(2); w.WriteInt32(3); w.WriteInt32(-1); },
+        [](Writer& w) { w.WriteInt32(2); w.WriteInt32(3); w.WriteInt32(0x7fffffff); },
+        [](Writer& w) { GoodCounts(w); w.WriteInt32(-5); },
+        [](Writer& w) { GoodCounts(w); w.WriteInt32(0x7fffffff); },
+        [](Writer& w) { GoodCounts(w); w.WriteInt32(1); WriteRecord(w, 2, 0, 3); w.WriteInt32(0); },  // fine record, then junk is ignored
+        [](Writer& w) {
+            GoodCounts(w);
+            w.WriteInt32(1);
+            w.WriteInt32(2); w.WriteFloat64(0); w.WriteFloat64(0);
+            w.WriteInt32(0x40000000); w.WriteInt32(3);  // a billion rows promised
+        },
+    };
+    int failures = 0;
+    for (const auto& counts : cases) {
+        host.messages.clear();
+        WriteWholeFile(project, CraftProject(counts));
+        if (!document.OnOpenDocument(project)) {
+            ++failures;
+            ExpectEmptyDocument();
+            ASSERT_EQ(host.messages.size(), 1u);
+        }
+    }
+    EXPECT_EQ(failures, 5);  // all but the sound record
+}
+
+TEST_F(ProjectFileTest, AFailedSaveReportsAndKeepsThePreviousFile)
+{
+    MakeProject();
+    const std::string previous = ReadWholeFile(project);
+    document.totalTime = 5.0;
+    RunToEnd(StartAnswer::CreateNewDataSet);  // the new content is larger
+
+    const struct {
+        const char* what;
+        bool unprivileged;
+        std::uint64_t sizeLimit;
+        bool readOnlyFolder;
+    } cases[] = {
+        {"read-only folder", true, 0, true},
+        {"full disk", false, previous.size() + 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnlyFolder) {
+            fs::permissions(folder.Path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        const int status = kinovo::test::RunInChild(
+            [&] {
+                const bool saved = document.OnSaveDocument(project);
+                return !saved && host.messages.size() == 1 && host.messages[0].find(project) != std::string::npos ? 0 : 1;
+            },
+            c.unprivileged, c.sizeLimit);
+        fs::permissions(folder.Path(), fs::perms::all, fs::perm_options::add);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ReadWholeFile(project), previous);
+        EXPECT_FALSE(fs::exists(folder.File(".p.qvp.tmp")));
+    }
+    int entries = kinovo::test::EntryCount(folder.Path());
+    EXPECT_EQ(entries, 3);  // p.qvp, oscillator.dyn, mass.geo: no temporary file left
+}
+
+} // namespace
