@@ -9,46 +9,48 @@
 
 #include "support/Log.h"
 
-#include <iomanip>
+#include <charconv>
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <string_view>
 
 namespace {
 
-constexpr int kFieldWidth = 15;
+constexpr std::size_t kFieldWidth = 15;
 constexpr double kDtOfShortDataSet = 0.05;
 
-// Restores a stream's formatting when the writer is done with it.
-class FormatGuard {
-public:
-    explicit FormatGuard(std::ostream& out) : out(out), flags(out.flags()), precision(out.precision()) {}
-    ~FormatGuard()
-    {
-        out.flags(flags);
-        out.precision(precision);
-    }
-    FormatGuard(const FormatGuard&) = delete;
-    FormatGuard& operator=(const FormatGuard&) = delete;
-
-private:
-    std::ostream& out;
-    std::ios::fmtflags flags;
-    std::streamsize precision;
-};
-
-void WriteNameLine(std::ostream& out, const std::vector<std::string>& names)
+// Appends `text` left-adjusted in a field of kFieldWidth blanks (longer text runs on).
+void AppendField(std::string& line, std::string_view text)
 {
-    for (const std::string& name : names)
-        out << std::setw(kFieldWidth) << name;
-    out << '\n';
+    line.append(text);
+    if (text.size() < kFieldWidth)
+        line.append(kFieldWidth - text.size(), ' ');
 }
 
-void WriteValue(std::ostream& out, double value)
+// The stream's default formatting of a double (general format, 6 significant digits),
+// with positive infinity written as 0.
+void AppendValue(std::string& line, double value)
 {
     if (value == std::numeric_limits<double>::infinity())
         value = 0;
-    out << std::setw(kFieldWidth) << value;
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    AppendField(line, std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
+}
+
+void WriteLine(std::ostream& out, std::string& line)
+{
+    line.push_back('\n');
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    line.clear();
+}
+
+void WriteNameLine(std::ostream& out, const std::vector<std::string>& names, std::string& line)
+{
+    for (const std::string& name : names)
+        AppendField(line, name);
+    WriteLine(out, line);
 }
 
 bool ReadNameLine(std::istream& in, const std::vector<std::string>& names)
@@ -71,20 +73,19 @@ bool SSimulation::WriteDataSet(std::ostream& out, const SDataSet& dataSet) const
         static_cast<std::size_t>(dataSet.columnCount) != stateNames.size())
         return false;
 
-    FormatGuard guard(out);
-    out << std::left << std::defaultfloat << std::setprecision(6);
-    WriteNameLine(out, paramNames);
+    std::string line;
+    WriteNameLine(out, paramNames, line);
     for (double value : dataSet.params)
-        WriteValue(out, value);
-    out << '\n';
-    WriteNameLine(out, stateNames);
+        AppendValue(line, value);
+    WriteLine(out, line);
+    WriteNameLine(out, stateNames, line);
     const std::size_t rowCount = dataSet.rows.size();
     const std::size_t width = static_cast<std::size_t>(dataSet.columnCount);
     for (std::size_t j = 0; j < rowCount; ++j) {
         const double* row = dataSet.rows[j];
         for (std::size_t i = 0; i < width; ++i)
-            WriteValue(out, row[i]);
-        out << '\n';
+            AppendValue(line, row[i]);
+        WriteLine(out, line);
     }
     return !out.fail();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iomanip>
 #include <limits>
 #include <sstream>
 
@@ -72,6 +73,26 @@ TEST(DataSetFile, WritesLeftAdjustedFieldsOfFifteen)
                                  Field("0.05") + Field("0") + Field("1e+21") + "\n";
     EXPECT_EQ(out.str(), expected);
     EXPECT_TRUE(out.flags() & std::ios::scientific); // ... and gives the stream's back
+}
+
+TEST(DataSetFile, ValuesAppearAsTheStreamsDefaultFormatWritesThem)
+{
+    NamedSimulation simulation({}, {"t"});
+    ASSERT_TRUE(simulation.Load(""));
+    const double values[] = {-0.0, 1e-5, 0.0001, 123456, 1234567, 999999.5, 1e100, -1e-300, 5e-324,
+                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                             2.0 / 3.0};
+    SDataSet dataSet(0, 1);
+    std::string expected = "\n\n" + Field("t") + "\n";
+    for (double v : values) {
+        dataSet.AppendRow(&v, 0);
+        std::ostringstream field;
+        field << std::left << std::setw(15) << v;
+        expected += field.str() + "\n";
+    }
+    std::ostringstream out;
+    ASSERT_TRUE(simulation.WriteDataSet(out, dataSet));
+    EXPECT_EQ(out.str(), expected);
 }
 
 TEST(DataSetFile, LongNamesRunIntoTheNextField)
