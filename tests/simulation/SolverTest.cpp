@@ -224,6 +224,32 @@ TEST_P(SolverKind, EventOnTheStartSurfaceIsNotReportedAtTheStart)
     EXPECT_NEAR(call.T.back(), 8.0 / g, 1e-6);
 }
 
+TEST_P(SolverKind, EventExactlyZeroAtTheStartIsWatchedFromJustAfterIt)
+{
+    // A restart exactly on the surface, moving away from it: not an event at the start,
+    // but the crossing on the way back is.
+    const double g = 9.81;
+    for (double v : {1.0, 0.05}) {
+        LambdaSystem ball(
+            2,
+            [g](double, const double* y, double* dy) {
+                dy[0] = y[1];
+                dy[1] = -g;
+                return true;
+            },
+            1,
+            [](double, const double* y, double* value, double* direction) {
+                value[0] = y[0];
+                direction[0] = -1.0;
+                return true;
+            });
+        const SolverCall call = Run(ball, 1.0, 0.05, 2.0, {0.0, v});
+        ASSERT_EQ(call.end, CallEnd::Event) << v << ": " << call.reason;
+        // A height error within tolerance moves the crossing by about that error over v.
+        EXPECT_NEAR(call.T.back(), 1.0 + 2.0 * v / g, 20 * 1e-6 / v) << v;
+    }
+}
+
 TEST_P(SolverKind, OutputHookStopsAfterItsPoint)
 {
     LambdaSystem decay(1, [](double, const double* y, double* dy) {

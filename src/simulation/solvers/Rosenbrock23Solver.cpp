@@ -320,6 +320,22 @@ StepOutcome Rosenbrock23Solver::LocateEvents()
     if (status != Evaluation::Ok) {
         return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
     }
+    // A function that was exactly zero where the step began (a restart on the event
+    // surface) is watched from just after that point on, as SUNDIALS does.
+    const double nudge = 100.0 * kEps * (std::fabs(t) + std::fabs(hLast));
+    bool probed = false;
+    for (int i = 0; i < eventCount; ++i) {
+        if (eventsBefore[Size(i)] != 0.0 || hLast <= nudge) {
+            continue;
+        }
+        if (!probed) {
+            if ((status = EventsAt(tPrevious + nudge, eventProbe)) != Evaluation::Ok) {
+                return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
+            }
+            probed = true;
+        }
+        eventsBefore[Size(i)] = eventProbe[Size(i)];
+    }
     std::vector<std::pair<double, int>> roots;
     for (int i = 0; i < eventCount; ++i) {
         if (!Crossed(eventsBefore[Size(i)], eventsAfter[Size(i)], directions[Size(i)])) {
