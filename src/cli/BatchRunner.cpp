@@ -1,0 +1,331 @@
+#include "BatchRunner.h"
+
+#include "document/AtomicFile.h"
+#include "document/ModelTree.h"
+#include "document/NumberText.h"
+#include "document/QuorvaDoc.h"
+#include "simulation/OdeController.h"
+#include "simulation/Simulation.h"
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+namespace kinovo::cli {
+namespace {
+
+// The runner's own results go to standard output (the log stream, which is std::cout,
+// is carried to standard error).
+void Print(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+class Batch {
+public:
+    Batch(const RunnerOptions& options, ConsoleSink& sink) : options(options), sink(sink), host(sink), document(host) {}
+
+    int Run()
+    {
+        document.OnNewDocument();
+        if (!Load() || !ApplySettings() || !ApplyAssignments()) {
+            return ExitBadInput;
+        }
+        int status = ExitOk;
+        if (!options.noRun) {
+            status = RunSimulation();
+            if (status == ExitBadInput) {
+                return status;
+            }
+        }
+        MoveCursor();
+        if (!WriteOutputs()) {
+            return ExitBadInput;
+        }
+        document.OnCloseDocument();
+        return status;
+    }
+
+private:
+    bool Fail(const std::string& text)
+    {
+        sink.Error("kinovo-run: " + text);
+        return false;
+    }
+
+    bool Load()
+    {
+        const std::size_t messagesBefore = host.messages.size();
+        if (!options.project.empty()) {
+            if (!document.OnOpenDocument(options.project)) {
+                return false;
+            }
+            if (host.messages.size() != messagesBefore) {
+                return Fail("the project '" + options.project + "' did not load completely");
+            }
+        } else if (!document.OnLoadSimulation(options.simulation)) {
+            return Fail("cannot load the simulation '" + options.simulation + "'");
+        }
+        sink.ForgetKeptLines();
+        if (!options.geometry.empty()) {
+            if (!document.CheckGeometryCanLoad()) {
+                return false;
+            }
+            if (!document.OnLoadGeometry(options.geometry)) {
+                return Fail("cannot load the geometry '" + options.geometry + "'");
+            }
+            sink.ForgetKeptLines();
+        }
+        return true;
+    }
+
+    bool ApplySettings()
+    {
+        if (!options.solver && !options.absTol && !options.relTol && !options.minStep && !options.totalTime &&
+            !options.timeStep) {
+            return true;
+        }
+        SolverSettings settings = document.CurrentSolverSettings();
+        settings.solverName = options.solver.value_or(settings.solverName);
+        settings.absTol = options.absTol.value_or(settings.absTol);
+        settings.relTol = options.relTol.value_or(settings.relTol);
+        settings.minStep = options.minStep.value_or(settings.minStep);
+        settings.totalTime = options.totalTime.value_or(settings.totalTime);
+        settings.timeStep = options.timeStep.value_or(settings.timeStep);
+        document.OnSolverProperties(settings);
+        return true;
+    }
+
+    bool ApplyAssignments()
+    {
+        SSimulation* simulation = document.Simulation();
+        for (const auto& [name, value] : options.assignments) {
+            if (!AssignValue(*simulation, name, value)) {
+                return Fail("--set: the simulation has no parameter or state \"" + name + "\"");
+            }
+            document.valuesEdited = true;
+        }
+        if (!options.assignments.empty()) {
+            document.UpdateVariables();
+        }
+        return true;
+    }
+
+    static bool AssignValue(SSimulation& simulation, const std::string& name, double value)
+    {
+        for (std::size_t i = 0; i < simulation.paramNames.size(); ++i) {
+            if (simulation.paramNames[i] == name && i < simulation.params.size()) {
+                simulation.params[i] = value;
+                return true;
+            }
+        }
+        for (std::size_t i = 0; i < simulation.stateNames.size(); ++i) {
+            if (simulation.stateNames[i] == name && i < simulation.state.size()) {
+                simulation.state[i] = value;
+                return true;
+            }
+        }
+        if (name == "disc. state") {
+            simulation.discState = TruncateToInt(value);
+            return true;
+        }
+        return false;
+    }
+
+    int RunSimulation()
+    {
+        const auto started = std::chrono::steady_clock::now();
+        bool running = false;
+        if (options.continueRun) {
+            if (!document.CanContinue()) {
+                Fail("--continue: the current DataSet has no rows to continue");
+                return ExitBadInput;
+            }
+            running = document.OnContinue(true);
+        } else {
+            running = document.OnStart(StartAnswer::CreateNewDataSet);
+        }
+        if (!running) {
+            Fail("the run could not be started");
+            return ExitBadInput;
+        }
+        WaitForRun();
+        runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (host.SawStepTooSmall()) {
+            return ExitRunFailed;
+        }
+        const SOdeRunEnd end = document.Controller()->Statistics().end;
+        if (end == SOdeRunEnd::StepTooSmall || end == SOdeRunEnd::SolverFailed) {
+            return ExitRunFailed;
+        }
+        return ExitOk;
+    }
+
+    void WaitForRun()
+    {
+        const bool progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+        const SDataSet* target = document.CurrentDataSet();
+        const double tStart = target->rows.empty() ? 0.0 : target->rows.back()[0];
+        while (!host.WaitForRunEnd(document, std::chrono::milliseconds(progress ? 100 : 1000))) {
+            if (progress) {
+                const std::size_t rows = target->rows.size();
+                const double now = rows == 0 ? tStart : target->rows[rows - 1][0];
+                const double fraction = document.totalTime > 0 ? (now - tStart) / document.totalTime : 0.0;
+                sink.ShowProgress(fraction, now);
+            }
+        }
+        if (progress) {
+            sink.HideProgress();
+        }
+    }
+
+    void MoveCursor()
+    {
+        const int rows = document.RowCount();
+        if (rows == 0) {
+            return;
+        }
+        if (options.row) {
+            document.SetTimeIndex(static_cast<int>(std::min<long long>(*options.row, 0x7fffffff)));
+        } else if (!options.noRun) {
+            document.SetTimeIndex(rows - 1);
+        }
+    }
+
+    bool WriteOutputs()
+    {
+        bool ok = true;
+        if (options.tree) {
+            PrintTree();
+        }
+        if (!options.qvd.empty() && !document.OnSaveDataset(options.qvd)) {
+            ok = Fail("cannot write the dataset file '" + options.qvd + "'");
+        }
+        if (!options.mat.empty() && !document.OnSaveMatFile(options.mat)) {
+            ok = Fail("cannot write the MAT file '" + options.mat + "'");
+        }
+        if (!options.csv.empty() && !WriteCsv()) {
+            ok = false;
+        }
+        if (!options.saveProject.empty() && !document.OnSaveDocument(options.saveProject)) {
+            ok = false;
+        }
+        if (options.stats) {
+            PrintStatistics();
+        }
+        return ok;
+    }
+
+    void PrintTree()
+    {
+        if (document.Geometry() == nullptr) {
+            sink.Error("kinovo-run: --tree: no geometry is loaded");
+            return;
+        }
+        std::string text;
+        for (const ModelTreeLine& line : ModelTreeLines(document.Geometry())) {
+            text.append(static_cast<std::size_t>(2 * line.depth), ' ');
+            text += ModelTreeLineText(line);
+            text += '\n';
+        }
+        Print(text);
+    }
+
+    bool WriteCsv()
+    {
+        SSimulation& simulation = *document.Simulation();
+        const SDataSet& dataSet = *document.CurrentDataSet();
+        std::string error;
+        const bool written = WriteFileAtomically(
+            options.csv,
+            [&](std::ostream& out) {
+                WriteCsvTo(out, simulation, dataSet);
+                return static_cast<bool>(out);
+            },
+            error);
+        if (options.outputs) {
+            // The per-row outputs moved the simulation's state; put the cursor's row back.
+            document.SetTimeIndex(static_cast<int>(document.timeIndex));
+        }
+        if (!written) {
+            return Fail("cannot write the CSV file '" + options.csv + "': " + error);
+        }
+        return true;
+    }
+
+    void WriteCsvTo(std::ostream& out, SSimulation& simulation, const SDataSet& dataSet) const
+    {
+        std::vector<std::string> header = simulation.stateNames;
+        if (options.outputs) {
+            header.insert(header.end(), simulation.insigNames.begin(), simulation.insigNames.end());
+            header.insert(header.end(), simulation.animNames.begin(), simulation.animNames.end());
+        }
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            out << (i ? "," : "") << header[i];
+        }
+        out << '\n';
+        const std::size_t rows = dataSet.rows.size();
+        const auto columns = static_cast<std::size_t>(dataSet.columnCount);
+        std::string line;
+        for (std::size_t j = 0; j < rows; ++j) {
+            line.clear();
+            const double* row = dataSet.rows[j];
+            for (std::size_t c = 0; c < columns; ++c) {
+                line += c ? "," : "";
+                line += ShortestText(row[c]);
+            }
+            if (options.outputs) {
+                simulation.SetTimeIndex(static_cast<int>(j));
+                simulation.ComputeOutputs();
+                for (double value : simulation.insig) {
+                    line += "," + ShortestText(value);
+                }
+                for (double value : simulation.anim) {
+                    line += "," + ShortestText(value);
+                }
+            }
+            out << line << '\n';
+        }
+    }
+
+    void PrintStatistics()
+    {
+        const SOdeController* controller = document.Controller();
+        const SolverSettings settings = document.CurrentSolverSettings();
+        const SOdeStatistics statistics = controller->Statistics();
+        static const char* const names[] = {"ode45", "ode23", "ode113", "ode15s", "ode23s", "none"};
+        const bool ran = statistics.end != SOdeRunEnd::NotRun;
+        const std::string solver = ran && statistics.solverKind >= 0 && statistics.solverKind <= 5
+                                       ? names[statistics.solverKind]
+                                       : settings.solverName;
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "solver: %s\nsteps: %ld\nrhs evaluations: %ld\nevents: %ld\nrows: %d\nrun time: %.6f s\n",
+                      solver.c_str(),
+                      statistics.steps, statistics.rhsEvaluations, statistics.events, document.RowCount(),
+                      runSeconds);
+        Print(text);
+    }
+
+    const RunnerOptions& options;
+    ConsoleSink& sink;
+    RunnerHost host;
+    CQuorvaDoc document;
+    double runSeconds = 0.0;
+};
+
+} // namespace
+
+void RunnerHost::ShowMessage(const std::string& text)
+{
+    HeadlessHost::ShowMessage(text);
+    sink.Error(text);
+}
+
+int RunBatch(const RunnerOptions& options, ConsoleSink& sink)
+{
+    Batch batch(options, sink);
+    return batch.Run();
+}
+
+} // namespace kinovo::cli

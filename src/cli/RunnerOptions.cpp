@@ -1,0 +1,223 @@
+#include "RunnerOptions.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace kinovo::cli {
+namespace {
+
+std::optional<double> ParseDouble(std::string_view text)
+{
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<long long> ParseInteger(std::string_view text)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The ranges the Solver Settings dialog accepts.
+bool InRange(double value, double low, double high)
+{
+    return value >= low && value <= high;
+}
+
+} // namespace
+
+const char* UsageText()
+{
+    return "Usage: kinovo-run [options] SIMULATION        (an equation file .dyn or a model library .so, .dll)\n"
+           "       kinovo-run [options] --project FILE.qvp\n"
+           "\n"
+           "Runs a simulation without a window and writes its results.\n"
+           "\n"
+           "  --solver ode45|ode23|ode113|ode15s|ode23s   integrator\n"
+           "  --abstol X  --reltol X  --min-step X        tolerances and the smallest step\n"
+           "  --total T  --dt H                           run length and output step\n"
+           "                                              (defaults: the project's, else 10 and 0.05)\n"
+           "  --set NAME=VALUE     set a parameter, a state, the time or \"disc. state\" at the\n"
+           "                       time cursor before the run (parameters are looked up first);\n"
+           "                       may be repeated\n"
+           "  --continue           continue the current DataSet instead of starting a new run\n"
+           "  --no-run             load (and write outputs) without running\n"
+           "  --geometry FILE.geo  load a geometry after the simulation\n"
+           "  --row N              move the time cursor to row N after the run (default: the last row)\n"
+           "  --tree               print the geometry as the model tree shows it, at the time cursor\n"
+           "  --qvd FILE           save the current DataSet as a dataset file\n"
+           "  --mat FILE           save the last run as a MAT file (t, y)\n"
+           "  --csv FILE           save the current DataSet as CSV (exact values)\n"
+           "  --outputs            with --csv: add the input signals and animation variables\n"
+           "  --save-project FILE.qvp   save the project\n"
+           "  --stats              print solver, steps, evaluations, events, rows and run time\n"
+           "  --quiet              print only errors\n"
+           "  --help               print this text\n"
+           "\n"
+           "Exit status: 0 the run finished (or nothing was run), 1 the run ended by the step-size\n"
+           "guard or a solver failure, 2 bad usage or a file that failed to load, parse or write.\n";
+}
+
+std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* argv, std::string& error)
+{
+    RunnerOptions options;
+    std::vector<std::string_view> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) {
+                error = "option " + std::string(arg) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string_view(argv[++i]);
+        };
+        auto number = [&](double low, double high) -> std::optional<double> {
+            const std::optional<std::string_view> text = value();
+            if (!text) {
+                return std::nullopt;
+            }
+            const std::optional<double> parsed = ParseDouble(*text);
+            if (!parsed) {
+                error = "option " + std::string(arg) + ": \"" + std::string(*text) + "\" is not a number";
+                return std::nullopt;
+            }
+            if (!InRange(*parsed, low, high)) {
+                error = "option " + std::string(arg) + ": " + std::string(*text) + " is out of range";
+                return std::nullopt;
+            }
+            return parsed;
+        };
+        auto text = [&](std::string& target) {
+            const std::optional<std::string_view> given = value();
+            if (given) {
+                target = std::string(*given);
+            }
+            return given.has_value();
+        };
+        constexpr double huge = 1e32;
+        bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--project") {
+            ok = text(options.project);
+        } else if (arg == "--solver") {
+            std::string name;
+            ok = text(name);
+            constexpr std::array<std::string_view, 5> names{"ode45", "ode23", "ode113", "ode15s", "ode23s"};
+            if (ok && std::find(names.begin(), names.end(), name) == names.end()) {
+                error = "unknown solver \"" + name + "\" (ode45, ode23, ode113, ode15s or ode23s)";
+                ok = false;
+            }
+            options.solver = name;
+        } else if (arg == "--abstol") {
+            ok = (options.absTol = number(1e-12, huge)).has_value();
+        } else if (arg == "--reltol") {
+            ok = (options.relTol = number(1e-12, huge)).has_value();
+        } else if (arg == "--min-step") {
+            ok = (options.minStep = number(1e-14, huge)).has_value();
+        } else if (arg == "--total") {
+            ok = (options.totalTime = number(-huge, huge)).has_value();
+        } else if (arg == "--dt") {
+            ok = (options.timeStep = number(1e-6, huge)).has_value();
+        } else if (arg == "--set") {
+            std::string assignment;
+            ok = text(assignment);
+            const std::size_t equals = assignment.rfind('=');
+            if (ok && (equals == std::string::npos || equals == 0)) {
+                error = "--set needs NAME=VALUE, got \"" + assignment + "\"";
+                ok = false;
+            } else if (ok) {
+                const std::optional<double> parsed = ParseDouble(std::string_view(assignment).substr(equals + 1));
+                if (!parsed) {
+                    error = "--set " + assignment + ": the value is not a number";
+                    ok = false;
+                } else {
+                    options.assignments.emplace_back(assignment.substr(0, equals), *parsed);
+                }
+            }
+        } else if (arg == "--continue") {
+            options.continueRun = true;
+        } else if (arg == "--no-run") {
+            options.noRun = true;
+        } else if (arg == "--geometry") {
+            ok = text(options.geometry);
+        } else if (arg == "--row") {
+            std::string given;
+            ok = text(given);
+            if (ok) {
+                options.row = ParseInteger(given);
+                if (!options.row || *options.row < 0) {
+                    error = "--row needs a row number, got \"" + given + "\"";
+                    ok = false;
+                }
+            }
+        } else if (arg == "--tree") {
+            options.tree = true;
+        } else if (arg == "--qvd") {
+            ok = text(options.qvd);
+        } else if (arg == "--mat") {
+            ok = text(options.mat);
+        } else if (arg == "--csv") {
+            ok = text(options.csv);
+        } else if (arg == "--outputs") {
+            options.outputs = true;
+        } else if (arg == "--save-project") {
+            ok = text(options.saveProject);
+        } else if (arg == "--stats") {
+            options.stats = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + std::string(arg);
+            ok = false;
+        } else {
+            positional.push_back(arg);
+        }
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    if (options.help) {
+        return options;
+    }
+    if (!options.project.empty()) {
+        if (!positional.empty()) {
+            error = "give either a SIMULATION or --project, not both";
+            return std::nullopt;
+        }
+    } else if (positional.size() != 1) {
+        error = positional.empty() ? "no SIMULATION given" : "more than one SIMULATION given";
+        return std::nullopt;
+    } else {
+        options.simulation = std::string(positional.front());
+    }
+    if (options.outputs && options.csv.empty()) {
+        error = "--outputs needs --csv";
+        return std::nullopt;
+    }
+    if (options.continueRun && options.noRun) {
+        error = "--continue and --no-run exclude each other";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace kinovo::cli

@@ -1,0 +1,34 @@
+// kinovo-run: runs a Kinovo simulation or project from the command line.
+
+#include "BatchRunner.h"
+#include "ConsoleSink.h"
+#include "RunnerOptions.h"
+
+#include "document/WinBuf.h"
+
+#include <cstdio>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const std::optional<kinovo::cli::RunnerOptions> options = kinovo::cli::ParseRunnerOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "kinovo-run: %s\n\n%s", error.c_str(), kinovo::cli::UsageText());
+        return kinovo::cli::ExitBadInput;
+    }
+    if (options->help) {
+        std::fputs(kinovo::cli::UsageText(), stdout);
+        return kinovo::cli::ExitOk;
+    }
+    // The program's log stream is standard output; here it is carried to standard error,
+    // leaving standard output to the runner's own results (--tree, --stats).
+    kinovo::cli::ConsoleSink sink(options->quiet);
+    SWinBuf logBuffer(&sink);
+    logBuffer.Install(std::cout);
+    const int status = kinovo::cli::RunBatch(*options, sink);
+    std::cout.flush();
+    logBuffer.Uninstall();
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,355 @@
+#include "document/MatFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(KINOVO_FIXTURES) + "/document/" + name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+    bool ErrHas(const std::string& text) const { return err.find(text) != std::string::npos; }
+};
+
+class RunnerTest : public ::testing::Test {
+protected:
+    RunnerTest()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kinovo-run-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+    }
+    ~RunnerTest() override { fs::remove_all(folder); }
+
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+
+    // Runs kinovo-run with `args` in `workingFolder` (the scratch folder by default).
+    Outcome Run(const std::vector<std::string>& args, const std::string& workingFolder = "") const
+    {
+        const std::string outPath = File(".stdout");
+        const std::string errPath = File(".stderr");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::chdir(workingFolder.empty() ? folder.c_str() : workingFolder.c_str()) != 0 ||
+                !std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) {
+                ::_exit(127);
+            }
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(KINOVO_RUN));
+            for (const std::string& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(KINOVO_RUN, argv.data());
+            ::_exit(126);
+        }
+        Outcome outcome;
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+            outcome.status = WEXITSTATUS(status);
+        }
+        outcome.out = ReadFile(outPath);
+        outcome.err = ReadFile(errPath);
+        return outcome;
+    }
+
+    std::string folder;
+};
+
+// The CSV values as numbers, row by row (the header skipped).
+std::vector<std::vector<double>> CsvRows(const std::string& text, std::vector<std::string>& header)
+{
+    std::vector<std::vector<double>> rows;
+    std::vector<std::string> lines = Lines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        std::vector<double> row;
+        for (std::string field; std::getline(fields, field, ',');) {
+            if (i == 0) {
+                header.push_back(field);
+            } else {
+                row.push_back(std::strtod(field.c_str(), nullptr));
+            }
+        }
+        if (i > 0) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+TEST_F(RunnerTest, HelpPrintsTheUsage)
+{
+    const Outcome outcome = Run({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("Usage: kinovo-run [options] SIMULATION"), std::string::npos);
+    EXPECT_NE(outcome.out.find("--save-project"), std::string::npos);
+}
+
+TEST_F(RunnerTest, BadUsageExitsWith2AndTheUsage)
+{
+    const std::string model = Fixture("oscillator.dyn");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--frobnicate", model},
+        {"--solver", "rk4", model},
+        {"--abstol", "tiny", model},
+        {"--dt", "0", model},
+        {"--reltol", "1e-20", model},
+        {"--set", "k", model},
+        {"--set", "k=abc", model},
+        {"--row", "-1", model},
+        {"--outputs", model},
+        {"--continue", "--no-run", model},
+        {model, model},
+        {"--project", "p.qvp", model},
+        {model, "--total"},
+    };
+    for (const auto& args : cases) {
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(args);
+        EXPECT_TRUE(outcome.ErrHas("Usage: kinovo-run")) << ::testing::PrintToString(args);
+    }
+}
+
+TEST_F(RunnerTest, FilesThatFailToLoadExitWith2)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{File("missing.dyn")}, "cannot load the simulation"},
+        {{File("model.txt")}, "Unknown Simulation file type "},
+        {{Fixture("broken.dyn")}, "Unable to load simulation library (dyn)"},
+        {{"--geometry", Fixture("unknown_variable.geo"), Fixture("oscillator.dyn")}, "cannot load the geometry"},
+        {{"--project", File("missing.qvp")}, "Unable to open the project"},
+        {{"--set", "nosuch=1", Fixture("oscillator.dyn")}, "no parameter or state \"nosuch\""},
+        {{"--continue", Fixture("oscillator.dyn")}, "no rows to continue"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.status, 2) << c.says;
+        EXPECT_TRUE(outcome.ErrHas(c.says)) << outcome.err;
+    }
+}
+
+TEST_F(RunnerTest, CsvHoldsExactValuesThatMatchTheMatFile)
+{
+    const Outcome outcome = Run({"--csv", "run.csv", "--mat", "run.mat", "--qvd", "run.qvd", Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> header;
+    const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    EXPECT_EQ(header, (std::vector<std::string>{"t", "x", "v"}));
+    ASSERT_EQ(rows.size(), 201u);
+    EXPECT_NEAR(rows.back()[0], 10.0, 1e-9);
+    EXPECT_NEAR(rows.back()[1], std::cos(10.0), 1e-3);
+
+    std::vector<double> t;
+    std::vector<double> y;
+    std::size_t states = 0;
+    ASSERT_TRUE(kinovo::ReadMatFile(File("run.mat"), t, y, states));
+    ASSERT_EQ(states, 2u);
+    ASSERT_EQ(t.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i][0], t[i]) << i;  // bit for bit
+        ASSERT_EQ(rows[i][1], y[2 * i]) << i;
+        ASSERT_EQ(rows[i][2], y[2 * i + 1]) << i;
+    }
+    EXPECT_EQ(Lines(ReadFile(File("run.qvd"))).size(), 3u + 201u);
+    EXPECT_TRUE(outcome.ErrHas("Loading Simulation "));
+    EXPECT_TRUE(outcome.ErrHas("matlab binary file successfully saved"));
+}
+
+TEST_F(RunnerTest, OutputsAddInputSignalsAndAnimationVariablesPerRow)
+{
+    const Outcome outcome = Run({"--total", "1", "--csv", "run.csv", "--outputs", Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> header;
+    const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    EXPECT_EQ(header, (std::vector<std::string>{"t", "x", "v", "force", "height"}));
+    ASSERT_EQ(rows.size(), 21u);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 5u);
+        EXPECT_EQ(row[3], -row[1]);       // force = -k x with k = 1
+        EXPECT_EQ(row[4], 2.0 * row[1]);  // height = 2 x
+    }
+}
+
+TEST_F(RunnerTest, SetChangesParametersStatesAndTheTimeBeforeTheRun)
+{
+    const Outcome outcome = Run({"--set", "k=4", "--set", "x=2", "--set", "t=5", "--total", "1", "--csv", "run.csv",
+                                 Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> header;
+    const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    ASSERT_EQ(rows.size(), 21u);
+    EXPECT_EQ(rows.front()[0], 5.0);
+    EXPECT_EQ(rows.front()[1], 2.0);
+    EXPECT_NEAR(rows.back()[0], 6.0, 1e-9);
+    EXPECT_NEAR(rows.back()[1], 2.0 * std::cos(2.0), 1e-3);  // omega = sqrt(k/m) = 2
+}
+
+TEST_F(RunnerTest, SolverOptionsReachTheRunAndStatsReportIt)
+{
+    const Outcome outcome =
+        Run({"--solver", "ode15s", "--abstol", "1e-9", "--reltol", "1e-9", "--dt", "0.1", "--total", "2", "--stats",
+             Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 6u) << outcome.out;
+    EXPECT_EQ(lines[0], "solver: ode15s");
+    EXPECT_EQ(lines[1].rfind("steps: ", 0), 0u);
+    EXPECT_GT(std::atol(lines[1].c_str() + 7), 0);
+    EXPECT_EQ(lines[2].rfind("rhs evaluations: ", 0), 0u);
+    EXPECT_EQ(lines[3], "events: 0");
+    EXPECT_EQ(lines[4], "rows: 21");
+    EXPECT_EQ(lines[5].rfind("run time: ", 0), 0u);
+}
+
+TEST_F(RunnerTest, ProjectsSaveContinueAndReopen)
+{
+    ASSERT_EQ(Run({"--total", "1", "--save-project", "p.qvp", Fixture("oscillator.dyn")}).status, 0);
+    const Outcome continued = Run({"--project", "p.qvp", "--continue", "--save-project", "p.qvp", "--csv", "run.csv"});
+    ASSERT_EQ(continued.status, 0) << continued.err;
+    std::vector<std::string> header;
+    auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    ASSERT_EQ(rows.size(), 41u);  // 21 rows, then 20 more in the same DataSet
+    EXPECT_NEAR(rows.back()[0], 2.0, 1e-9);
+
+    // Without --continue a run goes into a new DataSet, which becomes current.
+    const Outcome fresh = Run({"--project", "p.qvp", "--total", "0.5", "--csv", "run.csv", "--quiet"});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    rows = CsvRows(ReadFile(File("run.csv")), header);
+    EXPECT_EQ(rows.size(), 11u);
+    EXPECT_EQ(fresh.err, "");  // --quiet
+}
+
+TEST_F(RunnerTest, NoRunWritesTheLoadedStateOnly)
+{
+    const Outcome outcome = Run({"--no-run", "--csv", "run.csv", "--stats", Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadFile(File("run.csv")), "t,x,v\n");
+    EXPECT_NE(outcome.out.find("rows: 0"), std::string::npos);
+}
+
+TEST_F(RunnerTest, TreePrintsTheModelTreeIndented)
+{
+    const Outcome outcome =
+        Run({"--total", "0.5", "--geometry", Fixture("mass.geo"), "--tree", "--row", "3", Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> expected = {
+        "MODULE spring",
+        "  BODY carriage",
+        "    Position [x, 0, 0]",
+        "    Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
+        "    BLOCK ",
+        "      XLength 2",
+        "      YLength 1",
+        "      ZLength 1",
+        "      Position [0, 0, 0]",
+        "      Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
+        "      Color [1, 0, 0]",
+        "    SPHERE ",
+        "      Radius height",
+        "      Position [0, 0, 0]",
+        "      Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
+        "      Color [1, 1, 1]",
+        "  BODY base",
+        "    Position [0, 0, 0]",
+        "    Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
+        "    CYLINDER ",
+        "      Radius 0.1",
+        "      Length 1",
+        "      Position [0, 0, 0]",
+        "      Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
+        "      Color [1, 1, 1]",
+    };
+    EXPECT_EQ(Lines(outcome.out), expected);
+}
+
+TEST_F(RunnerTest, RunsEndedByTheGuardOrASolverFailureExitWith1)
+{
+    const Outcome guard = Run({"--total", "2", "--csv", "run.csv", Fixture("blowup.dyn")});
+    EXPECT_EQ(guard.status, 1);
+    EXPECT_TRUE(guard.ErrHas("Simulation stopped due to too small integration step. Possible singularity?"));
+    EXPECT_TRUE(fs::exists(File("run.csv")));  // the rows up to the singularity are still written
+
+    const Outcome failure = Run({"--total", "2", std::string(KINOVO_FIXTURE_LIBS) + "/doc_nan_model.so"});
+    EXPECT_EQ(failure.status, 1);
+    EXPECT_TRUE(failure.ErrHas("failed at t = 0.5")) << failure.err;
+
+    const Outcome quiet = Run({"--quiet", "--total", "2", Fixture("blowup.dyn")});
+    EXPECT_EQ(quiet.status, 1);
+}
+
+TEST_F(RunnerTest, QuietShowsTheReasonOfAFailure)
+{
+    const Outcome outcome = Run({"--quiet", Fixture("broken.dyn")});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.ErrHas("Unable to load simulation library (dyn)"));
+    EXPECT_TRUE(outcome.ErrHas("broken.dyn("));  // the parser's line
+}
+
+TEST_F(RunnerTest, OutputsThatCannotBeWrittenExitWith2)
+{
+    for (const char* option : {"--csv", "--qvd", "--mat", "--save-project"}) {
+        const Outcome outcome = Run({"--total", "0.2", option, File("no/such/folder/out"), Fixture("oscillator.dyn")});
+        EXPECT_EQ(outcome.status, 2) << option;
+        EXPECT_NE(outcome.err, "") << option;
+    }
+}
+
+TEST_F(RunnerTest, TheBundledPendulumRuns)
+{
+    const std::string example = std::string(KINOVO_EXAMPLES) + "/pendulum";
+    const Outcome outcome = Run({"--project", example + "/pendulum.qvp", "--tree", "--csv", File("run.csv")}, example);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("MODULE pendulum"), std::string::npos);
+    std::vector<std::string> header;
+    const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    EXPECT_EQ(header, (std::vector<std::string>{"t", "phi", "omega"}));
+    EXPECT_EQ(rows.size(), 201u);
+    // The damped pendulum loses energy: its amplitude at the end is below the start.
+    double late = 0.0;
+    for (std::size_t i = rows.size() - 40; i < rows.size(); ++i) {
+        late = std::max(late, std::fabs(rows[i][1]));
+    }
+    EXPECT_LT(late, 1.0);
+    EXPECT_GT(late, 0.1);
+}
+
+} // namespace
