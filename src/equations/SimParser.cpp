@@ -6,8 +6,9 @@
 #include "support/Log.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -73,6 +74,14 @@ std::string OneLine(const std::string& message)
     while (!line.empty() && line.front() == ' ')
         line.erase(line.begin());
     return line;
+}
+
+// Numbers in equation files always use the decimal point, whatever locale the
+// application has set (a GUI toolkit adopts the user's locale at start-up).
+double ConvertDecimal(const char* text)
+{
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text, nullptr, classic);
 }
 
 } // namespace
@@ -271,7 +280,7 @@ double SSimParser::ParseValue()
         Next();
     }
     Expect(TokenNumber);
-    const double value = std::strtod(token, nullptr);
+    const double value = ConvertDecimal(token);
     Next();
     return negative ? -value : value;
 }
