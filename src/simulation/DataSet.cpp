@@ -187,8 +187,11 @@ void SDataSet::Serialize(kinovo::Archive& archive)
     if (rowCount > 0 || rows.empty())
         columnCount = width;
     try {
-        std::vector<unsigned char> bytes(8 * static_cast<std::size_t>(width));
-        std::vector<double> row(static_cast<std::size_t>(width));
+        // Sized only when there are rows, which the check above has shown to fit in
+        // the input; a record without rows may name any column count.
+        const std::size_t rowWidth = rowCount > 0 ? static_cast<std::size_t>(width) : 0;
+        std::vector<unsigned char> bytes(8 * rowWidth);
+        std::vector<double> row(rowWidth);
         for (std::int32_t j = 0; j < rowCount; ++j) {
             reader.ReadBytes(bytes.data(), bytes.size());
             DecodeRow(bytes.data(), row.size(), row.data());

@@ -272,6 +272,22 @@ TEST(DataSet, BadRecordsAreRejectedAndChangeNothing)
     }
 }
 
+TEST(DataSet, RecordWithoutRowsAllocatesNothingForItsColumnCount)
+{
+    const std::string bytes = Record([](ArchiveWriter& w) {
+        w.WriteInt32(0);
+        w.WriteInt32(0);
+        w.WriteInt32(0x7FFFFFFF);
+        w.WriteFloat64(0.25);
+        w.WriteString("");
+    });
+    SDataSet dataSet;
+    Load(dataSet, bytes); // used to reserve a row buffer of 16 GiB
+    EXPECT_TRUE(dataSet.rows.empty());
+    EXPECT_EQ(dataSet.columnCount, 0x7FFFFFFF);
+    EXPECT_EQ(dataSet.dt, 0.25);
+}
+
 TEST(DataSet, RecordOfAnotherWidthCannotExtendExistingRows)
 {
     auto dataSet = SmallDataSet();
