@@ -137,6 +137,10 @@ TEST(CompoundValues, CompleteFillsOnlyWhatIsMissing)
         EXPECT_EQ(color.Get(i), 1) << i;
     EXPECT_EQ(DescribeOf(color), "[1, 1, 1]");
 
+    SMatrix3x3 identity;
+    identity.Complete(handler);
+    EXPECT_EQ(DescribeOf(identity), "[[1, 0, 0] [0, 1, 0] [0, 0, 1]]");
+
     SMatrix3x3 matrix;
     matrix.Set(0, 1, x);
     matrix.Complete(handler);

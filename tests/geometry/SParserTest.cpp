@@ -321,6 +321,19 @@ TEST_F(SParserTest, OpenBlockSkipsNamesAndCommentsUpToTheBrace)
     EXPECT_EQ(sphere.radius->Value(), 2);
 }
 
+TEST_F(SParserTest, NameMissingAtABlockEndDropsTheConstruct)
+{
+    // the "}" taken for the missing name is the body's own, so reading goes on in it
+    ASSERT_EQ(Parse("module m { body b { component } sphere { } xof_is_not_here } } }"), -1);
+    EXPECT_EQ(log, Unexpected(1, "xof_is_not_here") + Unexpected(1, "xof_is_not_here"));
+
+    ASSERT_EQ(Parse("module m { body b { component } sphere { } } }"), 0) << log;
+    const SBody& b = Body(0);
+    EXPECT_TRUE(b.components.empty());
+    EXPECT_EQ(b.shapes.size(), 1u);
+    EXPECT_TRUE(Top().shapes.empty());
+}
+
 TEST_F(SParserTest, TextAfterTheModuleIsNotRead)
 {
     ASSERT_EQ(Parse("module m { } this is not read {"), 0) << log;
