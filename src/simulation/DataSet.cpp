@@ -154,7 +154,7 @@ void SDataSet::Serialize(kinovo::Archive& archive)
         writer.WriteInt32(static_cast<std::int32_t>(width));
         writer.WriteFloat64(dt);
         writer.WriteString(comment);
-        std::vector<unsigned char> bytes(8 * width);
+        std::vector<unsigned char> bytes(rowCount > 0 ? 8 * width : 0);
         for (std::size_t j = 0; j < rowCount; ++j) {
             EncodeRow(rows[j], width, bytes.data());
             writer.WriteBytes(bytes.data(), bytes.size());

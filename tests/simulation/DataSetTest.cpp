@@ -282,10 +282,11 @@ TEST(DataSet, RecordWithoutRowsAllocatesNothingForItsColumnCount)
         w.WriteString("");
     });
     SDataSet dataSet;
-    Load(dataSet, bytes); // used to reserve a row buffer of 16 GiB
+    Load(dataSet, bytes); // no row buffer of 16 GiB
     EXPECT_TRUE(dataSet.rows.empty());
     EXPECT_EQ(dataSet.columnCount, 0x7FFFFFFF);
     EXPECT_EQ(dataSet.dt, 0.25);
+    EXPECT_EQ(Store(dataSet), bytes); // and writes it back the same way
 }
 
 TEST(DataSet, RecordOfAnotherWidthCannotExtendExistingRows)
