@@ -1,0 +1,631 @@
+#include "simulation/OdeController.h"
+
+#include "simulation/solvers/GridIntegrator.h"
+#include "simulation/solvers/OutputGrid.h"
+#include "simulation/solvers/SolverFactory.h"
+#include "simulation/solvers/SundialsContext.h"
+#include "support/Log.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <string>
+
+namespace kinovo {
+
+namespace {
+
+constexpr auto kGracePeriod = std::chrono::milliseconds(300);
+constexpr int kNoSolver = 5;
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// Below-normal priority for the calling thread; Linux applies a nice value per thread.
+void LowerThisThreadsPriority()
+{
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0) {
+        setpriority(PRIO_PROCESS, tid, std::min(current + 5, 19));
+    }
+}
+
+} // namespace
+
+// The settings a run starts with, copied from the controller when the run is requested.
+struct RunRequest {
+    double tStart = 0.0;
+    double dt = 0.05;
+    double tFinal = 10.0;
+    double absTol = 1e-6;
+    double relTol = 1e-6;
+    double minStep = 1e-8;
+    int solverKind = 0;
+    int discState = 0;
+    std::vector<double> initialState;
+    std::vector<double> params;
+    SStateSet* target = nullptr;
+};
+
+// Everything one worker thread touches. The controller and the thread share it, so a
+// worker abandoned by Kill keeps it (and through it the simulation) alive until it ends.
+struct OdeWorker {
+    std::shared_ptr<SSimulation> simulation;
+    int n = 0;
+    int m = 0;
+    int k = 0;
+    int eventCount = 0;  // the model's events, without the guard
+
+    // Handshake: the two auto-reset events and the run state, under `mutex`; `changed`
+    // wakes the worker and every wait for a state.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool startSignalled = false;
+    bool quitSignalled = false;
+    RunRequest pending;
+    std::atomic<SOdeState> state{SOdeState::NoThread};
+    std::atomic<SOdeCommand> command{SOdeCommand::NoCommand};
+
+    // Once abandoned the worker never touches the target or the observer again; both are
+    // only used under `outputMutex`, which Abandon takes to set the flag.
+    std::mutex outputMutex;
+    std::atomic<bool> abandoned{false};
+    SOdeObserver* observer = nullptr;
+
+    // Results, under `mutex`.
+    std::vector<double> lastT;
+    std::vector<double> lastY;
+    SOdeStatistics statistics;
+
+    void SetState(SOdeState value)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            state = value;
+        }
+        changed.notify_all();
+    }
+
+    // Waits at most `limit` for the state to satisfy `done`; true when it does.
+    template <typename Predicate>
+    bool WaitFor(std::chrono::milliseconds limit, Predicate done)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return done(state.load()); });
+    }
+
+    void Notify(SOdeMessage message)
+    {
+        std::lock_guard<std::mutex> lock(outputMutex);
+        if (!abandoned && observer != nullptr) {
+            observer->OdeNotify(message);
+        }
+    }
+};
+
+namespace {
+
+// The model function of a run: derivatives and event functions of the simulation in the
+// current discrete state, with the run's parameter and input-signal buffers, honouring a
+// stop request at every evaluation.
+class ModelFunction final : public OdeSystem {
+public:
+    ModelFunction(OdeWorker& worker, const RunRequest& request)
+        : worker(worker), simulation(*worker.simulation), params(request.params),
+          inputs(static_cast<std::size_t>(std::max(worker.k, 1)), 0.0)
+    {
+        params.resize(static_cast<std::size_t>(std::max(worker.m, 1)), 0.0);
+    }
+
+    int Dimension() const override { return worker.n; }
+    int EventFunctionCount() const override { return worker.eventCount; }
+
+    bool Derivatives(double t, const double* y, double* dydt) override
+    {
+        return Call([&] {
+            simulation.Insig(t, y, params.data(), discState, inputs.data());
+            simulation.Ode(t, y, params.data(), inputs.data(), discState, dydt);
+        });
+    }
+
+    // The input signals are computed for this very point, so an event function that uses
+    // them sees the same values the derivatives would.
+    bool Events(double t, const double* y, double* value, double* direction) override
+    {
+        return Call([&] {
+            simulation.Insig(t, y, params.data(), discState, inputs.data());
+            simulation.Event(t, y, params.data(), inputs.data(), discState, value, direction);
+        });
+    }
+
+    // The state after event `event` at (te, xe), from the simulation's Trans.
+    bool Transition(double te, const double* xe, int event, double* xNew)
+    {
+        return Call([&] {
+            simulation.Insig(te, xe, params.data(), discState, inputs.data());
+            simulation.Trans(te, xe, params.data(), inputs.data(), discState, event, xNew);
+        });
+    }
+
+    // The output function: one row per output point, then the stop request.
+    bool Output(double t, const double* y, SStateSet* target, SOdeStatistics& statistics)
+    {
+        {
+            std::lock_guard<std::mutex> lock(worker.outputMutex);
+            if (worker.abandoned) {
+                return true;
+            }
+            if (target != nullptr) {
+                target->AppendRow(t, y, discState);
+                ++statistics.rows;
+                if (worker.observer != nullptr) {
+                    worker.observer->OdeNotify(SOdeMessage::RowAdded);
+                }
+            }
+        }
+        return !Proceed();
+    }
+
+    // False when the run must end now: an abandoned worker, or a stop request (honoured
+    // here, once: the command is cleared, the state becomes Stopping, RunStopped is sent).
+    bool Proceed()
+    {
+        if (worker.abandoned || stopHonoured || !modelError.empty()) {
+            return false;
+        }
+        if (worker.command == SOdeCommand::StopRequest) {
+            stopHonoured = true;
+            worker.command = SOdeCommand::NoCommand;
+            worker.SetState(SOdeState::Stopping);
+            worker.Notify(SOdeMessage::RunStopped);
+            return false;
+        }
+        return true;
+    }
+
+    int discState = 0;
+    bool stopHonoured = false;
+    std::string modelError;  // an exception the model raised
+
+private:
+    template <typename Body>
+    bool Call(Body body)
+    {
+        if (!Proceed()) {
+            return false;
+        }
+        try {
+            body();
+        } catch (const std::exception& error) {
+            modelError = error.what();
+            return false;
+        } catch (...) {
+            modelError = "unknown error";
+            return false;
+        }
+        return !worker.abandoned;
+    }
+
+    OdeWorker& worker;
+    SSimulation& simulation;
+    std::vector<double> params;
+    std::vector<double> inputs;
+};
+
+void Store(OdeWorker& worker, const SolverCall& call, const SOdeStatistics& statistics)
+{
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    worker.lastT = call.T;
+    worker.lastY = call.Y;
+    worker.statistics = statistics;
+}
+
+void Finish(OdeWorker& worker, SOdeStatistics& statistics, SOdeRunEnd end)
+{
+    statistics.end = end;
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    worker.statistics = statistics;
+}
+
+// Kind 5: a model without states gets one row per grid point, the start included.
+void RunWithoutSolver(OdeWorker& worker, const RunRequest& request, const std::vector<double>& grid,
+                      SOdeStatistics& statistics)
+{
+    for (double t : grid) {
+        std::lock_guard<std::mutex> lock(worker.outputMutex);
+        if (worker.abandoned) {
+            return;
+        }
+        if (request.target != nullptr) {
+            request.target->AppendRow(&t, request.discState);
+            ++statistics.rows;
+            if (worker.observer != nullptr) {
+                worker.observer->OdeNotify(SOdeMessage::RowAdded);
+            }
+        }
+    }
+    SolverCall call;
+    call.T = grid;
+    Store(worker, call, statistics);
+}
+
+void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context)
+{
+    SOdeStatistics statistics;
+    statistics.solverKind = worker.n == 0 ? kNoSolver : request.solverKind;
+    std::vector<double> grid = OutputGrid(request.tStart, request.dt, request.tFinal);
+    if (grid.size() < 2) {
+        if (grid.empty()) {
+            LogLine("Nothing to integrate: there are no output times from t = " + Number(request.tStart) +
+                    " to t = " + Number(request.tFinal) + " with the step " + Number(request.dt));
+        } else {
+            LogLine("Nothing to integrate: the run from t = " + Number(request.tStart) + " to t = " +
+                    Number(request.tFinal) + " is shorter than one output step (" + Number(request.dt) + ")");
+        }
+        Finish(worker, statistics, SOdeRunEnd::NothingToIntegrate);
+        return;
+    }
+    // A row is copied with the target's width; a target made for another model would be
+    // read past the end of the state vector.
+    if (request.target != nullptr && request.target->columnCount != worker.n + 1) {
+        LogLine("Unable to run: the target DataSet has " + std::to_string(request.target->columnCount) +
+                " columns, the simulation needs " + std::to_string(worker.n + 1));
+        Finish(worker, statistics, SOdeRunEnd::NothingToIntegrate);
+        return;
+    }
+    if (worker.n == 0) {
+        RunWithoutSolver(worker, request, grid, statistics);
+        Finish(worker, statistics, SOdeRunEnd::Finished);
+        return;
+    }
+
+    const auto solver = CreateOdeSolver(request.solverKind, context);
+    ModelFunction model(worker, request);
+    model.discState = request.discState;
+    GridSettings settings;
+    settings.solver = {request.absTol, request.relTol, request.dt};
+    settings.minimumStep = request.minStep;
+    const OutputHook hook = [&](double t, const double* y) {
+        return model.Output(t, y, request.target, statistics);
+    };
+
+    std::vector<double> y0 = request.initialState;
+    y0.resize(static_cast<std::size_t>(worker.n), 0.0);
+    std::vector<double> xNew(static_cast<std::size_t>(worker.n));
+    for (;;) {
+        const SolverCall call = IntegrateOnGrid(*solver, model, grid, y0, settings, hook);
+        statistics.steps += call.statistics.steps;
+        statistics.failedSteps += call.statistics.failedSteps;
+        statistics.rhsEvaluations += call.statistics.rhsEvaluations;
+        statistics.jacobianEvaluations += call.statistics.jacobianEvaluations;
+        ++statistics.solverCalls;
+        Store(worker, call, statistics);
+        if (worker.abandoned) {
+            return;
+        }
+        if (!model.modelError.empty()) {
+            LogLine(std::string(solver->Name()) + " failed at t = " + Number(call.T.back()) +
+                    ": the model raised an error: " + model.modelError);
+            Finish(worker, statistics, SOdeRunEnd::SolverFailed);
+            return;
+        }
+
+        switch (call.end) {
+        case CallEnd::GridDone:
+            Finish(worker, statistics, SOdeRunEnd::Finished);
+            return;
+        case CallEnd::Stopped:
+            Finish(worker, statistics, SOdeRunEnd::Stopped);
+            return;
+        case CallEnd::StepTooSmall:
+            worker.Notify(SOdeMessage::StepTooSmall);
+            Finish(worker, statistics, SOdeRunEnd::StepTooSmall);
+            return;
+        case CallEnd::Failed:
+            LogLine(std::string(solver->Name()) + " failed at t = " + Number(call.failedAt) + ": " +
+                    call.reason);
+            Finish(worker, statistics, SOdeRunEnd::SolverFailed);
+            return;
+        case CallEnd::Event:
+            break;
+        }
+
+        ++statistics.events;
+        const double te = call.T.back();
+        if (te >= grid.back()) {
+            Finish(worker, statistics, SOdeRunEnd::Finished);
+            return;
+        }
+        const int event = call.IE.back();
+        const int nextMode = worker.simulation->NextMode(event, model.discState);
+        if (nextMode == 0) {
+            Finish(worker, statistics, SOdeRunEnd::Finished);
+            return;
+        }
+        const double* xe = call.Y.data() + call.Y.size() - static_cast<std::size_t>(worker.n);
+        if (!model.Transition(te, xe, event, xNew.data())) {
+            continue;  // the next call notices the stop or the error at once
+        }
+        y0 = xNew;
+        grid = OutputGrid(te, request.dt, request.tFinal);
+        model.discState = nextMode;
+        if (grid.size() < 2) {
+            Finish(worker, statistics, SOdeRunEnd::Finished);
+            return;
+        }
+    }
+}
+
+void WorkerMain(std::shared_ptr<OdeWorker> worker)
+{
+    LowerThisThreadsPriority();
+    SundialsContext context;
+    for (;;) {
+        RunRequest request;
+        {
+            std::unique_lock<std::mutex> lock(worker->mutex);
+            worker->changed.wait(lock, [&] { return worker->startSignalled || worker->quitSignalled; });
+            if (worker->quitSignalled || worker->abandoned) {
+                worker->quitSignalled = false;
+                worker->state = SOdeState::NoThread;
+                worker->command = SOdeCommand::NoCommand;
+                lock.unlock();
+                worker->changed.notify_all();
+                return;
+            }
+            worker->startSignalled = false;
+            request = worker->pending;
+        }
+        PerformRun(*worker, request, context.Get());
+        if (worker->abandoned) {
+            return;
+        }
+        worker->SetState(SOdeState::Idle);
+        worker->Notify(SOdeMessage::RunFinished);
+    }
+}
+
+} // namespace
+
+} // namespace kinovo
+
+using kinovo::OdeWorker;
+
+SOdeController::SOdeController(std::shared_ptr<SSimulation> model) : simulation(std::move(model))
+{
+    n = std::max(static_cast<int>(simulation->stateNames.size()) - 1, 0);
+    m = static_cast<int>(simulation->paramNames.size());
+    k = static_cast<int>(simulation->insigNames.size());
+    eventSlots = std::max(simulation->EventCount(), 0) + 1;
+    initialState.assign(static_cast<std::size_t>(n), 0.0);
+    params.assign(static_cast<std::size_t>(m), 0.0);
+    worker = NewWorker();
+}
+
+SOdeController::SOdeController(SSimulation* model)
+    : SOdeController(std::shared_ptr<SSimulation>(model, [](SSimulation*) {}))
+{
+}
+
+SOdeController::~SOdeController()
+{
+    Kill();
+    {
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->quitSignalled = true;
+    }
+    worker->changed.notify_all();
+    if (worker->WaitFor(kinovo::kGracePeriod, [](SOdeState s) { return s == SOdeState::NoThread; })) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    } else {
+        kinovo::LogLine("Unable to stop simulation thread");
+        Abandon();
+    }
+}
+
+std::shared_ptr<OdeWorker> SOdeController::NewWorker() const
+{
+    auto fresh = std::make_shared<OdeWorker>();
+    fresh->simulation = simulation;
+    fresh->n = n;
+    fresh->m = m;
+    fresh->k = k;
+    fresh->eventCount = eventSlots - 1;
+    fresh->observer = observer;
+    return fresh;
+}
+
+void SOdeController::SetNotifyWindow(SOdeObserver* value)
+{
+    observer = value;
+    std::lock_guard<std::mutex> lock(worker->outputMutex);
+    worker->observer = value;
+}
+
+bool SOdeController::StartThread()
+{
+    if (worker->state != SOdeState::NoThread) {
+        return false;
+    }
+    if (thread.joinable()) {
+        thread.join();  // a worker that ended on its quit event
+    }
+    worker->SetState(SOdeState::Idle);
+    thread = std::thread(kinovo::WorkerMain, worker);
+    return true;
+}
+
+bool SOdeController::Run()
+{
+    {
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        if (worker->state != SOdeState::Idle || worker->startSignalled) {
+            return false;
+        }
+        kinovo::RunRequest& request = worker->pending;
+        request.tStart = tStart;
+        request.dt = dt;
+        request.tFinal = tFinal;
+        request.absTol = absTol;
+        request.relTol = relTol;
+        request.minStep = minStep;
+        request.solverKind = solverKind;
+        request.discState = discState;
+        request.initialState = initialState;
+        request.params = params;
+        request.target = target;
+        // A stop request left over from an earlier run must not end this one.
+        worker->command = SOdeCommand::NoCommand;
+        worker->startSignalled = true;
+        worker->state = SOdeState::Running;
+    }
+    worker->changed.notify_all();
+    if (n == 0) {
+        solverKind = kinovo::kNoSolver;
+    }
+    return true;
+}
+
+bool SOdeController::Stop()
+{
+    const SOdeState state = worker->state;
+    if (state == SOdeState::Idle || state == SOdeState::NoThread) {
+        return true;
+    }
+    worker->command = SOdeCommand::StopRequest;
+    if (!worker->WaitFor(kinovo::kGracePeriod, [](SOdeState s) {
+            return s == SOdeState::Idle || s == SOdeState::NoThread;
+        })) {
+        kinovo::LogLine("The simulation thread didn't respond to Stop within the time limit");
+        kinovo::LogLine("You can wait for a while to see if it stops or you could try KillSimulation");
+    }
+    return true;
+}
+
+bool SOdeController::Kill()
+{
+    const SOdeState state = worker->state;
+    if (state != SOdeState::Running && state != SOdeState::Idle) {
+        return false;
+    }
+    worker->command = SOdeCommand::StopRequest;
+    const auto stopped = [](SOdeState s) { return s == SOdeState::Idle || s == SOdeState::NoThread; };
+    if (worker->WaitFor(kinovo::kGracePeriod, stopped) ||
+        worker->WaitFor(kinovo::kGracePeriod, stopped)) {
+        worker->command = SOdeCommand::NoCommand;
+        return true;
+    }
+    kinovo::LogLine("A nice termination of the thread was not possible within the timelimit\n"
+                    "Terminating simulation thread");
+    Abandon();
+    StartThread();
+    return true;
+}
+
+void SOdeController::Abandon()
+{
+    {
+        std::lock_guard<std::mutex> lock(worker->outputMutex);
+        worker->abandoned = true;
+    }
+    std::shared_ptr<OdeWorker> fresh = NewWorker();
+    {
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->quitSignalled = true;
+        fresh->lastT = worker->lastT;
+        fresh->lastY = worker->lastY;
+        fresh->statistics = worker->statistics;
+    }
+    worker->changed.notify_all();
+    if (thread.joinable()) {
+        thread.detach();
+    }
+    worker = std::move(fresh);
+}
+
+bool SOdeController::SetSolver(int kind)
+{
+    if (kind < 0 || kind > 4) {
+        return false;
+    }
+    solverKind = kind;
+    return true;
+}
+
+void SOdeController::SetTimes(double start, double step, double end)
+{
+    tStart = start;
+    dt = step;
+    tFinal = end;
+}
+
+void SOdeController::SetTolerances(double absolute, double relative)
+{
+    absTol = absolute;
+    relTol = relative;
+}
+
+void SOdeController::SetMinStep(double value)
+{
+    minStep = value;
+}
+
+void SOdeController::SetParams(std::span<const double> values)
+{
+    std::copy_n(values.begin(), std::min(values.size(), params.size()), params.begin());
+}
+
+void SOdeController::SetInitialState(std::span<const double> values)
+{
+    std::copy_n(values.begin(), std::min(values.size(), initialState.size()), initialState.begin());
+}
+
+void SOdeController::SetDiscState(int value)
+{
+    discState = value;
+}
+
+void SOdeController::SetTarget(SStateSet* value)
+{
+    target = value;
+}
+
+SOdeState SOdeController::State() const
+{
+    return worker->state;
+}
+
+std::vector<double> SOdeController::LastT() const
+{
+    std::lock_guard<std::mutex> lock(worker->mutex);
+    return worker->lastT;
+}
+
+std::vector<double> SOdeController::LastY() const
+{
+    std::lock_guard<std::mutex> lock(worker->mutex);
+    return worker->lastY;
+}
+
+SOdeStatistics SOdeController::Statistics() const
+{
+    std::lock_guard<std::mutex> lock(worker->mutex);
+    return worker->statistics;
+}

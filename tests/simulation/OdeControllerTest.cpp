@@ -1,0 +1,712 @@
+// SOdeController: runs on its worker thread through the five integrators, events and
+// transitions, the step-size guard, stop and kill.
+
+#include "simulation/OdeController.h"
+#include "simulation/SimulationDLL.h"
+#include "simulation/solvers/SolverFactory.h"
+
+#include "SimulationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using kinovo::test::LogCapture;
+using namespace std::chrono_literals;
+
+// A simulation whose callbacks are lambdas, set before the controller is made.
+class FunctionSimulation : public SSimulation {
+public:
+    using OdeFn = std::function<void(double, const double*, const double*, const double*, int, double*)>;
+    using InsigFn = std::function<void(double, const double*, const double*, int, double*)>;
+    using EventFn =
+        std::function<void(double, const double*, const double*, const double*, int, double*, double*)>;
+    using TransFn =
+        std::function<void(double, const double*, const double*, const double*, int, int, double*)>;
+
+    FunctionSimulation(std::vector<std::string> states, std::vector<std::string> parameters = {},
+                       std::vector<std::string> inputs = {}, int events = 0)
+        : events(events)
+    {
+        stateNames = std::move(states);
+        paramNames = std::move(parameters);
+        insigNames = std::move(inputs);
+        SSimulation::Load("");
+    }
+
+    void Ode(double t, const double* x, const double* p, const double* u, int d, double* dxdt) override
+    {
+        ode(t, x, p, u, d, dxdt);
+    }
+    void Insig(double t, const double* x, const double* p, int d, double* u) override
+    {
+        if (insig) {
+            insig(t, x, p, d, u);
+        }
+    }
+    void Event(double t, const double* x, const double* p, const double* u, int d, double* value,
+               double* direction) override
+    {
+        event(t, x, p, u, d, value, direction);
+    }
+    void Trans(double t, const double* x, const double* p, const double* u, int d, int e,
+               double* newX) override
+    {
+        trans(t, x, p, u, d, e, newX);
+    }
+    int EventCount() override { return events; }
+    int NextMode(int e, int d) override { return nextMode ? nextMode(e, d) : 0; }
+
+    OdeFn ode = [](double, const double*, const double*, const double*, int, double* dxdt) {
+        dxdt[0] = 0.0;
+    };
+    InsigFn insig;
+    EventFn event;
+    TransFn trans;
+    std::function<int(int, int)> nextMode;
+    int events;
+};
+
+class RecordingObserver : public SOdeObserver {
+public:
+    void OdeNotify(SOdeMessage message) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            messages.push_back(message);
+        }
+        changed.notify_all();
+    }
+
+    // Waits (generously; a hang fails the test instead of blocking it) until `message`
+    // has arrived `count` times.
+    bool WaitFor(SOdeMessage message, long count = 1)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, 30s, [&] { return CountLocked(message) >= count; });
+    }
+
+    long Count(SOdeMessage message) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return CountLocked(message);
+    }
+
+    std::vector<SOdeMessage> Messages() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return messages;
+    }
+
+private:
+    long CountLocked(SOdeMessage message) const
+    {
+        return std::count(messages.begin(), messages.end(), message);
+    }
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<SOdeMessage> messages;
+};
+
+// A simulation, its controller with a started worker and an observer, and the current
+// DataSet as the target.
+class Bench {
+public:
+    explicit Bench(std::shared_ptr<SSimulation> model)
+        : simulation(std::move(model)), controller(std::make_unique<SOdeController>(simulation))
+    {
+        controller->SetNotifyWindow(&observer);
+        EXPECT_TRUE(controller->StartThread());
+        target = simulation->CurrentDataSet();
+    }
+
+    // Resets the target to row 0 = (tStart, x0) and gives the controller the run settings.
+    void Prepare(double tStart, double dt, double tEnd, std::vector<double> x0, int discState = 0)
+    {
+        std::vector<double> state = {tStart};
+        state.insert(state.end(), x0.begin(), x0.end());
+        target->Reset(dt, {}, state, discState);
+        controller->SetTimes(tStart, dt, tEnd);
+        controller->SetTarget(target);
+        controller->SetInitialState(x0);
+        controller->SetDiscState(discState);
+    }
+
+    // Runs and waits for the run's RunFinished.
+    bool RunToEnd()
+    {
+        const long before = observer.Count(SOdeMessage::RunFinished);
+        if (!controller->Run()) {
+            return false;
+        }
+        return observer.WaitFor(SOdeMessage::RunFinished, before + 1) &&
+               controller->State() == SOdeState::Idle;
+    }
+
+    std::shared_ptr<SSimulation> simulation;
+    RecordingObserver observer;
+    std::unique_ptr<SOdeController> controller;
+    SDataSet* target = nullptr;
+};
+
+std::shared_ptr<FunctionSimulation> Decay()
+{
+    auto model = std::make_shared<FunctionSimulation>(std::vector<std::string>{"t", "x"});
+    model->ode = [](double, const double* x, const double*, const double*, int, double* dxdt) {
+        dxdt[0] = -x[0];
+    };
+    return model;
+}
+
+// A ball dropped from height 1 with restitution e; Trans records every bounce time.
+struct Ball {
+    static constexpr double g = 9.81;
+
+    explicit Ball(double restitution) : model(std::make_shared<FunctionSimulation>(
+                                            std::vector<std::string>{"t", "h", "v"},
+                                            std::vector<std::string>{}, std::vector<std::string>{}, 1))
+    {
+        model->ode = [](double, const double* x, const double*, const double*, int, double* dxdt) {
+            dxdt[0] = x[1];
+            dxdt[1] = -g;
+        };
+        model->event = [](double, const double* x, const double*, const double*, int, double* value,
+                          double* direction) {
+            value[0] = x[0];
+            direction[0] = -1.0;
+        };
+        model->trans = [this, restitution](double t, const double* x, const double*, const double*, int,
+                                           int, double* newX) {
+            bounces.push_back(t);
+            newX[0] = 0.0;
+            newX[1] = -restitution * x[1];
+        };
+        model->nextMode = [](int event, int d) { return event == 1 ? d : 0; };
+    }
+
+    // Bounce times from the closed form, up to `end`.
+    static std::vector<double> ClosedForm(double restitution, double end)
+    {
+        std::vector<double> times;
+        double t = std::sqrt(2.0 / g);
+        double v = std::sqrt(2.0 * g);
+        while (t < end) {
+            times.push_back(t);
+            v *= restitution;
+            t += 2.0 * v / g;
+        }
+        return times;
+    }
+
+    std::shared_ptr<FunctionSimulation> model;
+    std::vector<double> bounces;
+};
+
+const int kKinds[] = {0, 1, 2, 3, 4};
+
+TEST(OdeController, RunWithoutEventsAppendsOneRowPerOutputStep)
+{
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        Bench bench(Decay());
+        ASSERT_TRUE(bench.controller->SetSolver(kind));
+        bench.Prepare(0.0, 0.05, 10.0, {1.0});
+        ASSERT_TRUE(bench.RunToEnd());
+
+        const auto& rows = bench.target->rows;
+        ASSERT_EQ(rows.size(), 201u);  // row 0 from Reset, then 0.05 ... 10
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_NEAR(rows[i][0], 0.05 * static_cast<double>(i), 1e-12);
+            EXPECT_NEAR(rows[i][1], std::exp(-rows[i][0]), 2e-5);
+        }
+        EXPECT_EQ(rows.back()[0], 10.0);
+        const auto messages = bench.observer.Messages();
+        ASSERT_EQ(messages.size(), 201u);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), SOdeMessage::RowAdded), 200);
+        EXPECT_EQ(messages.back(), SOdeMessage::RunFinished);
+
+        const SOdeStatistics statistics = bench.controller->Statistics();
+        EXPECT_EQ(statistics.end, SOdeRunEnd::Finished);
+        EXPECT_EQ(statistics.rows, 200);
+        EXPECT_GE(statistics.steps, 200);  // the output step is also the maximum step
+        EXPECT_GT(statistics.rhsEvaluations, statistics.steps);
+        EXPECT_EQ(statistics.solverCalls, 1);
+        EXPECT_EQ(bench.controller->LastT().size(), 201u);  // the start included
+        EXPECT_EQ(bench.controller->LastY().size(), 201u);
+    }
+}
+
+TEST(OdeController, ModelWithoutStatesGetsARowForEveryGridPointIncludingTheStart)
+{
+    Bench bench(std::make_shared<FunctionSimulation>(std::vector<std::string>{"t"}));
+    bench.Prepare(0.0, 0.5, 2.0, {});
+    ASSERT_TRUE(bench.RunToEnd());
+    const auto& rows = bench.target->rows;
+    ASSERT_EQ(rows.size(), 6u);  // Reset's row 0, then 0, 0.5, 1, 1.5, 2
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_DOUBLE_EQ(rows[i][0], 0.5 * static_cast<double>(i - 1));
+    }
+    EXPECT_EQ(bench.observer.Count(SOdeMessage::RowAdded), 5);
+    EXPECT_EQ(bench.controller->SolverKind(), 5);
+    EXPECT_EQ(bench.controller->LastT(), (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
+    EXPECT_TRUE(bench.controller->LastY().empty());
+}
+
+TEST(OdeController, SetSolverTakesTheFiveKindsOnly)
+{
+    SOdeController controller(Decay());
+    for (int kind : kKinds) {
+        EXPECT_TRUE(controller.SetSolver(kind));
+        EXPECT_EQ(controller.SolverKind(), kind);
+    }
+    ASSERT_TRUE(controller.SetSolver(3));
+    for (int kind : {7, 5, -1}) {
+        EXPECT_FALSE(controller.SetSolver(kind)) << kind;
+        EXPECT_EQ(controller.SolverKind(), 3);
+    }
+}
+
+TEST(OdeController, StartsWithThePartsDefaults)
+{
+    auto model = std::make_shared<FunctionSimulation>(std::vector<std::string>{"t", "a", "b"},
+                                                      std::vector<std::string>{"p"},
+                                                      std::vector<std::string>{"u"}, 2);
+    SOdeController controller(model);
+    EXPECT_EQ(controller.State(), SOdeState::NoThread);
+    EXPECT_EQ(controller.Dt(), 0.05);
+    EXPECT_EQ(controller.TStart(), 0.0);
+    EXPECT_EQ(controller.TFinal(), 10.0);
+    EXPECT_EQ(controller.AbsTol(), 1e-6);
+    EXPECT_EQ(controller.RelTol(), 1e-6);
+    EXPECT_EQ(controller.MinStep(), 1e-8);
+    EXPECT_EQ(controller.SolverKind(), 0);
+    EXPECT_EQ(controller.StateCount(), 2);
+    EXPECT_EQ(controller.EventSlots(), 3);
+    EXPECT_EQ(controller.InitialState(), (std::vector<double>{0.0, 0.0}));
+    EXPECT_TRUE(controller.LastT().empty());
+    EXPECT_FALSE(controller.Run()) << "no worker yet";
+    EXPECT_FALSE(controller.Kill());
+    EXPECT_TRUE(controller.StartThread());
+    EXPECT_FALSE(controller.StartThread()) << "only one worker";
+    EXPECT_EQ(controller.State(), SOdeState::Idle);
+}
+
+TEST(OdeController, StopWhileIdleDoesNothingAndWritesNothing)
+{
+    Bench bench(Decay());
+    LogCapture log;
+    EXPECT_TRUE(bench.controller->Stop());
+    EXPECT_EQ(bench.controller->State(), SOdeState::Idle);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_TRUE(bench.observer.Messages().empty());
+}
+
+TEST(OdeController, KillWhileIdleLeavesNoStopRequestForTheNextRun)
+{
+    Bench bench(Decay());
+    EXPECT_TRUE(bench.controller->Kill());
+    EXPECT_EQ(bench.controller->State(), SOdeState::Idle);
+    bench.Prepare(0.0, 0.05, 10.0, {1.0});
+    ASSERT_TRUE(bench.RunToEnd());
+    EXPECT_EQ(bench.target->rows.size(), 201u);
+    EXPECT_EQ(bench.observer.Count(SOdeMessage::RunStopped), 0);
+}
+
+TEST(OdeController, BouncingBallBouncesAtTheClosedFormTimes)
+{
+    const double restitution = 0.9;
+    const std::vector<double> expected = Ball::ClosedForm(restitution, 5.0);
+    ASSERT_GE(expected.size(), 5u);
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        Ball ball(restitution);
+        Bench bench(ball.model);
+        bench.controller->SetSolver(kind);
+        bench.controller->SetTolerances(1e-9, 1e-9);
+        bench.Prepare(0.0, 0.05, 5.0, {1.0, 0.0}, 1);
+        ASSERT_TRUE(bench.RunToEnd());
+        EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Finished);
+        EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), 0);
+
+        ASSERT_EQ(ball.bounces.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(ball.bounces[i], expected[i], 1e-6) << "bounce " << i;
+        }
+        // Each bounce is a row of its own, and the ball never sinks below the floor.
+        const auto& rows = bench.target->rows;
+        for (double bounce : ball.bounces) {
+            bool found = false;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                found = found || rows[i][0] == bounce;
+            }
+            EXPECT_TRUE(found) << bounce;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_GT(rows[i][1], -1e-6) << rows[i][0];
+        }
+        // After a restart the grid runs from the event time in steps of dt up to the end.
+        EXPECT_GT(rows.back()[0], 5.0 - 0.05);
+        EXPECT_LE(rows.back()[0], 5.0);
+        const SOdeStatistics statistics = bench.controller->Statistics();
+        EXPECT_EQ(statistics.events, static_cast<long>(expected.size()));
+        EXPECT_EQ(statistics.solverCalls, static_cast<long>(expected.size()) + 1);
+        // The last solver call starts at the last bounce.
+        EXPECT_EQ(bench.controller->LastT().front(), ball.bounces.back());
+    }
+}
+
+TEST(OdeController, ZenoBallEndsWithStepTooSmallNearItsAccumulationTime)
+{
+    // Restitution 1/2 from height 1: the bounces accumulate at 3 sqrt(2 / g).
+    // The one-step methods follow the parabola exactly down to bounces far below the
+    // tolerances; the multistep ones only resolve bounces higher than the absolute
+    // tolerance, so they are not asked to find the accumulation point.
+    const double accumulation = 3.0 * std::sqrt(2.0 / Ball::g);
+    for (int kind : {0, 1, 4}) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        Ball ball(0.5);
+        Bench bench(ball.model);
+        bench.controller->SetSolver(kind);
+        bench.Prepare(0.0, 0.05, 10.0, {1.0, 0.0}, 1);
+        ASSERT_TRUE(bench.RunToEnd());
+        EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::StepTooSmall);
+        EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), 1);
+        EXPECT_EQ(bench.observer.Messages().back(), SOdeMessage::RunFinished);
+        EXPECT_NEAR(bench.target->rows.back()[0], accumulation, 1e-4);
+        EXPECT_GT(ball.bounces.size(), 10u);
+    }
+}
+
+TEST(OdeController, EventFunctionSeesTheInputSignalsOfItsOwnPoint)
+{
+    // u = t, and the event is u passing 1.5; the state itself never changes.
+    auto model = std::make_shared<FunctionSimulation>(std::vector<std::string>{"t", "x"},
+                                                      std::vector<std::string>{},
+                                                      std::vector<std::string>{"u"}, 1);
+    model->insig = [](double t, const double*, const double*, int, double* u) { u[0] = t; };
+    model->event = [](double, const double*, const double*, const double* u, int, double* value,
+                      double* direction) {
+        value[0] = u[0] - 1.5;
+        direction[0] = 0.0;
+    };
+    Bench bench(model);
+    bench.Prepare(0.0, 0.05, 10.0, {0.0});
+    ASSERT_TRUE(bench.RunToEnd());
+    // No transition is listed for the event: the run ends there, normally.
+    EXPECT_NEAR(bench.target->rows.back()[0], 1.5, 1e-9);
+    EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Finished);
+    EXPECT_EQ(bench.controller->Statistics().events, 1);
+    EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), 0);
+}
+
+TEST(OdeController, TransitionContinuesInTheNextModeFromTheEventTime)
+{
+    auto model = std::make_shared<FunctionSimulation>(std::vector<std::string>{"t", "x"},
+                                                      std::vector<std::string>{},
+                                                      std::vector<std::string>{}, 1);
+    model->ode = [](double, const double*, const double*, const double*, int d, double* dxdt) {
+        dxdt[0] = d == 2 ? -1.0 : 1.0;
+    };
+    model->event = [](double, const double* x, const double*, const double*, int, double* value,
+                      double* direction) {
+        value[0] = x[0] - 1.0;
+        direction[0] = 1.0;
+    };
+    std::atomic<int> transitionMode{0};
+    model->trans = [&](double, const double* x, const double*, const double*, int d, int, double* newX) {
+        transitionMode = d;
+        newX[0] = x[0] + 10.0;
+    };
+    model->nextMode = [](int event, int d) { return event == 1 && d == 1 ? 2 : 0; };
+    Bench bench(model);
+    bench.Prepare(0.0, 0.25, 3.0, {0.0}, 1);
+    ASSERT_TRUE(bench.RunToEnd());
+    EXPECT_EQ(transitionMode, 1);
+
+    const auto& rows = bench.target->rows;
+    const auto& modes = bench.target->discStates;
+    bool sawEvent = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double t = rows[i][0];
+        if (t <= 1.0 + 1e-9) {
+            EXPECT_EQ(modes[i], 1) << t;
+            EXPECT_NEAR(rows[i][1], t, 1e-9) << t;
+            sawEvent = sawEvent || std::fabs(t - 1.0) < 1e-9;
+        } else {
+            EXPECT_EQ(modes[i], 2) << t;
+            EXPECT_NEAR(rows[i][1], 12.0 - t, 1e-9) << t;
+        }
+    }
+    EXPECT_TRUE(sawEvent);
+    // After the event the grid restarts at the event time: te + 0.25, ... up to 3.
+    EXPECT_GT(rows.back()[0], 3.0 - 0.25 - 1e-9);
+    EXPECT_LE(rows.back()[0], 3.0);
+}
+
+TEST(OdeController, NonFiniteDerivativeEndsTheRunWithOneLogLine)
+{
+    auto model = Decay();
+    std::atomic<bool> broken{true};
+    model->ode = [&broken](double t, const double* x, const double*, const double*, int, double* dxdt) {
+        dxdt[0] = broken && t > 1.0 ? std::numeric_limits<double>::quiet_NaN() : -x[0];
+    };
+    Bench bench(model);
+    bench.Prepare(0.0, 0.05, 10.0, {1.0});
+    {
+        LogCapture log;
+        ASSERT_TRUE(bench.RunToEnd());
+        const std::string text = log.Text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.rfind("ode45 failed at t = ", 0), 0u) << text;
+        EXPECT_NE(text.find("the model returned a non-finite derivative"), std::string::npos) << text;
+    }
+    EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::SolverFailed);
+    EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), 0);
+    EXPECT_LE(bench.target->rows.back()[0], 1.0 + 1e-9);
+    for (std::size_t i = 0; i < bench.target->rows.size(); ++i) {
+        EXPECT_TRUE(std::isfinite(bench.target->rows[i][1]));
+    }
+
+    // The controller is usable afterwards.
+    broken = false;
+    bench.Prepare(0.0, 0.05, 10.0, {1.0});
+    ASSERT_TRUE(bench.RunToEnd());
+    EXPECT_EQ(bench.target->rows.size(), 201u);
+}
+
+TEST(OdeController, FiniteTimeBlowUpEndsTheRunNearTheSingularity)
+{
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        auto model = Decay();
+        model->ode = [](double, const double* x, const double*, const double*, int, double* dxdt) {
+            dxdt[0] = x[0] * x[0];  // 1 / (1 - t)
+        };
+        Bench bench(model);
+        bench.controller->SetSolver(kind);
+        bench.Prepare(0.0, 0.05, 3.0, {1.0});
+        ASSERT_TRUE(bench.RunToEnd());
+        const SOdeRunEnd end = bench.controller->Statistics().end;
+        EXPECT_TRUE(end == SOdeRunEnd::StepTooSmall || end == SOdeRunEnd::SolverFailed);
+        EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), end == SOdeRunEnd::StepTooSmall ? 1 : 0);
+        EXPECT_LT(bench.target->rows.back()[0], 1.01);
+    }
+}
+
+TEST(OdeController, RunShorterThanOneStepIntegratesNothing)
+{
+    Bench bench(Decay());
+    bench.Prepare(0.0, 0.05, 0.01, {1.0});
+    LogCapture log;
+    ASSERT_TRUE(bench.RunToEnd());
+    EXPECT_EQ(log.Text(),
+              "Nothing to integrate: the run from t = 0 to t = 0.01 is shorter than one output step (0.05)\n");
+    EXPECT_EQ(bench.target->rows.size(), 1u);
+    EXPECT_EQ(bench.observer.Messages(), std::vector<SOdeMessage>{SOdeMessage::RunFinished});
+    EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::NothingToIntegrate);
+}
+
+TEST(OdeController, TargetMadeForAnotherModelIsNotWrittenPastItsRows)
+{
+    Bench bench(Decay());
+    bench.Prepare(0.0, 0.05, 1.0, {1.0});
+    SDataSet other(0, 4);
+    bench.controller->SetTarget(&other);
+    LogCapture log;
+    ASSERT_TRUE(bench.RunToEnd());
+    EXPECT_EQ(log.Text(), "Unable to run: the target DataSet has 4 columns, the simulation needs 2\n");
+    EXPECT_TRUE(other.rows.empty());
+}
+
+TEST(OdeController, StopIsHonouredWithinOneModelEvaluation)
+{
+    // Output points lie far apart, so only the model evaluations can see the stop.
+    auto model = Decay();
+    std::atomic<int> evaluations{0};
+    model->ode = [&evaluations](double, const double* x, const double*, const double*, int, double* dxdt) {
+        ++evaluations;
+        std::this_thread::sleep_for(2ms);
+        dxdt[0] = -x[0];
+    };
+    Bench bench(model);
+    bench.Prepare(0.0, 1000.0, 1e6, {1.0});
+    ASSERT_TRUE(bench.controller->Run());
+    EXPECT_EQ(bench.controller->State(), SOdeState::Running);
+    while (evaluations < 3) {
+        std::this_thread::sleep_for(1ms);
+    }
+    LogCapture log;
+    EXPECT_TRUE(bench.controller->Stop());
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(bench.controller->State(), SOdeState::Idle);
+    ASSERT_TRUE(bench.observer.WaitFor(SOdeMessage::RunFinished));
+    EXPECT_EQ(bench.observer.Messages(),
+              (std::vector<SOdeMessage>{SOdeMessage::RunStopped, SOdeMessage::RunFinished}));
+    EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Stopped);
+}
+
+TEST(OdeController, StopAtAnOutputPointKeepsThatRow)
+{
+    Bench bench(Decay());
+    // On the third row the observer (on the worker) lets a Stop from another thread land
+    // before it returns, as a Stop arriving at that moment from the GUI would.
+    struct StopOnThirdRow : SOdeObserver {
+        SOdeController* controller = nullptr;
+        RecordingObserver* forward = nullptr;
+        std::thread stopper;
+        int rows = 0;
+        void OdeNotify(SOdeMessage message) override
+        {
+            if (message == SOdeMessage::RowAdded && ++rows == 3) {
+                std::atomic<bool> calling{false};
+                stopper = std::thread([this, &calling] {
+                    calling = true;
+                    controller->Stop();
+                });
+                while (!calling) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(20ms);  // Stop sets the request at once
+            }
+            forward->OdeNotify(message);
+        }
+    } stopper;
+    stopper.controller = bench.controller.get();
+    stopper.forward = &bench.observer;
+    bench.controller->SetNotifyWindow(&stopper);
+    bench.Prepare(0.0, 0.05, 10.0, {1.0});
+    LogCapture log;
+    ASSERT_TRUE(bench.RunToEnd());
+    stopper.stopper.join();
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(bench.target->rows.size(), 4u);  // row 0 and the three output rows
+    EXPECT_EQ(bench.observer.Count(SOdeMessage::RunStopped), 1);
+    EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Stopped);
+}
+
+TEST(OdeController, DestroyingARunningControllerEndsItsWorker)
+{
+    auto model = Decay();
+    model->ode = [](double, const double* x, const double*, const double*, int, double* dxdt) {
+        std::this_thread::sleep_for(1ms);
+        dxdt[0] = -x[0];
+    };
+    std::weak_ptr<SSimulation> watch;
+    LogCapture log;
+    {
+        Bench bench(model);
+        watch = bench.simulation;
+        bench.Prepare(0.0, 0.05, 1000.0, {1.0});
+        ASSERT_TRUE(bench.controller->Run());
+        ASSERT_TRUE(bench.observer.WaitFor(SOdeMessage::RowAdded));
+        bench.controller.reset();
+        EXPECT_GE(bench.observer.Count(SOdeMessage::RunFinished), 1);
+    }
+    EXPECT_EQ(log.Text(), "");
+    model.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+// Library models ---------------------------------------------------------------------
+
+std::string FixtureLibrary(const char* name)
+{
+    return std::string(KINOVO_FIXTURE_LIBS) + "/" + name + ".so";
+}
+
+std::shared_ptr<SSimulationDLL> LoadLibraryModel(const std::string& path)
+{
+    auto model = std::make_shared<SSimulationDLL>();
+    LogCapture quiet;
+    EXPECT_TRUE(model->Load(path)) << path;
+    return model;
+}
+
+TEST(OdeControllerLibrary, StateMatrixMapsTheEventToTheNextMode)
+{
+    Bench bench(LoadLibraryModel(FixtureLibrary("controller_mode_switch")));
+    EXPECT_EQ(bench.controller->EventSlots(), 2);
+    bench.Prepare(0.0, 0.25, 3.0, {0.0}, 1);
+    ASSERT_TRUE(bench.RunToEnd());
+    const auto& rows = bench.target->rows;
+    const auto& modes = bench.target->discStates;
+    ASSERT_GT(rows.size(), 10u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double t = rows[i][0];
+        EXPECT_EQ(modes[i], t <= 1.0 + 1e-9 ? 1 : 2) << t;
+        EXPECT_NEAR(rows[i][1], t <= 1.0 + 1e-9 ? t : 12.0 - t, 1e-9) << t;
+    }
+    EXPECT_EQ(bench.controller->Statistics().events, 1);
+    EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Finished);
+}
+
+TEST(OdeControllerLibrary, KillAbandonsAModelThatNeverReturnsAndStaysUsable)
+{
+    const std::string path = FixtureLibrary("controller_stuck_ode");
+    std::shared_ptr<SSimulationDLL> model = LoadLibraryModel(path);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto release = reinterpret_cast<void (*)()>(dlsym(handle, "fixture_release"));
+    auto entered = reinterpret_cast<int (*)()>(dlsym(handle, "fixture_entered"));
+    ASSERT_NE(release, nullptr);
+    ASSERT_NE(entered, nullptr);
+
+    std::weak_ptr<SSimulation> watch = model;
+    {
+        Bench bench(model);
+        model.reset();
+        const double hang[] = {1.0};
+        bench.controller->SetParams(hang);
+        bench.Prepare(0.0, 0.05, 1.0, {1.0});
+        ASSERT_TRUE(bench.controller->Run());
+        while (entered() == 0) {
+            std::this_thread::sleep_for(1ms);
+        }
+        {
+            LogCapture log;
+            EXPECT_TRUE(bench.controller->Stop());
+            EXPECT_EQ(log.Text(), "The simulation thread didn't respond to Stop within the time limit\n"
+                                  "You can wait for a while to see if it stops or you could try KillSimulation\n");
+        }
+        {
+            LogCapture log;
+            EXPECT_TRUE(bench.controller->Kill());
+            EXPECT_EQ(log.Text(), "A nice termination of the thread was not possible within the timelimit\n"
+                                  "Terminating simulation thread\n");
+        }
+        EXPECT_EQ(bench.controller->State(), SOdeState::Idle);
+
+        // A fresh worker runs the same library normally.
+        const double go[] = {0.0};
+        bench.controller->SetParams(go);
+        bench.Prepare(0.0, 0.05, 1.0, {1.0});
+        ASSERT_TRUE(bench.RunToEnd());
+        EXPECT_EQ(bench.target->rows.size(), 21u);
+        EXPECT_NEAR(bench.target->rows.back()[1], std::exp(-1.0), 1e-5);
+        EXPECT_EQ(bench.observer.Count(SOdeMessage::RunFinished), 1) << "the abandoned run stays silent";
+    }
+    // The abandoned worker still holds the simulation, and with it the library.
+    EXPECT_FALSE(watch.expired());
+    release();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!watch.expired() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(watch.expired()) << "the abandoned worker ends once the model returns";
+    dlclose(handle);
+}
+
+} // namespace
