@@ -106,6 +106,19 @@ TEST(SimulationDLL, StateMatrixGivesEventCountAndNextMode)
         EXPECT_EQ(simulation.NextMode(c.event, c.mode), c.next) << c.event << " in " << c.mode;
 }
 
+TEST(SimulationDLL, UnmatchedEventsGetTheTerminatorsToState)
+{
+    // StateMatrix {0, 3, 1, 0}, {1, 1, 0, 0}, {0, 0, 9, 0}.
+    Loaded loaded = LoadLibrary(Fixture("dll_terminator"));
+    ASSERT_TRUE(loaded.ok) << loaded.log;
+    SSimulationDLL& simulation = *loaded.simulation;
+    EXPECT_EQ(simulation.EventCount(), 3); // the largest event number, not the record count
+    EXPECT_EQ(simulation.NextMode(3, 0), 1);
+    EXPECT_EQ(simulation.NextMode(1, 1), 0); // listed: no transition
+    EXPECT_EQ(simulation.NextMode(2, 0), 9); // not listed: the terminator's to-state
+    EXPECT_EQ(simulation.NextMode(3, 1), 9);
+}
+
 TEST(SimulationDLL, WithoutTransTheLibraryRunsWithoutEvents)
 {
     Loaded loaded = LoadLibrary(Fixture("dll_no_trans"));
