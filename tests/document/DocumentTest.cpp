@@ -424,6 +424,57 @@ TEST_F(DocumentTest, ContinueAppendsAndWarnsAfterEdits)
     EXPECT_TRUE(document.ContinueAsksFirst());
 }
 
+TEST_F(DocumentTest, WhileARunIsUnderWayOnlyStopAndKillAreOffered)
+{
+    LoadOscillator();
+    document.totalTime = 1e5;  // far more than the test waits for
+    ASSERT_TRUE(document.OnStart());
+    EXPECT_TRUE(document.CanStopSimulation());
+    EXPECT_TRUE(document.CanKillSimulation());
+    EXPECT_FALSE(document.CanStart());
+    EXPECT_FALSE(document.CanContinue());
+    EXPECT_FALSE(document.CanLoadSimulation());
+    EXPECT_FALSE(document.CanLoadDataset());
+    EXPECT_FALSE(document.CanSaveDataset());
+    EXPECT_FALSE(document.CanSaveMatFile());
+    EXPECT_FALSE(document.CanShowDataSets());
+    EXPECT_FALSE(document.CanShowSolverProperties());
+    EXPECT_FALSE(document.OnStart(StartAnswer::CreateNewDataSet));  // a run is in progress
+    EXPECT_EQ(document.Simulation()->dataSets.size(), 1u);
+
+    document.OnStopSimulation();
+    ASSERT_TRUE(host.WaitForRunEnd(document, std::chrono::seconds(60)));
+    EXPECT_TRUE(host.SawRunStopped());
+    EXPECT_TRUE(document.ControllerIdle());
+    const int rows = document.RowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(host.slider.maximum, rows - 1);  // the range shrinks to the rows present
+    EXPECT_TRUE(document.CanContinue());
+}
+
+TEST_F(DocumentTest, KillLeavesAUsableController)
+{
+    LoadOscillator();
+    document.totalTime = 1e5;
+    ASSERT_TRUE(document.OnStart());
+    document.OnKillSimulation();
+    host.WaitForRunEnd(document, std::chrono::seconds(5));
+    EXPECT_TRUE(document.ControllerIdle());
+    document.totalTime = 0.1;
+    RunToEnd(StartAnswer::CreateNewDataSet);
+    EXPECT_EQ(document.RowCount(), 3);
+}
+
+TEST_F(DocumentTest, AStepTooSmallEndIsLogged)
+{
+    ASSERT_TRUE(document.OnLoadSimulation(Fixture("blowup.dyn")));
+    document.totalTime = 2.0;
+    RunToEnd();
+    EXPECT_TRUE(host.SawStepTooSmall());
+    EXPECT_TRUE(log.Has("Simulation stopped due to too small integration step. Possible singularity?"));
+    EXPECT_NEAR(document.CurrentDataSet()->rows.back()[0], 1.0, 1e-3);  // stopped at the singularity
+}
+
 TEST_F(DocumentTest, CommandsAreDisabledWithoutTheirPreconditions)
 {
     EXPECT_TRUE(document.CanLoadSimulation());
