@@ -86,5 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         document.Tick();
         (void)document.StatusText();
     }
+    // Unload now, so that no worker thread outlives the last input.
+    document.DeleteContents();
     return 0;
 }
