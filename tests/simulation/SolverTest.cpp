@@ -382,6 +382,17 @@ TEST(StepSizeGuard, CountsStepPointsCloserThanTheMinimumStep)
     }
 }
 
+TEST(StepSizeGuard, TheFirstStepOfACallIsTheMethodsChoiceAndDoesNotCount)
+{
+    StepSizeGuard guard(1e-8);
+    guard.Start(0.0);
+    EXPECT_FALSE(guard.StepTooSmall(8e-9));
+    EXPECT_FALSE(guard.StepTooSmall(5e-8));
+    EXPECT_TRUE(guard.StepTooSmall(5e-8 + 1e-9));
+    guard.Start(1.0);  // a restart starts afresh
+    EXPECT_FALSE(guard.StepTooSmall(1.0 + 1e-9));
+}
+
 TEST(StepSizeGuard, AnEventCountsOnlyWhenNoStepWasAcceptedBeforeIt)
 {
     StepSizeGuard guard(1e-8);

@@ -12,7 +12,9 @@ void StepSizeGuard::Start(double t0)
 
 bool StepSizeGuard::StepTooSmall(double t)
 {
-    const bool tooSmall = std::fabs(t - last) < minimumStep;
+    // The first step is the method's own choice of a starting step, not a step that has
+    // shrunk: near a close approach it may well lie below the minimum step.
+    const bool tooSmall = stepped && std::fabs(t - last) < minimumStep;
     last = t;
     stepped = true;
     return tooSmall;

@@ -11,7 +11,8 @@ public:
 
     // A solver call starts at t0.
     void Start(double t0);
-    // Returns true when the accepted step ending at t is shorter than the minimum step.
+    // Returns true when the accepted step ending at t is shorter than the minimum step;
+    // the first step of a call does not count.
     bool StepTooSmall(double t);
     // A call ending at an event located at te: true when no step was accepted before it and
     // the event lies less than the minimum step after the start, so the restart made no
