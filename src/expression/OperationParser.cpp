@@ -23,6 +23,24 @@ bool IsConstantNonZero(const Parser& node) { return node.IsConstant() && node.Ev
 
 double Truth(bool value) { return value ? 1.0 : 0.0; }
 
+bool ZeroValue(double value) { return value == 0; }
+bool NonZeroValue(double value) { return value != 0; }
+bool MinusOneValue(double value) { return value == -1; }
+
+// Both operands constant, or one of them constant with a value that decides the result.
+// Each operand is asked once: asking again at every level would cost exponential time
+// on deep trees.
+bool ConstantWhenAnOperandIs(const Parser& left, const Parser& right, bool (*decides)(double))
+{
+    const bool leftConstant = left.IsConstant();
+    if (leftConstant && decides(left.Evaluate()))
+        return true;
+    const bool rightConstant = right.IsConstant();
+    if (rightConstant && decides(right.Evaluate()))
+        return true;
+    return leftConstant && rightConstant;
+}
+
 } // namespace
 
 OperationParser::OperationParser(std::unique_ptr<Parser> l, std::unique_ptr<Parser> r)
@@ -145,6 +163,13 @@ bool OperationParser::ReplaceWithOperand(std::unique_ptr<Parser>& operand)
     return ReplaceWith(std::move(operand));
 }
 
+bool OperationParser::RulesApply() const
+{
+    // Two constant operands leave the node to the fold by evaluation (so 0 / 0 is still a
+    // division by zero and 2.5 | 0 is 2); a detached node has no place to rewrite.
+    return parent != nullptr && !(left->IsConstant() && right->IsConstant());
+}
+
 bool OperationParser::ReplaceWithConstant(double value)
 {
     if (parent == nullptr)
@@ -164,7 +189,7 @@ double PlusOperator::Evaluate() const
 void PlusOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantZero(*left))
         ReplaceWithOperand(right);
@@ -189,7 +214,7 @@ double MinusOperator::Evaluate() const
 void MinusOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantZero(*left))
         ReplaceWith(Call<NegFunction>(std::move(right)));
@@ -211,14 +236,11 @@ double MultiplyOperator::Evaluate() const
     const double l = left->Evaluate();
     return l * r;
 }
-bool MultiplyOperator::IsConstant() const
-{
-    return OperationParser::IsConstant() || IsConstantZero(*left) || IsConstantZero(*right);
-}
+bool MultiplyOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
 void MultiplyOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantZero(*left))
         ReplaceWithConstant(0);
@@ -247,11 +269,17 @@ double DivideOperator::Evaluate() const
     const double l = left->Evaluate();
     return l / r;
 }
-bool DivideOperator::IsConstant() const { return OperationParser::IsConstant() || IsConstantZero(*left); }
+bool DivideOperator::IsConstant() const
+{
+    const bool leftConstant = left->IsConstant();
+    if (leftConstant && left->Evaluate() == 0)
+        return true;
+    return leftConstant && right->IsConstant();
+}
 void DivideOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantZero(*left))
         ReplaceWithConstant(0);
@@ -282,7 +310,7 @@ double ModulusOperator::Evaluate() const
 void ModulusOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (left->Equals(*right))
         ReplaceWithConstant(0);
@@ -301,13 +329,21 @@ double PowerOperator::Evaluate() const
 }
 bool PowerOperator::IsConstant() const
 {
-    return OperationParser::IsConstant() || IsConstantValue(*left, 1) || IsConstantValue(*left, 0) ||
-           IsConstantZero(*right);
+    const bool baseConstant = left->IsConstant();
+    if (baseConstant) {
+        const double base = left->Evaluate();
+        if (base == 1 || base == 0)
+            return true;
+    }
+    const bool exponentConstant = right->IsConstant();
+    if (exponentConstant && right->Evaluate() == 0)
+        return true;
+    return baseConstant && exponentConstant;
 }
 void PowerOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantValue(*left, 1))
         ReplaceWithConstant(1);
@@ -340,7 +376,7 @@ std::unique_ptr<Parser> PowerOperator::Derivative(std::string_view v) const
     void Name::Simplify()                                           \
     {                                                               \
         OperationParser::Simplify();                                \
-        if (parent != nullptr && left->Equals(*right))              \
+        if (RulesApply() && left->Equals(*right))              \
             ReplaceWithConstant(valueWhenEqual);                    \
     }
 
@@ -360,14 +396,11 @@ double AndOperator::Evaluate() const
         return 0.0;
     return Truth(right->Evaluate() != 0);
 }
-bool AndOperator::IsConstant() const
-{
-    return OperationParser::IsConstant() || IsConstantZero(*left) || IsConstantZero(*right);
-}
+bool AndOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
 void AndOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantZero(*left) || IsConstantZero(*right))
         ReplaceWithConstant(0);
@@ -382,14 +415,11 @@ double OrOperator::Evaluate() const
         return 1.0;
     return Truth(right->Evaluate() != 0);
 }
-bool OrOperator::IsConstant() const
-{
-    return OperationParser::IsConstant() || IsConstantNonZero(*left) || IsConstantNonZero(*right);
-}
+bool OrOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, NonZeroValue); }
 void OrOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantNonZero(*left) || IsConstantNonZero(*right))
         ReplaceWithConstant(1);
@@ -404,14 +434,11 @@ double BitwiseAndOperator::Evaluate() const
     const std::int32_t r = kinovo::ToInt32(right->Evaluate());
     return static_cast<double>(l & r);
 }
-bool BitwiseAndOperator::IsConstant() const
-{
-    return OperationParser::IsConstant() || IsConstantZero(*left) || IsConstantZero(*right);
-}
+bool BitwiseAndOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
 void BitwiseAndOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent != nullptr && left->Equals(*right))
+    if (RulesApply() && left->Equals(*right))
         ReplaceWithOperand(right);
 }
 
@@ -424,12 +451,12 @@ double BitwiseInclusiveOrOperator::Evaluate() const
 }
 bool BitwiseInclusiveOrOperator::IsConstant() const
 {
-    return OperationParser::IsConstant() || IsConstantValue(*left, -1) || IsConstantValue(*right, -1);
+    return ConstantWhenAnOperandIs(*left, *right, MinusOneValue);
 }
 void BitwiseInclusiveOrOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantValue(*left, -1) || IsConstantValue(*right, -1))
         ReplaceWithConstant(-1);
@@ -449,7 +476,7 @@ double BitwiseExclusiveOrOperator::Evaluate() const
 void BitwiseExclusiveOrOperator::Simplify()
 {
     OperationParser::Simplify();
-    if (parent == nullptr)
+    if (!RulesApply())
         return;
     if (IsConstantZero(*left))
         ReplaceWithOperand(right);

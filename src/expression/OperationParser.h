@@ -34,6 +34,8 @@ protected:
     void Attach();
     bool ReplaceWithOperand(std::unique_ptr<Parser>& operand);
     bool ReplaceWithConstant(double value);
+    // Whether the operator's own rewrite rules are tried after the common part.
+    bool RulesApply() const;
 };
 
 #define KINOVO_OPERATOR_CLASS_BODY(Name)                                                         \

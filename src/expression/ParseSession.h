@@ -11,7 +11,7 @@ namespace kinovo {
 // The deepest tree a text may produce; deeper texts are rejected with error 4 at 0, 0
 // before the parser recurses into them. Parsing, simplifying, copying, differentiating,
 // printing and evaluating a tree this deep needs a small part of a default 8 MiB stack.
-inline constexpr int kMaxExpressionDepth = 1000;
+inline constexpr int kMaxExpressionDepth = 256;
 
 // The depth of the tree that parsing [first, last] makes (a single operand is 1), found
 // in one pass without recursion; -1 when the parentheses do not balance (the parser
