@@ -390,6 +390,47 @@ TEST(OdeController, ZenoBallEndsWithStepTooSmallNearItsAccumulationTime)
     }
 }
 
+TEST(OdeController, TwoEventsOneNanosecondApartTripTheGuardOnlyAboveThatStep)
+{
+    // x rises through 1 at t = 1; the first transition sets it back by 1e-9, so it crosses
+    // again 1e-9 later; the second moves it far away.
+    struct Case {
+        double minimumStep;
+        SOdeRunEnd end;
+        long events;
+    };
+    for (int kind : kKinds) {
+        for (const Case& c : {Case{1e-8, SOdeRunEnd::StepTooSmall, 1}, Case{1e-10, SOdeRunEnd::Finished, 2}}) {
+            SCOPED_TRACE(testing::Message() << kinovo::SolverName(kind) << " minimum step " << c.minimumStep);
+            auto model = std::make_shared<FunctionSimulation>(std::vector<std::string>{"t", "x"},
+                                                              std::vector<std::string>{},
+                                                              std::vector<std::string>{}, 1);
+            model->ode = [](double, const double*, const double*, const double*, int, double* dxdt) {
+                dxdt[0] = 1.0;
+            };
+            model->event = [](double, const double* x, const double*, const double*, int, double* value,
+                              double* direction) {
+                value[0] = x[0] - 1.0;
+                direction[0] = 1.0;
+            };
+            int transitions = 0;
+            model->trans = [&transitions](double, const double* x, const double*, const double*, int, int,
+                                          double* newX) {
+                newX[0] = ++transitions == 1 ? x[0] - 1e-9 : -100.0;
+            };
+            model->nextMode = [](int, int d) { return d; };
+            Bench bench(model);
+            bench.controller->SetSolver(kind);
+            bench.controller->SetMinStep(c.minimumStep);
+            bench.Prepare(0.0, 0.05, 3.0, {0.0}, 1);
+            ASSERT_TRUE(bench.RunToEnd());
+            EXPECT_EQ(bench.controller->Statistics().end, c.end);
+            EXPECT_EQ(bench.controller->Statistics().events, c.events);
+            EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), c.end == SOdeRunEnd::StepTooSmall ? 1 : 0);
+        }
+    }
+}
+
 TEST(OdeController, EventFunctionSeesTheInputSignalsOfItsOwnPoint)
 {
     // u = t, and the event is u passing 1.5; the state itself never changes.
