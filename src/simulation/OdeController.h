@@ -12,7 +12,8 @@
 //
 // Threads: every operation below is called on the GUI thread. The worker reports through
 // SOdeObserver, on the worker thread; the observer forwards each report to the GUI thread
-// and must not call Kill or destroy the controller from inside the report.
+// and must not call Stop or Kill or destroy the controller from inside the report (those
+// wait for the very worker that is reporting).
 //
 // Kill: a worker that does not react within its grace period (stuck inside a model
 // library) is abandoned and a fresh worker takes its place. The abandoned worker keeps the

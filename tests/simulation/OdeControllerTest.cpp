@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -302,6 +305,21 @@ TEST(OdeController, StartsWithThePartsDefaults)
     EXPECT_TRUE(controller.StartThread());
     EXPECT_FALSE(controller.StartThread()) << "only one worker";
     EXPECT_EQ(controller.State(), SOdeState::Idle);
+}
+
+TEST(OdeController, WorkerRunsBelowTheCallersPriority)
+{
+    auto model = Decay();
+    std::atomic<int> workerNice{-100};
+    model->ode = [&workerNice](double, const double* x, const double*, const double*, int, double* dxdt) {
+        workerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        dxdt[0] = -x[0];
+    };
+    const int callerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    Bench bench(model);
+    bench.Prepare(0.0, 0.05, 0.1, {1.0});
+    ASSERT_TRUE(bench.RunToEnd());
+    EXPECT_GT(workerNice, std::min(callerNice, 18));
 }
 
 TEST(OdeController, StopWhileIdleDoesNothingAndWritesNothing)
