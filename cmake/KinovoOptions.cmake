@@ -57,6 +57,10 @@ function(kinovo_add_library sub)
   target_include_directories(kinovo_${sub} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(kinovo_${sub} PUBLIC ${L_LIBS} PRIVATE kinovo_warnings)
   set_target_properties(kinovo_${sub} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(KINOVO_FUZZ)
+    # The fuzzers steer by the coverage of the library code they drive, not only their own.
+    target_compile_options(kinovo_${sub} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # kinovo_add_subsystem_tests(<subsystem> LIBS ...): one test program test_<subsystem> from
