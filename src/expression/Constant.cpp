@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-Constant::Constant(double value) : value(value) {}
+Constant::Constant(double value) : value(value) { kind = kinovo::NodeKind::Constant; }
 
 bool Constant::IsConstantNode() const { return true; }
 

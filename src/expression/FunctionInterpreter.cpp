@@ -1,6 +1,7 @@
 #include "expression/FunctionInterpreter.h"
 
 #include "expression/Constant.h"
+#include "expression/NodeValue.h"
 #include "expression/ParseSession.h"
 #include "expression/Variable.h"
 
@@ -65,7 +66,7 @@ double FunctionInterpreter::Evaluate() const
 {
     if (!root)
         RaiseError(20, -1, -1);
-    return root->Evaluate();
+    return kinovo::NodeValue(*root);
 }
 
 bool FunctionInterpreter::IsConstant() const { return !root || root->IsConstant(); }
@@ -115,9 +116,12 @@ bool FunctionInterpreter::Differs(const Parser& other) const { return !Equals(ot
 
 bool FunctionInterpreter::Equals(const Parser& other) const
 {
-    if (!root || typeid(*root) != typeid(other))
+    if (!root)
         return false;
-    return root->Equals(other);
+    const Parser& tree = *root;
+    if (typeid(tree) != typeid(other))
+        return false;
+    return tree.Equals(other);
 }
 
 std::unique_ptr<Parser> FunctionInterpreter::CopyRoot() const
@@ -174,13 +178,6 @@ bool FunctionInterpreter::SetValueOf(std::string_view name, double value)
     return index >= 0 && SetValueAt(index, value);
 }
 
-bool FunctionInterpreter::SetValueAt(int index, double value)
-{
-    if (index < 0 || index >= VariableCount())
-        return false;
-    variables[static_cast<std::size_t>(index)].value = value;
-    return true;
-}
 
 bool FunctionInterpreter::DiffersFromInterpreter(const FunctionInterpreter& other) const
 {

@@ -50,7 +50,14 @@ public:
     virtual std::unique_ptr<Parser> DerivativeFor(const Variable& variable) const;
     virtual std::unique_ptr<Parser> DerivativeAt(int index) const;
     virtual bool SetValueOf(std::string_view name, double value);
-    virtual bool SetValueAt(int index, double value);
+    // Inline: the integrator calls it for every variable before every evaluation.
+    virtual bool SetValueAt(int index, double value)
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= variables.size())
+            return false;
+        variables[static_cast<std::size_t>(index)].value = value;
+        return true;
+    }
     virtual bool DiffersFromInterpreter(const FunctionInterpreter& other) const;
     virtual bool EqualsInterpreter(const FunctionInterpreter& other) const;
     virtual void AddVariable(std::string_view name);

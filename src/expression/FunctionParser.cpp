@@ -2,6 +2,7 @@
 
 #include "expression/ExpressionTables.h"
 #include "expression/OperationParser.h"
+#include "expression/NodeValue.h"
 #include "expression/TreeBuilding.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ FunctionParser::FunctionParser(const TextRange& range)
 
 void FunctionParser::Attach() { child->parent = this; }
 
-double FunctionParser::Evaluate() const { return child->Evaluate(); }
+double FunctionParser::Evaluate() const { return kinovo::NodeValue(*child); }
 
 bool FunctionParser::IsConstant() const { return child->IsConstant(); }
 
@@ -82,7 +83,7 @@ int FunctionParser::FunctionType() const { return 0; }
 int LnFunction::FunctionType() const { return 1; }
 double LnFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (x <= 0)
         RaiseError(3, -1, -1);
     return std::log(x);
@@ -95,7 +96,7 @@ std::unique_ptr<Parser> LnFunction::Derivative(std::string_view v) const
 int LogFunction::FunctionType() const { return 2; }
 double LogFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (x <= 0)
         RaiseError(2, -1, -1);
     return std::log10(x);
@@ -107,7 +108,7 @@ std::unique_ptr<Parser> LogFunction::Derivative(std::string_view v) const
 }
 
 int ExpFunction::FunctionType() const { return 3; }
-double ExpFunction::Evaluate() const { return std::exp(child->Evaluate()); }
+double ExpFunction::Evaluate() const { return std::exp(kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ExpFunction::Derivative(std::string_view v) const
 {
     Node e = Call<ExpFunction>(child->Copy());
@@ -115,12 +116,12 @@ std::unique_ptr<Parser> ExpFunction::Derivative(std::string_view v) const
 }
 
 int AbsFunction::FunctionType() const { return 4; }
-double AbsFunction::Evaluate() const { return std::fabs(child->Evaluate()); }
+double AbsFunction::Evaluate() const { return std::fabs(kinovo::NodeValue(*child)); }
 
 int SqrtFunction::FunctionType() const { return 5; }
 double SqrtFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (x < 0)
         RaiseError(1, -1, -1);
     return std::sqrt(x);
@@ -133,14 +134,14 @@ std::unique_ptr<Parser> SqrtFunction::Derivative(std::string_view v) const
 }
 
 int NegFunction::FunctionType() const { return 6; }
-double NegFunction::Evaluate() const { return child->Evaluate() * -1.0; }
+double NegFunction::Evaluate() const { return kinovo::NodeValue(*child) * -1.0; }
 std::unique_ptr<Parser> NegFunction::Derivative(std::string_view v) const
 {
     return Call<NegFunction>(child->Derivative(v));
 }
 
 int SinFunction::FunctionType() const { return 8; }
-double SinFunction::Evaluate() const { return std::sin(child->Evaluate()); }
+double SinFunction::Evaluate() const { return std::sin(kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> SinFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -148,7 +149,7 @@ std::unique_ptr<Parser> SinFunction::Derivative(std::string_view v) const
 }
 
 int CosFunction::FunctionType() const { return 9; }
-double CosFunction::Evaluate() const { return std::cos(child->Evaluate()); }
+double CosFunction::Evaluate() const { return std::cos(kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> CosFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -158,7 +159,7 @@ std::unique_ptr<Parser> CosFunction::Derivative(std::string_view v) const
 int TanFunction::FunctionType() const { return 10; }
 double TanFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (std::cos(x) == 0)
         RaiseError(11, -1, -1);
     return std::tan(x);
@@ -172,7 +173,7 @@ std::unique_ptr<Parser> TanFunction::Derivative(std::string_view v) const
 int SecFunction::FunctionType() const { return 11; }
 double SecFunction::Evaluate() const
 {
-    const double c = std::cos(child->Evaluate());
+    const double c = std::cos(kinovo::NodeValue(*child));
     if (c == 0)
         RaiseError(13, -1, -1);
     return 1.0 / c;
@@ -187,7 +188,7 @@ std::unique_ptr<Parser> SecFunction::Derivative(std::string_view v) const
 int CscFunction::FunctionType() const { return 12; }
 double CscFunction::Evaluate() const
 {
-    const double s = std::sin(child->Evaluate());
+    const double s = std::sin(kinovo::NodeValue(*child));
     if (s == 0)
         RaiseError(14, -1, -1);
     return 1.0 / s;
@@ -202,7 +203,7 @@ std::unique_ptr<Parser> CscFunction::Derivative(std::string_view v) const
 int CotFunction::FunctionType() const { return 13; }
 double CotFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (std::sin(x) == 0)
         RaiseError(12, -1, -1);
     return 1.0 / std::tan(x);
@@ -235,7 +236,7 @@ Node ArgumentTimesRootOfSquareMinusOne(Node u, Node u2)
 int ArcSinFunction::FunctionType() const { return 14; }
 double ArcSinFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (x > 1 || x < -1)
         RaiseError(5, -1, -1);
     return std::asin(x);
@@ -249,7 +250,7 @@ std::unique_ptr<Parser> ArcSinFunction::Derivative(std::string_view v) const
 int ArcCosFunction::FunctionType() const { return 15; }
 double ArcCosFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (x > 1 || x < -1)
         RaiseError(6, -1, -1);
     return std::acos(x);
@@ -261,7 +262,7 @@ std::unique_ptr<Parser> ArcCosFunction::Derivative(std::string_view v) const
 }
 
 int ArcTanFunction::FunctionType() const { return 16; }
-double ArcTanFunction::Evaluate() const { return std::atan(child->Evaluate()); }
+double ArcTanFunction::Evaluate() const { return std::atan(kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ArcTanFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -272,7 +273,7 @@ std::unique_ptr<Parser> ArcTanFunction::Derivative(std::string_view v) const
 int ArcSecFunction::FunctionType() const { return 17; }
 double ArcSecFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (-1 <= x && x <= 1)
         RaiseError(7, -1, -1);
     return std::acos(1.0 / x);
@@ -287,7 +288,7 @@ std::unique_ptr<Parser> ArcSecFunction::Derivative(std::string_view v) const
 int ArcCscFunction::FunctionType() const { return 18; }
 double ArcCscFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (-1 <= x && x <= 1)
         RaiseError(8, -1, -1);
     return std::asin(1.0 / x);
@@ -302,7 +303,7 @@ std::unique_ptr<Parser> ArcCscFunction::Derivative(std::string_view v) const
 int ArcCotFunction::FunctionType() const { return 19; }
 double ArcCotFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (x == 0)
         RaiseError(9, -1, -1);
     return std::atan(1.0 / x);
@@ -315,7 +316,7 @@ std::unique_ptr<Parser> ArcCotFunction::Derivative(std::string_view v) const
 }
 
 int HSinFunction::FunctionType() const { return 20; }
-double HSinFunction::Evaluate() const { return std::sinh(child->Evaluate()); }
+double HSinFunction::Evaluate() const { return std::sinh(kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HSinFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -323,7 +324,7 @@ std::unique_ptr<Parser> HSinFunction::Derivative(std::string_view v) const
 }
 
 int HCosFunction::FunctionType() const { return 21; }
-double HCosFunction::Evaluate() const { return std::cosh(child->Evaluate()); }
+double HCosFunction::Evaluate() const { return std::cosh(kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HCosFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -333,7 +334,7 @@ std::unique_ptr<Parser> HCosFunction::Derivative(std::string_view v) const
 int HTanFunction::FunctionType() const { return 22; }
 double HTanFunction::Evaluate() const
 {
-    const double x = child->Evaluate();
+    const double x = kinovo::NodeValue(*child);
     if (std::cosh(x) == 0)
         RaiseError(15, -1, -1);
     return std::tanh(x);
@@ -347,7 +348,7 @@ std::unique_ptr<Parser> HTanFunction::Derivative(std::string_view v) const
 int HSecFunction::FunctionType() const { return 23; }
 double HSecFunction::Evaluate() const
 {
-    const double c = std::cosh(child->Evaluate());
+    const double c = std::cosh(kinovo::NodeValue(*child));
     if (c == 0)
         RaiseError(16, -1, -1);
     return 1.0 / c;
@@ -362,7 +363,7 @@ std::unique_ptr<Parser> HSecFunction::Derivative(std::string_view v) const
 int HCscFunction::FunctionType() const { return 24; }
 double HCscFunction::Evaluate() const
 {
-    const double s = std::sinh(child->Evaluate());
+    const double s = std::sinh(kinovo::NodeValue(*child));
     if (s == 0)
         RaiseError(17, -1, -1);
     return 1.0 / s;
@@ -377,7 +378,7 @@ std::unique_ptr<Parser> HCscFunction::Derivative(std::string_view v) const
 int HCotFunction::FunctionType() const { return 25; }
 double HCotFunction::Evaluate() const
 {
-    const double t = std::tanh(child->Evaluate());
+    const double t = std::tanh(kinovo::NodeValue(*child));
     if (t == 0)
         RaiseError(18, -1, -1);
     return 1.0 / t;
@@ -389,13 +390,13 @@ std::unique_ptr<Parser> HCotFunction::Derivative(std::string_view v) const
 }
 
 int NotFunction::FunctionType() const { return 26; }
-double NotFunction::Evaluate() const { return child->Evaluate() == 0 ? 1.0 : 0.0; }
+double NotFunction::Evaluate() const { return kinovo::NodeValue(*child) == 0 ? 1.0 : 0.0; }
 
 int BitwiseCompliment::FunctionType() const { return 27; }
-double BitwiseCompliment::Evaluate() const { return static_cast<double>(~kinovo::ToInt32(child->Evaluate())); }
+double BitwiseCompliment::Evaluate() const { return static_cast<double>(~kinovo::ToInt32(kinovo::NodeValue(*child))); }
 
 int CeilingFunction::FunctionType() const { return 28; }
-double CeilingFunction::Evaluate() const { return std::ceil(child->Evaluate()); }
+double CeilingFunction::Evaluate() const { return std::ceil(kinovo::NodeValue(*child)); }
 
 int FloorFunction::FunctionType() const { return 29; }
-double FloorFunction::Evaluate() const { return std::floor(child->Evaluate()); }
+double FloorFunction::Evaluate() const { return std::floor(kinovo::NodeValue(*child)); }

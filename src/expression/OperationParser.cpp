@@ -2,6 +2,7 @@
 
 #include "expression/ExpressionTables.h"
 #include "expression/FunctionParser.h"
+#include "expression/NodeValue.h"
 #include "expression/TreeBuilding.h"
 
 #include <cmath>
@@ -182,8 +183,8 @@ bool OperationParser::ReplaceWithConstant(double value)
 int PlusOperator::OperatorType() const { return 3; }
 double PlusOperator::Evaluate() const
 {
-    const double r = right->Evaluate();
-    const double l = left->Evaluate();
+    const double r = kinovo::NodeValue(*right);
+    const double l = kinovo::NodeValue(*left);
     return l + r;
 }
 void PlusOperator::Simplify()
@@ -207,8 +208,8 @@ std::unique_ptr<Parser> PlusOperator::Derivative(std::string_view v) const
 int MinusOperator::OperatorType() const { return 4; }
 double MinusOperator::Evaluate() const
 {
-    const double l = left->Evaluate();
-    const double r = right->Evaluate();
+    const double l = kinovo::NodeValue(*left);
+    const double r = kinovo::NodeValue(*right);
     return l - r;
 }
 void MinusOperator::Simplify()
@@ -232,8 +233,8 @@ std::unique_ptr<Parser> MinusOperator::Derivative(std::string_view v) const
 int MultiplyOperator::OperatorType() const { return 5; }
 double MultiplyOperator::Evaluate() const
 {
-    const double r = right->Evaluate();
-    const double l = left->Evaluate();
+    const double r = kinovo::NodeValue(*right);
+    const double l = kinovo::NodeValue(*left);
     return l * r;
 }
 bool MultiplyOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
@@ -263,16 +264,16 @@ std::unique_ptr<Parser> MultiplyOperator::Derivative(std::string_view v) const
 int DivideOperator::OperatorType() const { return 6; }
 double DivideOperator::Evaluate() const
 {
-    const double r = right->Evaluate();
+    const double r = kinovo::NodeValue(*right);
     if (r == 0)
         RaiseError(0, -1, -1);
-    const double l = left->Evaluate();
+    const double l = kinovo::NodeValue(*left);
     return l / r;
 }
 bool DivideOperator::IsConstant() const
 {
     const bool leftConstant = left->IsConstant();
-    if (leftConstant && left->Evaluate() == 0)
+    if (leftConstant && kinovo::NodeValue(*left) == 0)
         return true;
     return leftConstant && right->IsConstant();
 }
@@ -297,12 +298,12 @@ std::unique_ptr<Parser> DivideOperator::Derivative(std::string_view v) const
 int ModulusOperator::OperatorType() const { return 7; }
 double ModulusOperator::Evaluate() const
 {
-    const double r = right->Evaluate();
+    const double r = kinovo::NodeValue(*right);
     // A right operand that truncates to 0 (|r| < 1, or not a number) divides by zero too.
     const std::int32_t divisor = kinovo::ToInt32(r);
     if (r == 0 || divisor == 0)
         RaiseError(0, -1, -1);
-    const std::int32_t dividend = kinovo::ToInt32(left->Evaluate());
+    const std::int32_t dividend = kinovo::ToInt32(kinovo::NodeValue(*left));
     if (divisor == -1)
         return 0.0; // also keeps -2147483648 % -1 defined
     return static_cast<double>(dividend % divisor);
@@ -319,8 +320,12 @@ void ModulusOperator::Simplify()
 int PowerOperator::OperatorType() const { return 8; }
 double PowerOperator::Evaluate() const
 {
-    const double base = left->Evaluate();
-    const double exponent = right->Evaluate();
+    const double base = kinovo::NodeValue(*left);
+    const double exponent = kinovo::NodeValue(*right);
+    // Squares are common in equations of motion; the product is the correctly rounded
+    // square for every base (0 and negative bases included), and much cheaper than pow.
+    if (exponent == 2)
+        return base * base;
     if (base == 0)
         return 0.0;
     if (base < 0)
@@ -331,12 +336,12 @@ bool PowerOperator::IsConstant() const
 {
     const bool baseConstant = left->IsConstant();
     if (baseConstant) {
-        const double base = left->Evaluate();
+        const double base = kinovo::NodeValue(*left);
         if (base == 1 || base == 0)
             return true;
     }
     const bool exponentConstant = right->IsConstant();
-    if (exponentConstant && right->Evaluate() == 0)
+    if (exponentConstant && kinovo::NodeValue(*right) == 0)
         return true;
     return baseConstant && exponentConstant;
 }
@@ -369,8 +374,8 @@ std::unique_ptr<Parser> PowerOperator::Derivative(std::string_view v) const
     int Name::OperatorType() const { return type; }                 \
     double Name::Evaluate() const                                   \
     {                                                               \
-        const double l = left->Evaluate();                          \
-        const double r = right->Evaluate();                         \
+        const double l = kinovo::NodeValue(*left);                          \
+        const double r = kinovo::NodeValue(*right);                         \
         return Truth(expression);                                   \
     }                                                               \
     void Name::Simplify()                                           \
@@ -392,9 +397,9 @@ KINOVO_COMPARISON(IsGreaterThanOrEqualToOperator, 14, l >= r, 1)
 int AndOperator::OperatorType() const { return 15; }
 double AndOperator::Evaluate() const
 {
-    if (left->Evaluate() == 0)
+    if (kinovo::NodeValue(*left) == 0)
         return 0.0;
-    return Truth(right->Evaluate() != 0);
+    return Truth(kinovo::NodeValue(*right) != 0);
 }
 bool AndOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
 void AndOperator::Simplify()
@@ -411,9 +416,9 @@ void AndOperator::Simplify()
 int OrOperator::OperatorType() const { return 16; }
 double OrOperator::Evaluate() const
 {
-    if (left->Evaluate() != 0)
+    if (kinovo::NodeValue(*left) != 0)
         return 1.0;
-    return Truth(right->Evaluate() != 0);
+    return Truth(kinovo::NodeValue(*right) != 0);
 }
 bool OrOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, NonZeroValue); }
 void OrOperator::Simplify()
@@ -430,8 +435,8 @@ void OrOperator::Simplify()
 int BitwiseAndOperator::OperatorType() const { return 18; }
 double BitwiseAndOperator::Evaluate() const
 {
-    const std::int32_t l = kinovo::ToInt32(left->Evaluate());
-    const std::int32_t r = kinovo::ToInt32(right->Evaluate());
+    const std::int32_t l = kinovo::ToInt32(kinovo::NodeValue(*left));
+    const std::int32_t r = kinovo::ToInt32(kinovo::NodeValue(*right));
     return static_cast<double>(l & r);
 }
 bool BitwiseAndOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
@@ -445,8 +450,8 @@ void BitwiseAndOperator::Simplify()
 int BitwiseInclusiveOrOperator::OperatorType() const { return 19; }
 double BitwiseInclusiveOrOperator::Evaluate() const
 {
-    const std::int32_t l = kinovo::ToInt32(left->Evaluate());
-    const std::int32_t r = kinovo::ToInt32(right->Evaluate());
+    const std::int32_t l = kinovo::ToInt32(kinovo::NodeValue(*left));
+    const std::int32_t r = kinovo::ToInt32(kinovo::NodeValue(*right));
     return static_cast<double>(l | r);
 }
 bool BitwiseInclusiveOrOperator::IsConstant() const
@@ -469,8 +474,8 @@ void BitwiseInclusiveOrOperator::Simplify()
 int BitwiseExclusiveOrOperator::OperatorType() const { return 20; }
 double BitwiseExclusiveOrOperator::Evaluate() const
 {
-    const std::int32_t l = kinovo::ToInt32(left->Evaluate());
-    const std::int32_t r = kinovo::ToInt32(right->Evaluate());
+    const std::int32_t l = kinovo::ToInt32(kinovo::NodeValue(*left));
+    const std::int32_t r = kinovo::ToInt32(kinovo::NodeValue(*right));
     return static_cast<double>(l ^ r);
 }
 void BitwiseExclusiveOrOperator::Simplify()

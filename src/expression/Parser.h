@@ -13,6 +13,11 @@
 
 class FunctionInterpreter;
 
+namespace kinovo {
+// Lets operators read their leaf operands without a virtual call (see NodeValue).
+enum class NodeKind : unsigned char { Inner, Constant, Variable };
+} // namespace kinovo
+
 class Parser {
 public:
     Parser() = default;
@@ -43,6 +48,9 @@ public:
     virtual std::unique_ptr<Parser> Copy() const;
     virtual bool Differs(const Parser& other) const;
     virtual bool Equals(const Parser& other) const;
+
+    // What kind of leaf this node is, for NodeValue; set by the leaf classes.
+    kinovo::NodeKind kind = kinovo::NodeKind::Inner;
 
     // Appends this node's printed form (what ToString returns) to `out`.
     virtual void AppendText(std::string& out) const;

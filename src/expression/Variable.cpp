@@ -6,6 +6,7 @@
 
 Variable::Variable(std::string name, FunctionInterpreter* interpreter) : name(std::move(name))
 {
+    kind = kinovo::NodeKind::Variable;
     Bind(interpreter);
 }
 

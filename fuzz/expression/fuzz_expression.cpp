@@ -1,0 +1,72 @@
+// Reads arbitrary bytes as an expression; what is accepted is evaluated, printed,
+// copied, compared and differentiated by each of its variables.
+
+#include "expression/FunctionInterpreter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void CheckPositions(const ParseErrorMsg& error, std::size_t length)
+{
+    const auto size = static_cast<std::int32_t>(length);
+    Check(error.type >= 0 && error.type <= 25);
+    Check(error.start >= -1 && error.start <= size);
+    Check(error.end >= -1 && error.end <= size);
+}
+
+void Exercise(FunctionInterpreter& f)
+{
+    const double values[] = {0.0, -1.5, 2.0, 1e308};
+    for (double value : values) {
+        for (int i = 0; i < f.VariableCount(); ++i)
+            f.SetValueAt(i, value);
+        try {
+            f.Evaluate();
+        } catch (const ParseErrorMsg& error) {
+            Check(error.start == -1 && error.end == -1);
+        }
+    }
+    const std::string printed = f.ToString();
+    const std::unique_ptr<Parser> copy = f.CopyRoot();
+    Check(printed == "= " + copy->ToString());
+    try {
+        f.Equals(*copy);
+    } catch (const ParseErrorMsg&) {
+        // a constant part of an unbound copy may need a variable's value
+    }
+    for (int i = 0; i < f.VariableCount(); ++i) {
+        try {
+            std::unique_ptr<Parser> derivative = f.DerivativeAt(i);
+            FunctionInterpreter holder("0");
+            holder.ReplaceChild(holder.Root(), std::move(derivative));
+            holder.Evaluate();
+        } catch (const ParseErrorMsg&) {
+            // no derivative rule, or a domain error of the derivative's value
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        FunctionInterpreter f(text);
+        Exercise(f);
+    } catch (const ParseErrorMsg& error) {
+        CheckPositions(error, size);
+    }
+    return 0;
+}
