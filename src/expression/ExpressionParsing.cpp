@@ -13,7 +13,6 @@
 #include "expression/RandomFunction.h"
 #include "expression/Variable.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -307,7 +306,7 @@ int Parser::FindFunctionName(const TextRange& range)
     constexpr int kNameBuffer = 6;
     std::string name;
     for (const char* p = range.first; p <= range.last && static_cast<int>(name.size()) < kNameBuffer; ++p)
-        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        name += kinovo::AsciiUpper(*p);
     const std::size_t cut = name.find_first_of("( \t\n\v\f\r");
     if (cut != std::string::npos)
         name.resize(cut);
@@ -399,7 +398,7 @@ bool Parser::ParseNamedConstant(const TextRange& range, std::unique_ptr<Parser>&
         return false;
     std::string name;
     for (const char* p = range.first; p <= range.last; ++p)
-        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        name += kinovo::AsciiUpper(*p);
     if (name == "PI") {
         node = kinovo::NewNode<Constant>(kinovo::kNamedPi);
         return true;

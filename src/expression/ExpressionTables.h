@@ -34,6 +34,8 @@ inline bool IsBlankChar(char c)
 }
 inline bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 inline bool IsLetterChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Upper case for ASCII letters only, whatever the program's locale.
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 inline bool IsOperatorChar(char c)
 {
     switch (c) {
