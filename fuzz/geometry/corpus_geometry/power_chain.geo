@@ -1,0 +1,1 @@
+module m { body b { sphere { radius x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x^x } } }
