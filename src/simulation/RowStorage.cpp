@@ -35,8 +35,10 @@ void RowStorage::SetWidth(int newWidth)
         throw std::logic_error("RowStorage: negative row width");
     if (newWidth == width)
         return;
-    if (Size() != 0 || chunkCount != 0)
+    if (Size() != 0)
         throw std::logic_error("RowStorage: the row width cannot change while rows exist");
+    // Chunks kept by TruncateTo are laid out for the old width.
+    Clear();
     width = newWidth;
     const std::size_t rowBytes = sizeof(double) * static_cast<std::size_t>(width) + sizeof(std::int32_t);
     const std::size_t rows = std::max(kMinRowsPerChunk, std::bit_floor(std::max<std::size_t>(1, kChunkBytesTarget / rowBytes)));

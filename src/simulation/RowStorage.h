@@ -30,6 +30,7 @@ public:
     RowStorage& operator=(const RowStorage&) = delete;
 
     // Sets the number of values per row; throws std::logic_error while rows exist.
+    // Memory kept by TruncateTo for the old width is freed.
     void SetWidth(int width);
     int Width() const { return width; }
 

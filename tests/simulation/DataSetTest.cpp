@@ -1,5 +1,6 @@
 #include "simulation/Archive.h"
 #include "simulation/DataSet.h"
+#include "simulation/RowStorage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -141,6 +142,32 @@ TEST(DataSet, RowsKeepValuesAndAddressesAcrossChunks)
     set.AppendRow(std::vector<double>{1, 2, 3}.data(), -4);
     EXPECT_THAT(RowValues(set, 0), ElementsAre(1, 2, 3));
     EXPECT_EQ(set.discStates[0], -4);
+}
+
+TEST(RowStorage, TruncatedRowsMakeRoomForRowsOfAnyWidth)
+{
+    kinovo::RowStorage storage;
+    storage.SetWidth(2);
+    for (int j = 0; j < 40; ++j)
+        storage.Append(std::vector<double>{1.0 * j, -1.0 * j}.data(), j);
+
+    storage.TruncateTo(1);
+    EXPECT_THROW(storage.SetWidth(3), std::logic_error); // a row is still there
+    storage.Append(std::vector<double>{7, 8}.data(), 9);  // reuses the kept memory
+    ASSERT_EQ(storage.Size(), 2u);
+    EXPECT_EQ(storage.Row(1)[1], 8);
+    EXPECT_EQ(storage.DiscState(1), 9);
+
+    storage.TruncateTo(0);
+    storage.SetWidth(3); // no rows left: the kept chunks of width 2 give way
+    for (int j = 0; j < 40; ++j)
+        storage.Append(std::vector<double>{1.0 * j, 2.0 * j, 3.0 * j}.data(), -j);
+    ASSERT_EQ(storage.Size(), 40u);
+    for (std::size_t j : {0u, 17u, 39u}) {
+        EXPECT_THAT(std::vector<double>(storage.Row(j), storage.Row(j) + 3), ElementsAre(1.0 * j, 2.0 * j, 3.0 * j))
+            << j;
+        EXPECT_EQ(storage.DiscState(j), -static_cast<int>(j)) << j;
+    }
 }
 
 TEST(DataSet, OneColumnRowsHoldOnlyTheTime)
