@@ -143,26 +143,32 @@ void SDataSet::SetComment()
 
 void SDataSet::Serialize(kinovo::Archive& archive)
 {
-    if (archive.IsStoring()) {
-        kinovo::ArchiveWriter& writer = archive.Writer();
-        writer.WriteInt32(CountForArchive(params.size(), "parameters"));
-        for (double value : params)
-            writer.WriteFloat64(value);
-        const std::size_t rowCount = rows.size();
-        const std::size_t width = static_cast<std::size_t>(RowWidth());
-        writer.WriteInt32(CountForArchive(rowCount, "rows"));
-        writer.WriteInt32(static_cast<std::int32_t>(width));
-        writer.WriteFloat64(dt);
-        writer.WriteString(comment);
-        std::vector<unsigned char> bytes(rowCount > 0 ? 8 * width : 0);
-        for (std::size_t j = 0; j < rowCount; ++j) {
-            EncodeRow(rows[j], width, bytes.data());
-            writer.WriteBytes(bytes.data(), bytes.size());
-        }
-        return;
-    }
+    if (archive.IsStoring())
+        StoreRecord(archive.Writer());
+    else
+        LoadRecord(archive.Reader());
+}
 
-    kinovo::ArchiveReader& reader = archive.Reader();
+void SDataSet::StoreRecord(kinovo::ArchiveWriter& writer) const
+{
+    writer.WriteInt32(CountForArchive(params.size(), "parameters"));
+    for (double value : params)
+        writer.WriteFloat64(value);
+    const std::size_t rowCount = rows.size();
+    const std::size_t width = static_cast<std::size_t>(RowWidth());
+    writer.WriteInt32(CountForArchive(rowCount, "rows"));
+    writer.WriteInt32(static_cast<std::int32_t>(width));
+    writer.WriteFloat64(dt);
+    writer.WriteString(comment);
+    std::vector<unsigned char> bytes(rowCount > 0 ? 8 * width : 0);
+    for (std::size_t j = 0; j < rowCount; ++j) {
+        EncodeRow(rows[j], width, bytes.data());
+        writer.WriteBytes(bytes.data(), bytes.size());
+    }
+}
+
+void SDataSet::LoadRecord(kinovo::ArchiveReader& reader)
+{
     const std::int32_t paramCount = reader.ReadCount("parameter count", 8);
     std::vector<double> newParams(static_cast<std::size_t>(paramCount), 0.0);
     for (double& value : newParams)
@@ -187,16 +193,7 @@ void SDataSet::Serialize(kinovo::Archive& archive)
     if (rowCount > 0 || rows.empty())
         columnCount = width;
     try {
-        // Sized only when there are rows, which the check above has shown to fit in
-        // the input; a record without rows may name any column count.
-        const std::size_t rowWidth = rowCount > 0 ? static_cast<std::size_t>(width) : 0;
-        std::vector<unsigned char> bytes(8 * rowWidth);
-        std::vector<double> row(rowWidth);
-        for (std::int32_t j = 0; j < rowCount; ++j) {
-            reader.ReadBytes(bytes.data(), bytes.size());
-            DecodeRow(bytes.data(), row.size(), row.data());
-            AppendRow(row.data(), 0);
-        }
+        AppendRecordRows(reader, rowCount);
     } catch (...) {
         TruncateRows(rowsBefore);
         columnCount = columnCountBefore;
@@ -205,4 +202,18 @@ void SDataSet::Serialize(kinovo::Archive& archive)
     params = std::move(newParams);
     dt = newDt;
     comment = std::move(newComment);
+}
+
+void SDataSet::AppendRecordRows(kinovo::ArchiveReader& reader, std::int32_t rowCount)
+{
+    // Sized only when there are rows, which the caller has shown to fit in the input;
+    // a record without rows may name any column count.
+    const std::size_t rowWidth = rowCount > 0 ? static_cast<std::size_t>(columnCount) : 0;
+    std::vector<unsigned char> bytes(8 * rowWidth);
+    std::vector<double> row(rowWidth);
+    for (std::int32_t j = 0; j < rowCount; ++j) {
+        reader.ReadBytes(bytes.data(), bytes.size());
+        DecodeRow(bytes.data(), row.size(), row.data());
+        AppendRow(row.data(), 0);
+    }
 }

@@ -9,6 +9,7 @@
 #include "simulation/RowStorage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@
 
 namespace kinovo {
 class Archive;
+class ArchiveReader;
+class ArchiveWriter;
 }
 
 class SStateSet {
@@ -103,6 +106,11 @@ public:
     std::string comment;
     double dt = 0;
     int startDiscState = 0;
+
+private:
+    void StoreRecord(kinovo::ArchiveWriter& writer) const;
+    void LoadRecord(kinovo::ArchiveReader& reader);
+    void AppendRecordRows(kinovo::ArchiveReader& reader, std::int32_t rowCount);
 };
 
 namespace kinovo {
