@@ -99,6 +99,9 @@ private:
     bool ApplyAssignments()
     {
         SSimulation* simulation = document.Simulation();
+        if (simulation == nullptr && !options.assignments.empty()) {
+            return Fail("--set: no simulation is loaded");
+        }
         for (const auto& [name, value] : options.assignments) {
             if (!AssignValue(*simulation, name, value)) {
                 return Fail("--set: the simulation has no parameter or state \"" + name + "\"");
@@ -233,6 +236,9 @@ private:
 
     bool WriteCsv()
     {
+        if (!document.HasSimulation()) {
+            return Fail("--csv: no simulation is loaded");
+        }
         SSimulation& simulation = *document.Simulation();
         const SDataSet& dataSet = *document.CurrentDataSet();
         std::string error;
@@ -292,7 +298,8 @@ private:
     {
         const SOdeController* controller = document.Controller();
         const SolverSettings settings = document.CurrentSolverSettings();
-        const SOdeStatistics statistics = controller->Statistics();
+        // A project without a simulation has no controller and so nothing to report.
+        const SOdeStatistics statistics = controller != nullptr ? controller->Statistics() : SOdeStatistics{};
         static const char* const names[] = {"ode45", "ode23", "ode113", "ode15s", "ode23s", "none"};
         const bool ran = statistics.end != SOdeRunEnd::NotRun;
         const std::string solver = ran && statistics.solverKind >= 0 && statistics.solverKind <= 5

@@ -56,6 +56,10 @@ protected:
     ~RunnerTest() override { fs::remove_all(folder); }
 
     std::string File(const std::string& name) const { return folder + "/" + name; }
+    void WriteFile(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(File(name), std::ios::binary) << content;
+    }
 
     // Runs kinovo-run with `args` in `workingFolder` (the scratch folder by default).
     Outcome Run(const std::vector<std::string>& args, const std::string& workingFolder = "") const
@@ -314,6 +318,33 @@ TEST_F(RunnerTest, RunsEndedByTheGuardOrASolverFailureExitWith1)
 
     const Outcome quiet = Run({"--quiet", "--total", "2", Fixture("blowup.dyn")});
     EXPECT_EQ(quiet.status, 1);
+}
+
+TEST_F(RunnerTest, AProjectWithoutASimulationRefusesWhatNeedsOne)
+{
+    // magic, two empty paths, speed 0: a project saved before any simulation was loaded
+    WriteFile("empty.qvp", std::string("\x06QVP1.0\x00\x00\x00\x00\x00\x00", 13));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--no-run", "--csv", "run.csv"}, 2, "no simulation is loaded"},
+        {{"--no-run", "--set", "k=1"}, 2, "no simulation is loaded"},
+        {{"--no-run", "--tree"}, 0, "no geometry is loaded"},
+        {{}, 2, "No Simulation Library loaded!"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--project", "empty.qvp"});
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, c.status) << c.says << "\n" << outcome.err;
+        EXPECT_TRUE(outcome.ErrHas(c.says)) << outcome.err;
+    }
+    const Outcome stats = Run({"--project", "empty.qvp", "--no-run", "--stats", "--save-project", "copy.qvp"});
+    EXPECT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("rows: 0"), std::string::npos) << stats.out;
+    EXPECT_EQ(ReadFile(File("copy.qvp")), ReadFile(File("empty.qvp")));
 }
 
 TEST_F(RunnerTest, QuietShowsTheReasonOfAFailure)
