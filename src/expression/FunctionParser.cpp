@@ -2,6 +2,7 @@
 
 #include "expression/ExpressionTables.h"
 #include "expression/OperationParser.h"
+#include "expression/ExpressionRules.h"
 #include "expression/NodeValue.h"
 #include "expression/TreeBuilding.h"
 
@@ -81,26 +82,14 @@ int FunctionParser::FunctionType() const { return 0; }
 // --- the catalogue: value, domain check and derivative of each function ---
 
 int LnFunction::FunctionType() const { return 1; }
-double LnFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (x <= 0)
-        RaiseError(3, -1, -1);
-    return std::log(x);
-}
+double LnFunction::Evaluate() const { return kinovo::ApplyFunction(1, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> LnFunction::Derivative(std::string_view v) const
 {
     return Apply<DivideOperator>(child->Derivative(v), child->Copy());
 }
 
 int LogFunction::FunctionType() const { return 2; }
-double LogFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (x <= 0)
-        RaiseError(2, -1, -1);
-    return std::log10(x);
-}
+double LogFunction::Evaluate() const { return kinovo::ApplyFunction(2, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> LogFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -108,7 +97,7 @@ std::unique_ptr<Parser> LogFunction::Derivative(std::string_view v) const
 }
 
 int ExpFunction::FunctionType() const { return 3; }
-double ExpFunction::Evaluate() const { return std::exp(kinovo::NodeValue(*child)); }
+double ExpFunction::Evaluate() const { return kinovo::ApplyFunction(3, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ExpFunction::Derivative(std::string_view v) const
 {
     Node e = Call<ExpFunction>(child->Copy());
@@ -116,16 +105,10 @@ std::unique_ptr<Parser> ExpFunction::Derivative(std::string_view v) const
 }
 
 int AbsFunction::FunctionType() const { return 4; }
-double AbsFunction::Evaluate() const { return std::fabs(kinovo::NodeValue(*child)); }
+double AbsFunction::Evaluate() const { return kinovo::ApplyFunction(4, kinovo::NodeValue(*child)); }
 
 int SqrtFunction::FunctionType() const { return 5; }
-double SqrtFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (x < 0)
-        RaiseError(1, -1, -1);
-    return std::sqrt(x);
-}
+double SqrtFunction::Evaluate() const { return kinovo::ApplyFunction(5, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> SqrtFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -134,14 +117,14 @@ std::unique_ptr<Parser> SqrtFunction::Derivative(std::string_view v) const
 }
 
 int NegFunction::FunctionType() const { return 6; }
-double NegFunction::Evaluate() const { return kinovo::NodeValue(*child) * -1.0; }
+double NegFunction::Evaluate() const { return kinovo::ApplyFunction(6, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> NegFunction::Derivative(std::string_view v) const
 {
     return Call<NegFunction>(child->Derivative(v));
 }
 
 int SinFunction::FunctionType() const { return 8; }
-double SinFunction::Evaluate() const { return std::sin(kinovo::NodeValue(*child)); }
+double SinFunction::Evaluate() const { return kinovo::ApplyFunction(8, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> SinFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -149,7 +132,7 @@ std::unique_ptr<Parser> SinFunction::Derivative(std::string_view v) const
 }
 
 int CosFunction::FunctionType() const { return 9; }
-double CosFunction::Evaluate() const { return std::cos(kinovo::NodeValue(*child)); }
+double CosFunction::Evaluate() const { return kinovo::ApplyFunction(9, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> CosFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -157,13 +140,7 @@ std::unique_ptr<Parser> CosFunction::Derivative(std::string_view v) const
 }
 
 int TanFunction::FunctionType() const { return 10; }
-double TanFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (std::cos(x) == 0)
-        RaiseError(11, -1, -1);
-    return std::tan(x);
-}
+double TanFunction::Evaluate() const { return kinovo::ApplyFunction(10, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> TanFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -171,13 +148,7 @@ std::unique_ptr<Parser> TanFunction::Derivative(std::string_view v) const
 }
 
 int SecFunction::FunctionType() const { return 11; }
-double SecFunction::Evaluate() const
-{
-    const double c = std::cos(kinovo::NodeValue(*child));
-    if (c == 0)
-        RaiseError(13, -1, -1);
-    return 1.0 / c;
-}
+double SecFunction::Evaluate() const { return kinovo::ApplyFunction(11, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> SecFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -186,13 +157,7 @@ std::unique_ptr<Parser> SecFunction::Derivative(std::string_view v) const
 }
 
 int CscFunction::FunctionType() const { return 12; }
-double CscFunction::Evaluate() const
-{
-    const double s = std::sin(kinovo::NodeValue(*child));
-    if (s == 0)
-        RaiseError(14, -1, -1);
-    return 1.0 / s;
-}
+double CscFunction::Evaluate() const { return kinovo::ApplyFunction(12, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> CscFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -201,13 +166,7 @@ std::unique_ptr<Parser> CscFunction::Derivative(std::string_view v) const
 }
 
 int CotFunction::FunctionType() const { return 13; }
-double CotFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (std::sin(x) == 0)
-        RaiseError(12, -1, -1);
-    return 1.0 / std::tan(x);
-}
+double CotFunction::Evaluate() const { return kinovo::ApplyFunction(13, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> CotFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -234,13 +193,7 @@ Node ArgumentTimesRootOfSquareMinusOne(Node u, Node u2)
 } // namespace
 
 int ArcSinFunction::FunctionType() const { return 14; }
-double ArcSinFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (x > 1 || x < -1)
-        RaiseError(5, -1, -1);
-    return std::asin(x);
-}
+double ArcSinFunction::Evaluate() const { return kinovo::ApplyFunction(14, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ArcSinFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -248,13 +201,7 @@ std::unique_ptr<Parser> ArcSinFunction::Derivative(std::string_view v) const
 }
 
 int ArcCosFunction::FunctionType() const { return 15; }
-double ArcCosFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (x > 1 || x < -1)
-        RaiseError(6, -1, -1);
-    return std::acos(x);
-}
+double ArcCosFunction::Evaluate() const { return kinovo::ApplyFunction(15, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ArcCosFunction::Derivative(std::string_view v) const
 {
     Node d = Call<NegFunction>(child->Derivative(v));
@@ -262,7 +209,7 @@ std::unique_ptr<Parser> ArcCosFunction::Derivative(std::string_view v) const
 }
 
 int ArcTanFunction::FunctionType() const { return 16; }
-double ArcTanFunction::Evaluate() const { return std::atan(kinovo::NodeValue(*child)); }
+double ArcTanFunction::Evaluate() const { return kinovo::ApplyFunction(16, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ArcTanFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -271,13 +218,7 @@ std::unique_ptr<Parser> ArcTanFunction::Derivative(std::string_view v) const
 }
 
 int ArcSecFunction::FunctionType() const { return 17; }
-double ArcSecFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (-1 <= x && x <= 1)
-        RaiseError(7, -1, -1);
-    return std::acos(1.0 / x);
-}
+double ArcSecFunction::Evaluate() const { return kinovo::ApplyFunction(17, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ArcSecFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -286,13 +227,7 @@ std::unique_ptr<Parser> ArcSecFunction::Derivative(std::string_view v) const
 }
 
 int ArcCscFunction::FunctionType() const { return 18; }
-double ArcCscFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (-1 <= x && x <= 1)
-        RaiseError(8, -1, -1);
-    return std::asin(1.0 / x);
-}
+double ArcCscFunction::Evaluate() const { return kinovo::ApplyFunction(18, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ArcCscFunction::Derivative(std::string_view v) const
 {
     Node d = Call<NegFunction>(child->Derivative(v));
@@ -301,13 +236,7 @@ std::unique_ptr<Parser> ArcCscFunction::Derivative(std::string_view v) const
 }
 
 int ArcCotFunction::FunctionType() const { return 19; }
-double ArcCotFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (x == 0)
-        RaiseError(9, -1, -1);
-    return std::atan(1.0 / x);
-}
+double ArcCotFunction::Evaluate() const { return kinovo::ApplyFunction(19, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> ArcCotFunction::Derivative(std::string_view v) const
 {
     Node d = Call<NegFunction>(child->Derivative(v));
@@ -316,7 +245,7 @@ std::unique_ptr<Parser> ArcCotFunction::Derivative(std::string_view v) const
 }
 
 int HSinFunction::FunctionType() const { return 20; }
-double HSinFunction::Evaluate() const { return std::sinh(kinovo::NodeValue(*child)); }
+double HSinFunction::Evaluate() const { return kinovo::ApplyFunction(20, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HSinFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -324,7 +253,7 @@ std::unique_ptr<Parser> HSinFunction::Derivative(std::string_view v) const
 }
 
 int HCosFunction::FunctionType() const { return 21; }
-double HCosFunction::Evaluate() const { return std::cosh(kinovo::NodeValue(*child)); }
+double HCosFunction::Evaluate() const { return kinovo::ApplyFunction(21, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HCosFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -332,13 +261,7 @@ std::unique_ptr<Parser> HCosFunction::Derivative(std::string_view v) const
 }
 
 int HTanFunction::FunctionType() const { return 22; }
-double HTanFunction::Evaluate() const
-{
-    const double x = kinovo::NodeValue(*child);
-    if (std::cosh(x) == 0)
-        RaiseError(15, -1, -1);
-    return std::tanh(x);
-}
+double HTanFunction::Evaluate() const { return kinovo::ApplyFunction(22, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HTanFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -346,13 +269,7 @@ std::unique_ptr<Parser> HTanFunction::Derivative(std::string_view v) const
 }
 
 int HSecFunction::FunctionType() const { return 23; }
-double HSecFunction::Evaluate() const
-{
-    const double c = std::cosh(kinovo::NodeValue(*child));
-    if (c == 0)
-        RaiseError(16, -1, -1);
-    return 1.0 / c;
-}
+double HSecFunction::Evaluate() const { return kinovo::ApplyFunction(23, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HSecFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -361,13 +278,7 @@ std::unique_ptr<Parser> HSecFunction::Derivative(std::string_view v) const
 }
 
 int HCscFunction::FunctionType() const { return 24; }
-double HCscFunction::Evaluate() const
-{
-    const double s = std::sinh(kinovo::NodeValue(*child));
-    if (s == 0)
-        RaiseError(17, -1, -1);
-    return 1.0 / s;
-}
+double HCscFunction::Evaluate() const { return kinovo::ApplyFunction(24, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HCscFunction::Derivative(std::string_view v) const
 {
     Node d = child->Derivative(v);
@@ -376,13 +287,7 @@ std::unique_ptr<Parser> HCscFunction::Derivative(std::string_view v) const
 }
 
 int HCotFunction::FunctionType() const { return 25; }
-double HCotFunction::Evaluate() const
-{
-    const double t = std::tanh(kinovo::NodeValue(*child));
-    if (t == 0)
-        RaiseError(18, -1, -1);
-    return 1.0 / t;
-}
+double HCotFunction::Evaluate() const { return kinovo::ApplyFunction(25, kinovo::NodeValue(*child)); }
 std::unique_ptr<Parser> HCotFunction::Derivative(std::string_view v) const
 {
     Node d = Call<NegFunction>(child->Derivative(v));
@@ -390,13 +295,13 @@ std::unique_ptr<Parser> HCotFunction::Derivative(std::string_view v) const
 }
 
 int NotFunction::FunctionType() const { return 26; }
-double NotFunction::Evaluate() const { return kinovo::NodeValue(*child) == 0 ? 1.0 : 0.0; }
+double NotFunction::Evaluate() const { return kinovo::ApplyFunction(26, kinovo::NodeValue(*child)); }
 
 int BitwiseCompliment::FunctionType() const { return 27; }
-double BitwiseCompliment::Evaluate() const { return static_cast<double>(~kinovo::ToInt32(kinovo::NodeValue(*child))); }
+double BitwiseCompliment::Evaluate() const { return kinovo::ApplyFunction(27, kinovo::NodeValue(*child)); }
 
 int CeilingFunction::FunctionType() const { return 28; }
-double CeilingFunction::Evaluate() const { return std::ceil(kinovo::NodeValue(*child)); }
+double CeilingFunction::Evaluate() const { return kinovo::ApplyFunction(28, kinovo::NodeValue(*child)); }
 
 int FloorFunction::FunctionType() const { return 29; }
-double FloorFunction::Evaluate() const { return std::floor(kinovo::NodeValue(*child)); }
+double FloorFunction::Evaluate() const { return kinovo::ApplyFunction(29, kinovo::NodeValue(*child)); }

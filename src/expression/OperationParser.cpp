@@ -2,6 +2,7 @@
 
 #include "expression/ExpressionTables.h"
 #include "expression/FunctionParser.h"
+#include "expression/ExpressionRules.h"
 #include "expression/NodeValue.h"
 #include "expression/TreeBuilding.h"
 
@@ -22,7 +23,7 @@ bool IsConstantZero(const Parser& node) { return IsConstantValue(node, 0.0); }
 
 bool IsConstantNonZero(const Parser& node) { return node.IsConstant() && node.Evaluate() != 0.0; }
 
-double Truth(bool value) { return value ? 1.0 : 0.0; }
+using kinovo::Truth;
 
 bool ZeroValue(double value) { return value == 0; }
 bool NonZeroValue(double value) { return value != 0; }
@@ -265,8 +266,7 @@ int DivideOperator::OperatorType() const { return 6; }
 double DivideOperator::Evaluate() const
 {
     const double r = kinovo::NodeValue(*right);
-    if (r == 0)
-        RaiseError(0, -1, -1);
+    kinovo::CheckDivisor(r);
     const double l = kinovo::NodeValue(*left);
     return l / r;
 }
@@ -299,14 +299,9 @@ int ModulusOperator::OperatorType() const { return 7; }
 double ModulusOperator::Evaluate() const
 {
     const double r = kinovo::NodeValue(*right);
-    // A right operand that truncates to 0 (|r| < 1, or not a number) divides by zero too.
-    const std::int32_t divisor = kinovo::ToInt32(r);
-    if (r == 0 || divisor == 0)
-        RaiseError(0, -1, -1);
-    const std::int32_t dividend = kinovo::ToInt32(kinovo::NodeValue(*left));
-    if (divisor == -1)
-        return 0.0; // also keeps -2147483648 % -1 defined
-    return static_cast<double>(dividend % divisor);
+    kinovo::CheckModulusDivisor(r);
+    const double l = kinovo::NodeValue(*left);
+    return kinovo::Modulus(l, r);
 }
 void ModulusOperator::Simplify()
 {
@@ -322,15 +317,7 @@ double PowerOperator::Evaluate() const
 {
     const double base = kinovo::NodeValue(*left);
     const double exponent = kinovo::NodeValue(*right);
-    // Squares are common in equations of motion; the product is the correctly rounded
-    // square for every base (0 and negative bases included), and much cheaper than pow.
-    if (exponent == 2)
-        return base * base;
-    if (base == 0)
-        return 0.0;
-    if (base < 0)
-        return std::pow(base, std::trunc(exponent));
-    return std::pow(base, exponent);
+    return kinovo::Power(base, exponent);
 }
 bool PowerOperator::IsConstant() const
 {
@@ -435,9 +422,8 @@ void OrOperator::Simplify()
 int BitwiseAndOperator::OperatorType() const { return 18; }
 double BitwiseAndOperator::Evaluate() const
 {
-    const std::int32_t l = kinovo::ToInt32(kinovo::NodeValue(*left));
-    const std::int32_t r = kinovo::ToInt32(kinovo::NodeValue(*right));
-    return static_cast<double>(l & r);
+    const double l = kinovo::NodeValue(*left);
+    return kinovo::BitwiseAnd(l, kinovo::NodeValue(*right));
 }
 bool BitwiseAndOperator::IsConstant() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
 void BitwiseAndOperator::Simplify()
@@ -450,9 +436,8 @@ void BitwiseAndOperator::Simplify()
 int BitwiseInclusiveOrOperator::OperatorType() const { return 19; }
 double BitwiseInclusiveOrOperator::Evaluate() const
 {
-    const std::int32_t l = kinovo::ToInt32(kinovo::NodeValue(*left));
-    const std::int32_t r = kinovo::ToInt32(kinovo::NodeValue(*right));
-    return static_cast<double>(l | r);
+    const double l = kinovo::NodeValue(*left);
+    return kinovo::BitwiseOr(l, kinovo::NodeValue(*right));
 }
 bool BitwiseInclusiveOrOperator::IsConstant() const
 {
@@ -474,9 +459,8 @@ void BitwiseInclusiveOrOperator::Simplify()
 int BitwiseExclusiveOrOperator::OperatorType() const { return 20; }
 double BitwiseExclusiveOrOperator::Evaluate() const
 {
-    const std::int32_t l = kinovo::ToInt32(kinovo::NodeValue(*left));
-    const std::int32_t r = kinovo::ToInt32(kinovo::NodeValue(*right));
-    return static_cast<double>(l ^ r);
+    const double l = kinovo::NodeValue(*left);
+    return kinovo::BitwiseXor(l, kinovo::NodeValue(*right));
 }
 void BitwiseExclusiveOrOperator::Simplify()
 {
