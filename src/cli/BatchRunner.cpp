@@ -154,11 +154,10 @@ private:
         }
         WaitForRun();
         runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (host.SawStepTooSmall()) {
-            return ExitRunFailed;
-        }
         const SOdeRunEnd end = document.Controller()->Statistics().end;
-        if (end == SOdeRunEnd::StepTooSmall || end == SOdeRunEnd::SolverFailed) {
+        if (host.SawStepTooSmall() || end == SOdeRunEnd::StepTooSmall || end == SOdeRunEnd::SolverFailed) {
+            // The log lines of the run say why it ended early; even --quiet shows them.
+            sink.ShowKeptLines();
             return ExitRunFailed;
         }
         return ExitOk;

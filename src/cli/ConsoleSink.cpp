@@ -66,13 +66,24 @@ void ConsoleSink::HideProgress()
     std::fflush(stderr);
 }
 
-void ConsoleSink::Error(const std::string& line)
+void ConsoleSink::ShowKeptLinesLocked()
 {
-    std::lock_guard<std::mutex> lock(mutex);
     for (const std::string& kept : keptLines) {
         WriteLocked(kept);
     }
     keptLines.clear();
+}
+
+void ConsoleSink::ShowKeptLines()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ShowKeptLinesLocked();
+}
+
+void ConsoleSink::Error(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    ShowKeptLinesLocked();
     WriteLocked(line);
 }
 

@@ -27,9 +27,12 @@ public:
     void Error(const std::string& line);
     // Forgets the log lines kept back (a step that went well).
     void ForgetKeptLines();
+    // Writes the log lines kept back (a step that failed without an error of its own).
+    void ShowKeptLines();
 
 private:
     void EraseProgressLocked();
+    void ShowKeptLinesLocked();
     void WriteLocked(const std::string& line);
 
     std::mutex mutex;
