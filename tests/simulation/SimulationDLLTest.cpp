@@ -202,6 +202,7 @@ TEST(SimulationDLL, MissingPartsFailTheLoadWithTheirMessage)
         {"dll_missing_ode", "Simulation library missing function 'ode()'\n"},
         {"dll_missing_insig", "Simulation library missing function 'insig()'\n"},
         {"dll_missing_names", ""},
+        {"dll_missing_functions", "Simulation library missing function 'anim()'\n"},
     };
     for (const Case& c : cases) {
         Loaded loaded = LoadLibrary(Fixture(c.fixture));
