@@ -307,6 +307,11 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     std::vector<double> y0 = request.initialState;
     y0.resize(static_cast<std::size_t>(worker.n), 0.0);
     std::vector<double> xNew(static_cast<std::size_t>(worker.n));
+    const auto modelFailed = [&](double at) {
+        LogLine(std::string(solver->Name()) + " failed at t = " + Number(at) +
+                ": the model raised an error: " + model.modelError);
+        Finish(worker, statistics, SOdeRunEnd::SolverFailed);
+    };
     for (;;) {
         const SolverCall call = IntegrateOnGrid(*solver, model, grid, y0, settings, hook);
         statistics.steps += call.statistics.steps;
@@ -319,9 +324,7 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
             return;
         }
         if (!model.modelError.empty()) {
-            LogLine(std::string(solver->Name()) + " failed at t = " + Number(call.T.back()) +
-                    ": the model raised an error: " + model.modelError);
-            Finish(worker, statistics, SOdeRunEnd::SolverFailed);
+            modelFailed(call.T.back());
             return;
         }
 
@@ -359,7 +362,16 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
         }
         const double* xe = call.Y.data() + call.Y.size() - static_cast<std::size_t>(worker.n);
         if (!model.Transition(te, xe, event, xNew.data())) {
-            continue;  // the next call notices the stop or the error at once
+            // The last call's T and Y stay as they are: the run ends at the event.
+            if (worker.abandoned) {
+                return;
+            }
+            if (!model.modelError.empty()) {
+                modelFailed(te);
+            } else {
+                Finish(worker, statistics, SOdeRunEnd::Stopped);
+            }
+            return;
         }
         y0 = xNew;
         grid = OutputGrid(te, request.dt, request.tFinal);

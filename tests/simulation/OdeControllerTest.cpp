@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -544,6 +545,41 @@ TEST(OdeController, NonFiniteDerivativeEndsTheRunWithOneLogLine)
     bench.Prepare(0.0, 0.05, 10.0, {1.0});
     ASSERT_TRUE(bench.RunToEnd());
     EXPECT_EQ(bench.target->rows.size(), 201u);
+}
+
+TEST(OdeController, ErrorInTheTransitionEndsTheRunAtTheEvent)
+{
+    auto model = std::make_shared<FunctionSimulation>(std::vector<std::string>{"t", "x"},
+                                                      std::vector<std::string>{},
+                                                      std::vector<std::string>{}, 1);
+    model->ode = [](double, const double*, const double*, const double*, int, double* dxdt) {
+        dxdt[0] = 1.0;
+    };
+    model->event = [](double, const double* x, const double*, const double*, int, double* value,
+                      double* direction) {
+        value[0] = x[0] - 1.0;
+        direction[0] = 1.0;
+    };
+    model->trans = [](double, const double*, const double*, const double*, int, int, double*) {
+        throw std::runtime_error("no state after this event");
+    };
+    model->nextMode = [](int, int d) { return d; };
+    Bench bench(model);
+    bench.Prepare(0.0, 0.25, 3.0, {0.0}, 1);
+    {
+        LogCapture log;
+        ASSERT_TRUE(bench.RunToEnd());
+        EXPECT_EQ(log.Text(), "ode45 failed at t = 1: the model raised an error: no state after this event\n");
+    }
+    const SOdeStatistics statistics = bench.controller->Statistics();
+    EXPECT_EQ(statistics.end, SOdeRunEnd::SolverFailed);
+    EXPECT_EQ(statistics.solverCalls, 1);
+    // The last solver call is the one that found the event, from 0 up to the event point.
+    const std::vector<double> lastT = bench.controller->LastT();
+    ASSERT_EQ(lastT.size(), 6u);  // 0, 0.25, 0.5, 0.75, then the event point
+    EXPECT_NEAR(lastT.back(), 1.0, 1e-9);
+    EXPECT_NEAR(bench.target->rows.back()[0], 1.0, 1e-9);
+    EXPECT_EQ(bench.observer.Messages().back(), SOdeMessage::RunFinished);
 }
 
 TEST(OdeController, FiniteTimeBlowUpEndsTheRunNearTheSingularity)
