@@ -196,7 +196,9 @@ struct Ball {
                                            int, double* newX) {
             bounces.push_back(t);
             newX[0] = 0.0;
-            newX[1] = -restitution * x[1];
+            // Upwards whatever the sign of the located speed: at a bounce far below the
+            // tolerances a multistep method's interpolant may give a speed just above zero.
+            newX[1] = restitution * std::fabs(x[1]);
         };
         model->nextMode = [](int event, int d) { return event == 1 ? d : 0; };
     }
@@ -391,14 +393,21 @@ TEST(OdeController, ZenoBallEndsWithStepTooSmallNearItsAccumulationTime)
 {
     // Restitution 1/2 from height 1: the bounces accumulate at 3 sqrt(2 / g).
     // The one-step methods follow the parabola exactly down to bounces far below the
-    // tolerances; the multistep ones only resolve bounces higher than the absolute
-    // tolerance, so they are not asked to find the accumulation point.
+    // tolerances; the multistep ones resolve bounces down to about their absolute
+    // tolerance only, and restart at a lower order after every bounce, so they need
+    // tighter tolerances to come as close.
+    struct Case {
+        int kind;
+        double tolerance;
+    };
+    const Case cases[] = {{0, 1e-6}, {1, 1e-6}, {2, 1e-9}, {3, 1e-9}, {4, 1e-6}};
     const double accumulation = 3.0 * std::sqrt(2.0 / Ball::g);
-    for (int kind : {0, 1, 4}) {
-        SCOPED_TRACE(kinovo::SolverName(kind));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kinovo::SolverName(c.kind));
         Ball ball(0.5);
         Bench bench(ball.model);
-        bench.controller->SetSolver(kind);
+        bench.controller->SetSolver(c.kind);
+        bench.controller->SetTolerances(c.tolerance, c.tolerance);
         bench.Prepare(0.0, 0.05, 10.0, {1.0, 0.0}, 1);
         ASSERT_TRUE(bench.RunToEnd());
         EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::StepTooSmall);
