@@ -2,6 +2,7 @@
 
 #include "document/AtomicFile.h"
 
+#include <cstring>
 #include <filesystem>
 #include <matio.h>
 
@@ -53,6 +54,12 @@ bool ReadDoubleMatrix(mat_t* file, const char* name, std::size_t& rows, std::siz
     return ok;
 }
 
+// Bit for bit, so that NaN values read back count as the values written.
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
 } // namespace
 
 bool WriteMatFile(const std::string& path, const std::vector<double>& t, const std::vector<double>& y,
@@ -91,8 +98,8 @@ bool WriteMatFile(const std::string& path, const std::vector<double>& t, const s
             std::vector<double> readT;
             std::vector<double> readY;
             std::size_t readColumns = 0;
-            if (!ReadMatFile(tempPath, readT, readY, readColumns) || readT != t || readColumns != stateCount ||
-                readY != y) {
+            if (!ReadMatFile(tempPath, readT, readY, readColumns) || !SameBits(readT, t) || readColumns != stateCount ||
+                !SameBits(readY, y)) {
                 KINOVO_MAT_FAIL(error, "the file '" + path + "' could not be written completely (disk full?)");
                 return false;
             }

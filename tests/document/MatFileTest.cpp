@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using kinovo::test::ReadWholeFile;
@@ -28,6 +31,29 @@ TEST(MatFile, WritesTAsAColumnAndYOneRowPerTime)
     EXPECT_EQ(readY, y);
     EXPECT_EQ(columns, 2u);
     EXPECT_EQ(ReadWholeFile(path).substr(0, 6), "MATLAB");
+}
+
+TEST(MatFile, NonFiniteValuesAreWrittenAsTheyAre)
+{
+    // A run that blew up leaves NaN and infinities in its last rows; they are data too.
+    ScratchFolder folder;
+    const std::string path = folder.File("run.mat");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> t{0.0, 0.5};
+    const std::vector<double> y{1.0, -0.0, inf, nan};
+    kinovo::MatFileError error;
+    ASSERT_TRUE(kinovo::WriteMatFile(path, t, y, 2, error)) << error.text;
+
+    std::vector<double> readT;
+    std::vector<double> readY;
+    std::size_t columns = 0;
+    ASSERT_TRUE(kinovo::ReadMatFile(path, readT, readY, columns));
+    ASSERT_EQ(readY.size(), 4u);
+    EXPECT_EQ(readY[0], 1.0);
+    EXPECT_TRUE(std::signbit(readY[1]));
+    EXPECT_EQ(readY[2], inf);
+    EXPECT_TRUE(std::isnan(readY[3]));
 }
 
 TEST(MatFile, EmptyRunGivesEmptyVariables)
