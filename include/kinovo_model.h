@@ -34,8 +34,9 @@
  *   the first record whose event is 0. After event e in mode d the run continues in
  *   the to_state of the first record {d, e, ...}; when none matches, in the
  *   terminator's to_state. A to_state of 0 means "no transition": the run ends. The
- *   discrete state of a new run starts at 0. The number of events is the largest
- *   event number in the table.
+ *   discrete state is 0 after loading; a new run starts in the one shown at the time
+ *   cursor (the user may edit it), a continued run in that of the last stored row.
+ *   The number of events is the largest event number in the table.
  *
  * Every state and parameter starts at 0 when the library is loaded; the user sets
  * values in the state and parameter views.

@@ -16,7 +16,7 @@
  * Event 1:    the height falls through 0 (the ball reaches the floor moving down).
  * Transition: the ball leaves the floor with its velocity reversed and scaled by e.
  *
- * Discrete states: 0 before the first bounce (every run starts in 0), 1 afterwards.
+ * Discrete states: 0 before the first bounce (as after loading), 1 afterwards.
  * StateMatrix sends event 1 from either state to state 1, so the run continues after
  * every bounce. A to-state of 0 would end the run instead.
  *
