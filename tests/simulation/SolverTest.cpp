@@ -393,7 +393,7 @@ TEST(StepSizeGuard, TheFirstStepOfACallIsTheMethodsChoiceAndDoesNotCount)
     EXPECT_FALSE(guard.StepTooSmall(1.0 + 1e-9));
 }
 
-TEST(StepSizeGuard, AnEventCountsOnlyWhenNoStepWasAcceptedBeforeIt)
+TEST(StepSizeGuard, AnEventCountsOnlyWhenItLiesWithinTheMinimumStepOfTheStart)
 {
     StepSizeGuard guard(1e-8);
     guard.Start(2.0);
@@ -401,6 +401,12 @@ TEST(StepSizeGuard, AnEventCountsOnlyWhenNoStepWasAcceptedBeforeIt)
     EXPECT_FALSE(guard.EventTooSoon(2.0 + 1e-7));
     EXPECT_FALSE(guard.StepTooSmall(2.05));
     EXPECT_FALSE(guard.EventTooSoon(2.05 + 1e-9));  // located inside a later step
+
+    // A restart whose first step is shorter than the minimum step and whose event follows
+    // in the second step made no progress either.
+    guard.Start(3.0);
+    EXPECT_FALSE(guard.StepTooSmall(3.0 + 4e-9));
+    EXPECT_TRUE(guard.EventTooSoon(3.0 + 7e-9));
 }
 
 // A solver that steps through a script of step points, to drive the grid driver's guard.

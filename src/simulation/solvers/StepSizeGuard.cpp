@@ -22,7 +22,7 @@ bool StepSizeGuard::StepTooSmall(double t)
 
 bool StepSizeGuard::EventTooSoon(double te) const
 {
-    return !stepped && std::fabs(te - start) < minimumStep;
+    return std::fabs(te - start) < minimumStep;
 }
 
 } // namespace kinovo

@@ -14,9 +14,10 @@ public:
     // Returns true when the accepted step ending at t is shorter than the minimum step;
     // the first step of a call does not count.
     bool StepTooSmall(double t);
-    // A call ending at an event located at te: true when no step was accepted before it and
-    // the event lies less than the minimum step after the start, so the restart made no
-    // progress (the steps of a Zeno model between its events shrink this way).
+    // A call ending at an event located at te: true when the event lies less than the
+    // minimum step after the start, so the restart made no progress (the steps of a Zeno
+    // model between its events shrink this way), even when a first step shorter than the
+    // minimum step came before it.
     bool EventTooSoon(double te) const;
 
 private:
