@@ -5,6 +5,7 @@
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -150,6 +151,64 @@ TEST_F(ProjectFileTest, RoundTripReproducesEveryDataSet)
     EXPECT_EQ(hints.Count(HintSimulationLoaded), 1);
     EXPECT_EQ(hints.Count(HintGeometryLoaded), 1);
     reopened.RemoveView(&hints);
+}
+
+// Little-endian fields spelled out by hand, independent of the archive writer.
+std::string Int32(std::int32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string Float64(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string bytes;
+    for (int i = 0; i < 8; ++i) {
+        bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string ShortString(const std::string& text)
+{
+    return static_cast<char>(text.size()) + text;
+}
+
+TEST_F(ProjectFileTest, TheWrittenLayoutIsExact)
+{
+    ASSERT_TRUE(document.OnLoadSimulation(folder.File("oscillator.dyn")));
+    ASSERT_TRUE(document.OnLoadGeometry(folder.File("mass.geo")));
+    SSimulation& simulation = *document.Simulation();
+    SDataSet& dataSet = *simulation.dataSets[0];
+    const std::vector<double> params{2.0, 3.0};
+    const std::vector<double> first{0.0, 0.5, -0.5};
+    const std::vector<double> second{0.25, 0.75, -1.5};
+    dataSet.Reset(0.25, params, first, 2);
+    dataSet.AppendRow(second.data(), 2);
+    dataSet.SetComment("run one");
+    simulation.state = {1.0, 2.0, 3.0};
+    simulation.params = {4.0, 5.0};
+    document.OnPlaybackSpeed(PlaybackClock::Fps10);
+    document.OnSolverProperties({"ode23", 1e-7, 1e-5, 7.0, 0.125, 1e-9});
+    ASSERT_TRUE(document.OnSaveDocument(project));
+
+    const std::string expected = ShortString("QVP1.0") + ShortString("./oscillator.dyn") + ShortString("./mass.geo") +
+                                 Int32(4) +                                                   // speed
+                                 Float64(7.0) + Float64(0.125) + Float64(1e-7) + Float64(1e-5) +  // run settings
+                                 Int32(1) +                                                   // ode23
+                                 Int32(2) + Int32(3) +                                        // counts
+                                 Int32(3) + Float64(1.0) + Float64(2.0) + Float64(3.0) +      // state
+                                 Int32(2) + Float64(4.0) + Float64(5.0) +                     // parameters
+                                 Int32(1) +                                                   // one DataSet
+                                 Int32(2) + Float64(2.0) + Float64(3.0) + Int32(2) + Int32(3) + Float64(0.25) +
+                                 ShortString("run one") + Float64(0.0) + Float64(0.5) + Float64(-0.5) + Float64(0.25) +
+                                 Float64(0.75) + Float64(-1.5);
+    EXPECT_EQ(ReadWholeFile(project), expected);
 }
 
 TEST_F(ProjectFileTest, PathsAreStoredRelativeSoTheFolderCanMove)
