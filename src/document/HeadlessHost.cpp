@@ -91,6 +91,13 @@ void HeadlessHost::PostRunNotice(RunNotice notice)
     noticeArrived.notify_all();
 }
 
+void HeadlessHost::Deliver(CQuorvaDoc& document, RunNotice notice)
+{
+    sawStepTooSmall = sawStepTooSmall || notice == RunNotice::StepTooSmall;
+    sawRunStopped = sawRunStopped || notice == RunNotice::RunStopped;
+    document.OnRunNotice(notice);
+}
+
 int HeadlessHost::ProcessNotices(CQuorvaDoc& document)
 {
     std::deque<RunNotice> taken;
@@ -99,9 +106,7 @@ int HeadlessHost::ProcessNotices(CQuorvaDoc& document)
         taken.swap(notices);
     }
     for (RunNotice notice : taken) {
-        sawStepTooSmall = sawStepTooSmall || notice == RunNotice::StepTooSmall;
-        sawRunStopped = sawRunStopped || notice == RunNotice::RunStopped;
-        document.OnRunNotice(notice);
+        Deliver(document, notice);
     }
     return static_cast<int>(taken.size());
 }
@@ -120,9 +125,7 @@ bool HeadlessHost::WaitForRunEnd(CQuorvaDoc& document, std::chrono::milliseconds
         }
         bool ended = false;
         for (RunNotice notice : taken) {
-            sawStepTooSmall = sawStepTooSmall || notice == RunNotice::StepTooSmall;
-            sawRunStopped = sawRunStopped || notice == RunNotice::RunStopped;
-            document.OnRunNotice(notice);
+            Deliver(document, notice);
             ended = ended || notice == RunNotice::RunFinished;
         }
         if (ended) {

@@ -78,6 +78,9 @@ public:
     MemorySettingsStore settings;
 
 private:
+    // Hands one notice to the document on the caller's thread, noting how the run ended.
+    void Deliver(CQuorvaDoc& document, RunNotice notice);
+
     std::mutex noticeMutex;
     std::condition_variable noticeArrived;
     std::deque<RunNotice> notices;
