@@ -137,7 +137,9 @@ void Report(benchmark::State& state, const RunBench& bench)
                                            "solver failed", "nothing to integrate"};
         state.SkipWithError((std::string("the run ended: ") + ends[static_cast<int>(statistics.end)]).c_str());
     }
-    state.SetLabel(std::string(kinovo::SolverName(statistics.solverKind)));
+    // Kind 5 is the run without a solver (a model without states).
+    state.SetLabel(statistics.solverKind == 5 ? std::string("no solver")
+                                              : std::string(kinovo::SolverName(statistics.solverKind)));
 }
 
 // Loads with the log stream muted (the fixture libraries have no events, and say so).
