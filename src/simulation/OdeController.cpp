@@ -109,6 +109,24 @@ struct OdeWorker {
         return changed.wait_for(lock, limit, [&] { return done(state.load()); });
     }
 
+    // Appends [t, y] to the target (when there is one) and reports the row; false once the
+    // worker has been abandoned, which ends the run.
+    bool OutputRow(SStateSet* target, double t, const double* y, int discState, SOdeStatistics& statistics)
+    {
+        std::lock_guard<std::mutex> lock(outputMutex);
+        if (abandoned) {
+            return false;
+        }
+        if (target != nullptr) {
+            target->AppendRow(t, y, discState);
+            ++statistics.rows;
+            if (observer != nullptr) {
+                observer->OdeNotify(SOdeMessage::RowAdded);
+            }
+        }
+        return true;
+    }
+
     void Notify(SOdeMessage message)
     {
         std::lock_guard<std::mutex> lock(outputMutex);
@@ -165,20 +183,7 @@ public:
     // The output function: one row per output point, then the stop request.
     bool Output(double t, const double* y, SStateSet* target, SOdeStatistics& statistics)
     {
-        {
-            std::lock_guard<std::mutex> lock(worker.outputMutex);
-            if (worker.abandoned) {
-                return true;
-            }
-            if (target != nullptr) {
-                target->AppendRow(t, y, discState);
-                ++statistics.rows;
-                if (worker.observer != nullptr) {
-                    worker.observer->OdeNotify(SOdeMessage::RowAdded);
-                }
-            }
-        }
-        return !Proceed();
+        return !worker.OutputRow(target, t, y, discState, statistics) || !Proceed();
     }
 
     // False when the run must end now: an abandoned worker, or a stop request (honoured
@@ -247,16 +252,8 @@ void RunWithoutSolver(OdeWorker& worker, const RunRequest& request, const std::v
                       SOdeStatistics& statistics)
 {
     for (double t : grid) {
-        std::lock_guard<std::mutex> lock(worker.outputMutex);
-        if (worker.abandoned) {
+        if (!worker.OutputRow(request.target, t, nullptr, request.discState, statistics)) {
             return;
-        }
-        if (request.target != nullptr) {
-            request.target->AppendRow(&t, request.discState);
-            ++statistics.rows;
-            if (worker.observer != nullptr) {
-                worker.observer->OdeNotify(SOdeMessage::RowAdded);
-            }
         }
     }
     SolverCall call;
