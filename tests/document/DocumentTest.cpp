@@ -8,6 +8,7 @@
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 
+#include <clocale>
 #include <cmath>
 #include <fstream>
 
@@ -112,6 +113,30 @@ TEST_F(DocumentTest, GeometryNeedsASimulationAndBindsToItsVariables)
     EXPECT_EQ(document.Geometry(), nullptr);
     EXPECT_EQ(host.sceneGeometry, nullptr);
     EXPECT_EQ(view.Count(HintGeometryUnloaded), 1);
+}
+
+TEST_F(DocumentTest, FrustumSettingsReadWithADecimalPointWhateverTheLocale)
+{
+    // The window toolkit takes the user's locale, where "0.5" may not be a number.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            commaLocale = true;
+            break;
+        }
+    }
+    if (!commaLocale) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    LoadOscillator();
+    host.settings.Write("GLSettings", "back", "  +800.250000");
+    const bool loaded = document.OnLoadGeometry(Fixture("mass.geo"));
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(host.frontPlane, 0.5);  // the default "   0.5"
+    EXPECT_EQ(host.backPlane, 800.25);
+    EXPECT_EQ(host.fieldOfView, 45.0);
 }
 
 TEST_F(DocumentTest, AGeometryThatFailsToParseBeepsAndIsUnloaded)
