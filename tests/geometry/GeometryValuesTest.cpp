@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -88,12 +90,39 @@ TEST(SConstantNumber, TextIsTheGeneralFormWithSixDigits)
     } cases[] = {
         {1.5, "1.5"}, {1e-07, "1e-07"}, {0, "0"}, {-2.25, "-2.25"},
         {123456789, "1.23457e+08"}, {0.1 + 0.2, "0.3"}, {100000, "100000"}, {1e6, "1e+06"},
+        {0.0001, "0.0001"}, {0.00001234567, "1.23457e-05"}, {-1e300, "-1e+300"}, {1e-300, "1e-300"},
+        {HUGE_VAL, "inf"}, {-HUGE_VAL, "-inf"},
     };
     for (const auto& c : cases) {
         SConstantNumber number(c.value);
         EXPECT_EQ(number.Text(), c.text);
         EXPECT_EQ(DescribeOf(number), c.text);
     }
+}
+
+TEST(SConstantNumber, TextKeepsTheDecimalPointInAnyLocale)
+{
+    // The window toolkit takes the user's locale, where printf writes 1.5 as "1,5".
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            commaLocale = true;
+            break;
+        }
+    }
+    if (!commaLocale)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    SNumberHandler handler;
+    STriplet triplet;
+    triplet.SetAll(new SConstantNumber(1.5), new SConstantNumber(-0.25), new SConstantNumber(2));
+    for (int i = 0; i < 3; ++i)
+        handler.Adopt(triplet.Component(i));
+    const std::string text = SConstantNumber(1.5).Text();
+    const std::string description = DescribeOf(triplet);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(text, "1.5");
+    EXPECT_EQ(description, "[1.5, -0.25, 2]");
 }
 
 TEST(SObjectDescribe, CutsToTheCapacityAndNeverWritesBeyond)
