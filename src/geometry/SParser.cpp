@@ -58,6 +58,16 @@ bool ReadDecimal(const std::string& text, double& value)
     return end == text.c_str() + text.size();
 }
 
+// A compound value read for a property replaces the earlier one; null is a failure.
+template <class Value>
+bool Replace(std::unique_ptr<Value>& property, std::unique_ptr<Value> parsed)
+{
+    if (!parsed)
+        return false;
+    property = std::move(parsed);
+    return true;
+}
+
 // Takes the aliases a body's parameter list put in front of the list away again when
 // the body ends, however it ends.
 class AliasScope {
@@ -234,24 +244,10 @@ bool SParser::ParseBodyItem(SBody& body, int depth)
             body.components.push_back(std::move(component));
         return !failed;
     }
-    if (WordIs("point")) {
-        if (isModuleBody)
-            return Unexpected();
-        std::unique_ptr<STriplet> position = ParseTriplet<STriplet>();
-        if (!position)
-            return false;
-        body.position = std::move(position);
-        return true;
-    }
-    if (WordIs("orient")) {
-        if (isModuleBody)
-            return Unexpected();
-        std::unique_ptr<SMatrix3x3> orientation = ParseMatrix();
-        if (!orientation)
-            return false;
-        body.orientation = std::move(orientation);
-        return true;
-    }
+    if (WordIs("point"))
+        return isModuleBody ? Unexpected() : Replace(body.position, ParseTriplet<STriplet>());
+    if (WordIs("orient"))
+        return isModuleBody ? Unexpected() : Replace(body.orientation, ParseMatrix());
     if (WordIs("body")) {
         if (depth >= kMaxBodyDepth)
             return Unexpected();
@@ -393,76 +389,56 @@ bool SParser::ParseShapeProperty(SXof& xof)
             xof.meshFile.SetPath(std::move(*name));
         return !failed;
     }
-    if (WordIs("scale")) {
-        std::unique_ptr<STriplet> scale = ParseTriplet<STriplet>();
-        if (!scale)
-            return false;
-        xof.scale = std::move(scale);
-        return true;
-    }
+    if (WordIs("scale"))
+        return Replace(xof.scale, ParseTriplet<STriplet>());
     return ParseCommonShapeProperty(xof);
 }
 
 bool SParser::ParseCommonShapeProperty(SShape& shape)
 {
-    if (WordIs("point")) {
-        std::unique_ptr<STriplet> position = ParseTriplet<STriplet>();
-        if (!position)
-            return false;
-        shape.position = std::move(position);
-        return true;
-    }
-    if (WordIs("orient")) {
-        std::unique_ptr<SMatrix3x3> orientation = ParseMatrix();
-        if (!orientation)
-            return false;
-        shape.orientation = std::move(orientation);
-        return true;
-    }
-    if (WordIs("color")) {
-        std::unique_ptr<SColor> color = ParseTriplet<SColor>();
-        if (!color)
-            return false;
-        shape.color = std::move(color);
-        return true;
-    }
+    if (WordIs("point"))
+        return Replace(shape.position, ParseTriplet<STriplet>());
+    if (WordIs("orient"))
+        return Replace(shape.orientation, ParseMatrix());
+    if (WordIs("color"))
+        return Replace(shape.color, ParseTriplet<SColor>());
     return Unexpected();
 }
 
 // ---------------------------------------------------------------------------------
 // Numbers and compound values
 
+// "{" number, then `count` - 1 times "," number, then "}". Each number is handed to
+// `store` with its index; a block end in place of a number leaves that element absent.
+template <class Store>
+bool SParser::ParseNumberList(int count, Store store)
+{
+    for (int k = 0; k < count; ++k) {
+        if (!ExpectWord(k == 0 ? "{" : ",", true))
+            return false;
+        SNumber* number = ParseNumber();
+        if (failed)
+            return false;
+        if (number)
+            store(k, number);
+    }
+    return ExpectWord("}", true);
+}
+
 template <class Triplet>
 std::unique_ptr<Triplet> SParser::ParseTriplet()
 {
     auto triplet = std::make_unique<Triplet>();
-    for (int i = 0; i < 3; ++i) {
-        if (!ExpectWord(i == 0 ? "{" : ",", true))
-            return nullptr;
-        SNumber* number = ParseNumber();
-        if (failed)
-            return nullptr;
-        if (number)
-            triplet->Set(i, number);
-    }
-    if (!ExpectWord("}", true))
+    if (!ParseNumberList(3, [&](int i, SNumber* number) { triplet->Set(i, number); }))
         return nullptr;
     return triplet;
 }
 
+// The nine elements row by row.
 std::unique_ptr<SMatrix3x3> SParser::ParseMatrix()
 {
     auto matrix = std::make_unique<SMatrix3x3>();
-    for (int k = 0; k < 9; ++k) {
-        if (!ExpectWord(k == 0 ? "{" : ",", true))
-            return nullptr;
-        SNumber* number = ParseNumber();
-        if (failed)
-            return nullptr;
-        if (number)
-            matrix->Set(k / 3, k % 3, number);
-    }
-    if (!ExpectWord("}", true))
+    if (!ParseNumberList(9, [&](int k, SNumber* number) { matrix->Set(k / 3, k % 3, number); }))
         return nullptr;
     return matrix;
 }

@@ -54,6 +54,8 @@ private:
     bool ParseNumberInto(SNumber*& target);
     SNumber* ParseNumber();
     SNumber* ParseConstant();
+    template <class Store>
+    bool ParseNumberList(int count, Store store);
     template <class Triplet>
     std::unique_ptr<Triplet> ParseTriplet();
     std::unique_ptr<SMatrix3x3> ParseMatrix();

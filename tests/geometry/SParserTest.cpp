@@ -188,10 +188,12 @@ TEST_F(SParserTest, ExpressionThatDoesNotCompileIsReported)
 
 TEST_F(SParserTest, ShapeDefaultsAndRepeatedProperties)
 {
-    ASSERT_EQ(Parse("module m { body b { sphere s1 { } sphere { radius 2 radius 3 } block { xlength 2 } } }"), 0)
+    ASSERT_EQ(Parse("module m { body b { sphere s1 { } sphere { radius 2 radius 3 } block { xlength 2 } "
+                    "cylinder { point { 1, 2, 3 } color { 0, 0, 0 } point { 4, 5, 6 } } } }"),
+              0)
         << log;
     const SBody& b = Body(0);
-    ASSERT_EQ(b.shapes.size(), 3u);
+    ASSERT_EQ(b.shapes.size(), 4u);
     const auto& s1 = dynamic_cast<const SSphere&>(*b.shapes[0]);
     EXPECT_EQ(s1.radius->Value(), 1);
     for (int i = 0; i < 3; ++i) {
@@ -205,6 +207,11 @@ TEST_F(SParserTest, ShapeDefaultsAndRepeatedProperties)
     EXPECT_EQ(block.xlength->Value(), 2);
     EXPECT_EQ(block.ylength->Value(), 1);
     EXPECT_EQ(block.zlength->Value(), 1);
+    const SShape& cylinder = *b.shapes[3];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(cylinder.position->Get(i), 4 + i);
+        EXPECT_EQ(cylinder.color->Get(i), 0);
+    }
 }
 
 TEST_F(SParserTest, KeywordsMatchByPrefixInAnyCase)
