@@ -178,6 +178,12 @@ TEST(SimParserErrors, EachErrorIsReportedWithItsCodeMessageAndToken)
         {"states x; insignals { u = w; w = 1; }", "m.dyn(1) : error 206: Undeclared variable \"w\""},
         {"states x; anims { a = a; }", "m.dyn(1) : error 206: Undeclared variable \"a\""},
         {"time tau; states x; ode { rhs[x] = t; }", "m.dyn(1) : error 206: Undeclared variable \"t\""},
+        // A name can only be used after its declaration, whatever section declares it.
+        {"insignals { u = x; } states x;", "m.dyn(1) : error 206: Undeclared variable \"x\""},
+        {"states x; anims { a = u; } insignals { u = 1; }", "m.dyn(1) : error 206: Undeclared variable \"u\""},
+        {"states x; ode { rhs[x] = u; } insignals { u = 1; }", "m.dyn(1) : error 206: Undeclared variable \"u\""},
+        {"states x; ode { rhs[x] = k; } parameters k;", "m.dyn(1) : error 206: Undeclared variable \"k\""},
+        {"states x; ode { rhs[x] = tau; } time tau;", "m.dyn(1) : error 206: Undeclared variable \"tau\""},
         // Blanks and comments are gone between tokens, so "a b" is the one name "ab".
         {"states a, b; ode { rhs[a] = a b; }", "m.dyn(1) : error 206: Undeclared variable \"ab\""},
         {"states a, b; ode { rhs[a] = a/**/b; }", "m.dyn(1) : error 206: Undeclared variable \"ab\""},
@@ -194,6 +200,9 @@ TEST(SimParserErrors, EachErrorIsReportedWithItsCodeMessageAndToken)
         {"states x; ode { rhs[] = 1; }", "m.dyn(1) : error 208: Index must be a state name \"]\""},
         {"states x; parameters p; ode { mass[x][p] = 1; }",
          "m.dyn(1) : error 208: Index must be a state name \"p\""},
+        {"ode { rhs[x] = 1; } states x;", "m.dyn(1) : error 208: Index must be a state name \"x\""},
+        {"states x; ode { mass[x][t] = 1; }", "m.dyn(1) : error 208: Index must be a state name \"t\""},
+        {"time t; states x; ode { rhs[t] = 1; }", "m.dyn(1) : error 208: Index must be a state name \"t\""},
         {"states x; ode { rhs[", "m.dyn(1) : error 203: Unexpected end of file \"\""},
         {"states x; ode { rhs x = 1; }", "m.dyn(1) : error 202: Unexpected token \"x\""},
         {"states x; ode { rhs[x] 1; }", "m.dyn(1) : error 202: Unexpected token \"1\""},
@@ -372,6 +381,25 @@ TEST(SimParserEvaluation, ADiagonalMassMatrixDividesEachRightHandSide)
     EXPECT_EQ(dx[0], 1.5);
     EXPECT_EQ(dx[1], 2.5);
     EXPECT_EQ(dx[2], -0.5);
+}
+
+TEST(SimParserEvaluation, KeywordsOfTheOdeSectionIgnoreCase)
+{
+    const char* const texts[] = {
+        "states x; ode { rhs[x] = 3; mass[x][x] = 2; }",
+        "states x; ODE { RHS[x] = 3; MASS[x][x] = 2; }",
+        "states x; Ode { Rhs[x] = 3; mAsS[x][x] = 2; }",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ParserOn p(text);
+        const Parsed result = ParseText(p.parser);
+        ASSERT_TRUE(result.ok) << result.log;
+        const double x[] = {0};
+        double dx[1];
+        p.parser.Ode(0, x, nullptr, nullptr, dx);
+        EXPECT_EQ(dx[0], 1.5);
+    }
 }
 
 TEST(SimParserEvaluation, AFullMassMatrixIsSolvedWithTheCurrentValues)
