@@ -192,6 +192,22 @@ TEST(GenericParserWindow, ThreeCharactersPutBackAcrossARefillComeBackInOrder)
     EXPECT_EQ(reader.Word(), "abcd");
 }
 
+TEST(GenericParserWindow, NewlinePutBackAcrossTheRefillKeepsTheLineCount)
+{
+    // a slash on the last byte of the first window, the newline after it read from the
+    // refilled window and put back again with the slash
+    const int last = GenericParser::kWindowSize - 2;
+    for (int start = last - 1; start <= last; ++start) {
+        Reader reader = Reader::Of(std::string(static_cast<size_t>(start), ' ') + "/\nx\ny");
+        EXPECT_EQ(reader.Word(), "/") << start;
+        EXPECT_EQ(reader.Line(), 1) << start;
+        EXPECT_EQ(reader.Word(), "x") << start;
+        EXPECT_EQ(reader.Line(), 2) << start;
+        EXPECT_EQ(reader.Word(), "y") << start;
+        EXPECT_EQ(reader.Line(), 3) << start;
+    }
+}
+
 TEST(GenericParserWindow, ZeroByteEndsTheInputForGood)
 {
     Reader reader = Reader::Of(std::string("ab\0cd", 5));
