@@ -168,22 +168,12 @@ bool SSimParser::Parse()
 
 void SSimParser::ParseStates()
 {
-    ExpectKeyword(KeyStates);
-    ParseDeclarations([this](const std::string& name, double value) {
-        Declare(name, KindState, static_cast<int>(declaredStates.size()));
-        declaredStates.push_back(name);
-        initialStates.push_back(value);
-    });
+    ParseValueSection(KeyStates, KindState, declaredStates, initialStates);
 }
 
 void SSimParser::ParseParameters()
 {
-    ExpectKeyword(KeyParameters);
-    ParseDeclarations([this](const std::string& name, double value) {
-        Declare(name, KindParameter, static_cast<int>(declaredParams.size()));
-        declaredParams.push_back(name);
-        initialParams.push_back(value);
-    });
+    ParseValueSection(KeyParameters, KindParameter, declaredParams, initialParams);
 }
 
 void SSimParser::ParseTime()
@@ -198,29 +188,45 @@ void SSimParser::ParseTime()
 
 void SSimParser::ParseInsignals()
 {
-    ExpectKeyword(KeyInsignals);
-    Expect(Code('{'));
-    Next();
-    while (IsIdentifier()) {
-        const std::string name = ParseNewName();
-        insignalEquations.push_back(ParseEquation(KindInsignal, name));
-        Declare(name, KindInsignal, static_cast<int>(declaredInsignals.size()));
-        declaredInsignals.push_back(name);
-    }
-    Expect(Code('}'));
-    Next();
+    ParseEquationSection(KeyInsignals, KindInsignal, declaredInsignals, insignalEquations);
 }
 
 void SSimParser::ParseAnims()
 {
-    ExpectKeyword(KeyAnims);
+    ParseEquationSection(KeyAnims, KindAnim, declaredAnims, animEquations);
+}
+
+void SSimParser::ParseValueSection(int keyword, SymbolKind kind, std::vector<std::string>& names,
+                                   std::vector<double>& values)
+{
+    ExpectKeyword(keyword);
+    for (;;) {
+        const std::string name = ParseNewName();
+        const double value = tokenKind == Code('=') ? ParseValue() : 0.0;
+        Declare(name, kind, static_cast<int>(names.size()));
+        names.push_back(name);
+        values.push_back(value);
+        if (tokenKind != Code(','))
+            break;
+        Next();
+    }
+    Expect(Code(';'));
+    Next();
+}
+
+void SSimParser::ParseEquationSection(int keyword, SymbolKind kind, std::vector<std::string>& names,
+                                      std::vector<std::unique_ptr<Equation>>& equations)
+{
+    ExpectKeyword(keyword);
     Expect(Code('{'));
     Next();
     while (IsIdentifier()) {
+        // The name is checked before its expression is read and declared after it, so an
+        // entry cannot use its own name.
         const std::string name = ParseNewName();
-        animEquations.push_back(ParseEquation(KindAnim, name));
-        Declare(name, KindAnim, static_cast<int>(declaredAnims.size()));
-        declaredAnims.push_back(name);
+        equations.push_back(ParseEquation(kind, name));
+        Declare(name, kind, static_cast<int>(names.size()));
+        names.push_back(name);
     }
     Expect(Code('}'));
     Next();
@@ -283,22 +289,6 @@ double SSimParser::ParseValue()
     const double value = ConvertDecimal(token);
     Next();
     return negative ? -value : value;
-}
-
-void SSimParser::ParseDeclarations(const std::function<void(const std::string&, double)>& declare)
-{
-    for (;;) {
-        const std::string name = ParseNewName();
-        const double value = tokenKind == Code('=') ? ParseValue() : 0.0;
-        declare(name, value);
-        if (tokenKind == Code(',')) {
-            Next();
-            continue;
-        }
-        Expect(Code(';'));
-        Next();
-        return;
-    }
 }
 
 void SSimParser::Declare(const std::string& name, SymbolKind kind, int index)

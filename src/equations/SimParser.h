@@ -106,8 +106,12 @@ private:
     std::string ParseNewName();
     // "=" [ "-" ] number
     double ParseValue();
-    // Reads name [ "=" value ] entries separated by "," up to ";" and calls `declare` for each.
-    void ParseDeclarations(const std::function<void(const std::string&, double)>& declare);
+    // keyword name [ "=" value ] { "," name [ "=" value ] } ";"
+    void ParseValueSection(int keyword, SymbolKind kind, std::vector<std::string>& names,
+                           std::vector<double>& values);
+    // keyword "{" { name "=" expression ";" } "}"
+    void ParseEquationSection(int keyword, SymbolKind kind, std::vector<std::string>& names,
+                              std::vector<std::unique_ptr<Equation>>& equations);
     void Declare(const std::string& name, SymbolKind kind, int index);
     // "[" state "]", returning the state's index.
     int ParseStateIndex();
