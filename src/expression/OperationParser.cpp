@@ -1,6 +1,7 @@
 #include "expression/OperationParser.h"
 
 #include "expression/ExpressionTables.h"
+#include "expression/FunctionInterpreter.h"
 #include "expression/FunctionParser.h"
 #include "expression/ExpressionRules.h"
 #include "expression/NodeValue.h"
@@ -28,6 +29,28 @@ using kinovo::Truth;
 bool ZeroValue(double value) { return value == 0; }
 bool NonZeroValue(double value) { return value != 0; }
 bool MinusOneValue(double value) { return value == -1; }
+
+// The interpreter whose tree `node` hangs in, or null while the tree is detached.
+FunctionInterpreter* InterpreterAbove(const Parser& node)
+{
+    Parser* top = node.parent;
+    if (top == nullptr)
+        return nullptr;
+    while (top->parent != nullptr)
+        top = top->parent;
+    return dynamic_cast<FunctionInterpreter*>(top);
+}
+
+// A copy of `operand` for a rewrite rule, reading the same table as the operand. The
+// new node may end up inside a constant subtree that an ancestor folds by evaluation
+// before the finished tree is bound (the 2 * x of (x + x) & 0), so it must not wait.
+Node BoundCopy(const Parser& operand)
+{
+    Node copy = operand.Copy();
+    if (FunctionInterpreter* interpreter = InterpreterAbove(operand))
+        copy->Bind(interpreter);
+    return copy;
+}
 
 // Both operands constant, or one of them constant with a value that decides the result.
 // Each operand is asked once: asking again at every level would cost exponential time
@@ -198,7 +221,7 @@ void PlusOperator::Simplify()
     else if (IsConstantZero(*right))
         ReplaceWithOperand(left);
     else if (left->Equals(*right))
-        ReplaceWith(Apply<MultiplyOperator>(Number(2), left->Copy()));
+        ReplaceWith(Apply<MultiplyOperator>(Number(2), BoundCopy(*left)));
 }
 std::unique_ptr<Parser> PlusOperator::Derivative(std::string_view v) const
 {
@@ -253,7 +276,7 @@ void MultiplyOperator::Simplify()
     else if (IsConstantValue(*right, 1))
         ReplaceWithOperand(left);
     else if (left->Equals(*right))
-        ReplaceWith(Apply<PowerOperator>(left->Copy(), Number(2)));
+        ReplaceWith(Apply<PowerOperator>(BoundCopy(*left), Number(2)));
 }
 std::unique_ptr<Parser> MultiplyOperator::Derivative(std::string_view v) const
 {

@@ -38,6 +38,11 @@ const PrintCase kPrintedForms[] = {
     {"0 !& x", "= x"}, {"x & x", "= x"}, {"sin(x) + sin(x)", "= 2 * SIN( x )"},
     {"rand(2) + 0", "= RAND(  )"}, {"rand(2) - rand(2)", "= RAND(  ) - RAND(  )"},
     {"(x+1) * (x+1)", "= ( x + 1 ) ^ 2"}, {"sin(2*3) * x", "= -0.279 * x"},
+    {"((x))", "= x"}, {"( x )", "= x"}, {"(a)+(b)", "= a + b"}, {"sin (x)", "= SIN( x )"},
+    {"-2*3", "= -6"}, {"2^3^2", "= 64"},
+    // a constant part built around a rule's copy is folded by evaluation
+    {"(x+x) & 0", "= 0"}, {"0 & (x*x)", "= 0"}, {"((x+x) & 0) + y", "= y"},
+    {"sin((x*x) & 0) - y", "= NEG( y )"},
 };
 
 TEST(ExpressionTree, PrintedAndSimplifiedForms)
