@@ -40,10 +40,50 @@ bool SyncPath(const std::string& path, int flags)
     return synced;
 }
 
-} // namespace
+// Where the new content must go. A link is followed, so that saving through it replaces
+// the file it points at and the link stays. A target that exists but is no regular file
+// (a terminal, a pipe, /dev/stdout) cannot be replaced by renaming: it is written in place.
+struct SaveTarget {
+    std::string path;
+    bool inPlace = false;
+};
 
-bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
-                           std::string& error)
+// The file a chain of links ends at when that file does not exist yet; `path` itself when
+// it is no link. Link loops give up after as many hops as the system allows.
+std::string DanglingLinkTarget(const std::string& path)
+{
+    std::filesystem::path current(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            break;
+        }
+        std::error_code failed;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, failed);
+        if (failed) {
+            break;
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current.string();
+}
+
+SaveTarget ResolveSaveTarget(const std::string& path)
+{
+    struct stat followed {};
+    if (::stat(path.c_str(), &followed) == 0) {
+        if (!S_ISREG(followed.st_mode)) {
+            return {path, true};
+        }
+        std::error_code ignored;
+        const std::filesystem::path real = std::filesystem::canonical(path, ignored);
+        return {ignored ? path : real.string(), false};
+    }
+    return {DanglingLinkTarget(path), false};
+}
+
+bool ReplaceResolvedFile(const std::string& shownPath, const std::string& path,
+                         const std::function<bool(const std::string& tempPath)>& writeTo, std::string& error)
 {
     const std::filesystem::path target(path);
     std::filesystem::path folder = target.parent_path();
@@ -66,16 +106,34 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(con
         return false;
     };
     if (!writeTo(tempPath)) {
-        return fail(error.empty() ? "cannot write '" + path + "'" : error);
+        return fail(error.empty() ? "cannot write '" + shownPath + "'" : error);
     }
     if (!SyncPath(tempPath, O_RDONLY)) {
-        return fail(SystemError("cannot flush '" + path + "' to the disk", errno));
+        return fail(SystemError("cannot flush '" + shownPath + "' to the disk", errno));
     }
     if (::rename(tempPath.c_str(), path.c_str()) != 0) {
-        return fail(SystemError("cannot replace '" + path + "'", errno));
+        return fail(SystemError("cannot replace '" + shownPath + "'", errno));
     }
     SyncPath(folder.string(), O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
+                           std::string& error)
+{
+    const SaveTarget target = ResolveSaveTarget(path);
+    if (target.inPlace) {
+        if (writeTo(target.path)) {
+            return true;
+        }
+        if (error.empty()) {
+            error = "cannot write '" + path + "'";
+        }
+        return false;
+    }
+    return ReplaceResolvedFile(path, target.path, writeTo, error);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error)

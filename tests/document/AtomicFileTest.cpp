@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <ostream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -84,6 +87,48 @@ TEST(AtomicFile, AFullDiskIsReportedAndTheOldFileKept)
         false, 4096);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1);
+}
+
+TEST(AtomicFile, SavingThroughALinkReplacesTheFileItPointsAtAndKeepsTheLink)
+{
+    ScratchFolder folder;
+    const std::string real = folder.File("real.txt");
+    const std::string link = folder.File("link.txt");
+    const std::string dangling = folder.File("dangling.txt");
+    WriteWholeFile(real, "old");
+    std::filesystem::create_symlink(real, link);
+    std::filesystem::create_symlink(folder.File("created.txt"), dangling);
+
+    std::string error;
+    ASSERT_TRUE(kinovo::WriteFileAtomically(link, [](std::ostream& out) { out << "new"; return true; }, error)) << error;
+    ASSERT_TRUE(kinovo::WriteFileAtomically(dangling, [](std::ostream& out) { out << "made"; return true; }, error))
+        << error;
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(real), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(ReadWholeFile(folder.File("created.txt")), "made");
+    EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 4);
+}
+
+TEST(AtomicFile, ATargetThatIsNoRegularFileIsWrittenInPlace)
+{
+    ScratchFolder folder;
+    const std::string pipe = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto received = std::async(std::launch::async, [&] {
+        std::ifstream in(pipe);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    });
+
+    std::string error;
+    EXPECT_TRUE(kinovo::WriteFileAtomically(pipe, [](std::ostream& out) { out << "through the pipe"; return true; }, error))
+        << error;
+    EXPECT_EQ(received.get(), "through the pipe");
+    EXPECT_FALSE(std::filesystem::is_regular_file(pipe));
     EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1);
 }
 
