@@ -15,7 +15,7 @@ struct ValueCase {
 
 const ValueCase kConstantValues[] = {
     {"2+3*4", 14}, {"(2+3)*4", 20}, {"2^3^2", 64}, {"-2^2", -4}, {"2*-3", -6},
-    {"8/2/2", 2}, {"7-2-1", 4}, {"2e-3", 0.002}, {"1.5E+2", 150}, {"e-1", std::exp(1.0) - 1},
+    {"8/2/2", 2}, {"7-2-1", 4}, {"-2*3", -6}, {"2e-3", 0.002}, {"1.5E+2", 150}, {"e-1", std::exp(1.0) - 1},
     {"pi", 3.14159265}, {"PI", 3.14159265}, {"Pi", 3.14159265}, {"E", std::exp(1.0)},
     {"+3", 3}, {"2*+3", 6}, {"2.", 2}, {".5", 0.5}, {"=2*3", 6}, {"((2))", 2}, {"( 2 )", 2},
     {"sqrt(0)", 0}, {"log(100)", 2}, {"ln(E)", 1}, {"exp(0)", 1}, {"asin(1)", std::asin(1.0)},
@@ -86,6 +86,11 @@ const VariableCase kVariableValues[] = {
     {"x | y", {{"x", -3e10}, {"y", 0.5}}, -2147483648.0},
     {"x % y", {{"x", -2147483648.0}, {"y", -1}}, 0},
     {"x % y", {{"x", 1e300}, {"y", 7}}, 2147483647 % 7},
+    // The zero tests compare exactly: near odd multiples of pi/2 the cosine is tiny but
+    // not 0, and the hyperbolic cosine is never 0 for a finite argument.
+    {"tan(x)", {{"x", std::acos(0.0)}}, std::tan(std::acos(0.0))},
+    {"sec(x)", {{"x", std::acos(0.0)}}, 1 / std::cos(std::acos(0.0))},
+    {"tanh(x)", {{"x", 1000}}, 1}, {"sech(x)", {{"x", 1000}}, 0},
     {"~x", {{"x", std::numeric_limits<double>::quiet_NaN()}}, -1},
     {"x < y", {{"x", std::numeric_limits<double>::quiet_NaN()}, {"y", 1}}, 0},
 };
@@ -181,12 +186,14 @@ TEST(ExpressionValue, DomainErrorsWhileEvaluatingLeaveTheInterpreterUsable)
         SCOPED_TRACE(c.text);
         FunctionInterpreter f(c.text);
         f.SetValueAt(0, c.x);
+        testing::internal::CaptureStdout();
         try {
             f.Evaluate();
             ADD_FAILURE() << "no error";
         } catch (const ParseErrorMsg& e) {
             EXPECT_EQ(e, (ParseErrorMsg{c.type, -1, -1}));
         }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // reporting is the caller's
         f.SetValueAt(0, c.valid);
         EXPECT_NO_THROW(f.Evaluate());
     }
