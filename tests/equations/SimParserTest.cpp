@@ -1,6 +1,6 @@
 #include "equations/SimParser.h"
 
-#include "LogCapture.h"
+#include "common/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using kinovo::test::LogCapture;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "equations/SimulationDyn.h"
 
-#include "LogCapture.h"
+#include "common/LogCapture.h"
 #include "TempFile.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+using kinovo::test::LogCapture;
 
 namespace {
 

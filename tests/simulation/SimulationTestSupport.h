@@ -1,8 +1,8 @@
 #pragma once
-// Helpers shared by the simulation tests: a log capture and a small concrete simulation.
+// Helpers shared by the simulation tests: a small concrete simulation.
 
 #include "simulation/Simulation.h"
-#include "support/Log.h"
+#include "common/LogCapture.h"
 
 #include <iostream>
 #include <mutex>
@@ -11,33 +11,6 @@
 #include <vector>
 
 namespace kinovo::test {
-
-// Collects what is written to the log stream while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        std::lock_guard<std::mutex> lock(LogMutex());
-        previous = std::cout.rdbuf(captured.rdbuf());
-    }
-    ~LogCapture()
-    {
-        std::lock_guard<std::mutex> lock(LogMutex());
-        std::cout.rdbuf(previous);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string Text() const
-    {
-        std::lock_guard<std::mutex> lock(LogMutex());
-        return captured.str();
-    }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous = nullptr;
-};
 
 // A simulation given its names directly. Initial states are 1, 2, 3, … and initial
 // parameters 10, 20, …; Insig writes u[i] = t + x[0] + p[0] + d (or t + p[0] + d without
