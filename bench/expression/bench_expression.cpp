@@ -49,8 +49,12 @@ struct Inputs {
     double value;
 };
 
-// Sets the values by index, as the integrator's right-hand side does, then evaluates.
-void Interpreted(benchmark::State& state, const char* text, std::vector<Inputs> inputs)
+enum class Path { Interpreter, TreeWalk };
+
+// Sets the values by index, as the integrator's right-hand side does, then evaluates:
+// through the interpreter, or (for comparison) by walking its tree.
+void Interpreted(benchmark::State& state, const char* text, std::vector<Inputs> inputs,
+                 Path path = Path::Interpreter)
 {
     FunctionInterpreter f(text);
     std::vector<int> index;
@@ -68,7 +72,7 @@ void Interpreted(benchmark::State& state, const char* text, std::vector<Inputs> 
         benchmark::DoNotOptimize(value.data());
         for (std::size_t k = 0; k < index.size(); ++k)
             f.SetValueAt(index[k], value[k]);
-        double result = f.Evaluate();
+        double result = path == Path::Interpreter ? f.Evaluate() : f.Root()->Evaluate();
         benchmark::DoNotOptimize(result);
     }
     const long long allocations = allocationCount.load() - before;
@@ -85,6 +89,17 @@ void ThreeBodyInterpreted(benchmark::State& state)
 }
 void HornerInterpreted(benchmark::State& state) { Interpreted(state, kHorner, {{"x", 0.7}}); }
 void PowersInterpreted(benchmark::State& state) { Interpreted(state, kPowers, {{"x", 0.7}}); }
+
+void PendulumTreeWalk(benchmark::State& state)
+{
+    Interpreted(state, kPendulum, {{"g", 9.81}, {"phi", 0.3}, {"torque", 0.1}}, Path::TreeWalk);
+}
+void ThreeBodyTreeWalk(benchmark::State& state)
+{
+    Interpreted(state, kThreeBody, {{"y1", 0.5}, {"v2", -0.2}, {"mu", 0.012277471}, {"y2", 0.3}}, Path::TreeWalk);
+}
+void HornerTreeWalk(benchmark::State& state) { Interpreted(state, kHorner, {{"x", 0.7}}, Path::TreeWalk); }
+void PowersTreeWalk(benchmark::State& state) { Interpreted(state, kPowers, {{"x", 0.7}}, Path::TreeWalk); }
 
 void PendulumNative(benchmark::State& state)
 {
@@ -146,12 +161,16 @@ void Construction(benchmark::State& state)
 
 BENCHMARK(PendulumInterpreted);
 BENCHMARK(PendulumNative);
+BENCHMARK(PendulumTreeWalk);
 BENCHMARK(ThreeBodyInterpreted);
 BENCHMARK(ThreeBodyNative);
+BENCHMARK(ThreeBodyTreeWalk);
 BENCHMARK(HornerInterpreted);
 BENCHMARK(HornerNative);
+BENCHMARK(HornerTreeWalk);
 BENCHMARK(PowersInterpreted);
 BENCHMARK(PowersNative);
+BENCHMARK(PowersTreeWalk);
 BENCHMARK(Construction);
 
 BENCHMARK_MAIN();

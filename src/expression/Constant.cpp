@@ -1,6 +1,7 @@
 #include "expression/Constant.h"
 
 #include "expression/ExpressionTables.h"
+#include "expression/FunctionInterpreter.h"
 
 #include <charconv>
 
@@ -41,6 +42,7 @@ void FoldChild(Parser& owner, std::unique_ptr<Parser>& child)
     }
     folded->parent = &owner;
     child = std::move(folded);
+    NoteTreeChanged(owner);
 }
 
 void AppendNumber(std::string& out, double value)

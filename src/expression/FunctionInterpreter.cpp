@@ -16,7 +16,35 @@ struct ParseCopy {
     const char* base() const { return bytes.data() + 1; }
 };
 
+// Set while an interpreter edits its own tree and compiles its program afterwards
+// anyway; the nodes' reports are then not needed, and on a deep tree each report would
+// walk up the whole tree again.
+thread_local int ownTreeEdits = 0;
+
+class OwnTreeEdit {
+public:
+    OwnTreeEdit() { ++ownTreeEdits; }
+    ~OwnTreeEdit() { --ownTreeEdits; }
+    OwnTreeEdit(const OwnTreeEdit&) = delete;
+    OwnTreeEdit& operator=(const OwnTreeEdit&) = delete;
+};
+
 } // namespace
+
+namespace kinovo {
+
+void NoteTreeChanged(const Parser& node)
+{
+    if (ownTreeEdits > 0)
+        return;
+    const Parser* top = &node;
+    while (top->parent != nullptr)
+        top = top->parent;
+    if (const auto* interpreter = dynamic_cast<const FunctionInterpreter*>(top))
+        interpreter->TreeChanged();
+}
+
+} // namespace kinovo
 
 FunctionInterpreter::FunctionInterpreter(const TextRange& range) { Construct(range); }
 
@@ -30,6 +58,7 @@ FunctionInterpreter::~FunctionInterpreter() = default;
 
 void FunctionInterpreter::Construct(const TextRange& given)
 {
+    const OwnTreeEdit edit;
     try {
         ParseCopy copy;
         const std::ptrdiff_t length = given.last >= given.base ? given.last - given.base + 1 : 0;
@@ -66,7 +95,25 @@ double FunctionInterpreter::Evaluate() const
 {
     if (!root)
         RaiseError(20, -1, -1);
+    if (programStale)
+        CompileProgram();
+    if (program.IsCompiled())
+        return program.Run();
     return kinovo::NodeValue(*root);
+}
+
+void FunctionInterpreter::CompileProgram() const
+{
+    programStale = false;
+    if (!root) {
+        program.Clear();
+        return;
+    }
+    try {
+        program.Compile(*root, *this);
+    } catch (const std::bad_alloc&) {
+        program.Clear(); // the tree walk gives the same values, only slower
+    }
 }
 
 bool FunctionInterpreter::IsConstant() const { return !root || root->IsConstant(); }
@@ -75,9 +122,14 @@ bool FunctionInterpreter::ReplaceChild(const Parser* oldNode, std::unique_ptr<Pa
 {
     if ((root && oldNode != root.get()) || !newNode)
         return false;
-    root = std::move(newNode);
-    root->parent = this;
-    root->Bind(this);
+    programStale = true;
+    {
+        const OwnTreeEdit edit;
+        root = std::move(newNode);
+        root->parent = this;
+        root->Bind(this);
+    }
+    CompileProgram();
     return true;
 }
 
@@ -85,9 +137,14 @@ void FunctionInterpreter::Simplify()
 {
     if (!root)
         return;
-    root->Simplify();
-    kinovo::FoldChild(*this, root);
-    root->Bind(this);
+    programStale = true;
+    {
+        const OwnTreeEdit edit;
+        root->Simplify();
+        kinovo::FoldChild(*this, root);
+        root->Bind(this);
+    }
+    CompileProgram();
 }
 
 std::string FunctionInterpreter::ToString() const
@@ -199,6 +256,7 @@ bool FunctionInterpreter::EqualsInterpreter(const FunctionInterpreter& other) co
 
 void FunctionInterpreter::AddVariable(std::string_view name)
 {
+    programStale = true; // the slots may move
     try {
         variables.push_back(VariableSlot{std::string(name), 0.0});
     } catch (const std::bad_alloc&) {

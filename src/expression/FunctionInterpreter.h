@@ -7,6 +7,7 @@
 //     for (int i = 0; i < f.VariableCount(); ++i) bind(f.VariableName(i));
 //     f.SetValueAt(i, value); ...; double y = f.Evaluate(); // may throw a domain error
 
+#include "expression/EvaluationProgram.h"
 #include "expression/Parser.h"
 
 #include <string>
@@ -68,10 +69,27 @@ public:
 
     // What a bound Variable reads; no checks, no lookup.
     double SlotValue(int index) const { return variables[static_cast<std::size_t>(index)].value; }
+    // Where that value lives; valid until the table grows.
+    const double* SlotAddress(int index) const { return &variables[static_cast<std::size_t>(index)].value; }
+
+    // Evaluate runs the tree compiled into a flat program; any change of the tree or of
+    // the table makes the program stale, and the next Evaluate compiles it again. The
+    // nodes report their changes here (kinovo::NoteTreeChanged).
+    void TreeChanged() const { programStale = true; }
 
 private:
     void Construct(const TextRange& range);
+    void CompileProgram() const;
 
     std::unique_ptr<Parser> root;
     std::vector<VariableSlot> variables;
+    mutable kinovo::EvaluationProgram program;
+    mutable bool programStale = true;
 };
+
+namespace kinovo {
+
+// Tells the interpreter that holds `node`'s tree, if any, that the tree has changed.
+void NoteTreeChanged(const Parser& node);
+
+} // namespace kinovo

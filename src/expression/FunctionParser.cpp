@@ -1,6 +1,7 @@
 #include "expression/FunctionParser.h"
 
 #include "expression/ExpressionTables.h"
+#include "expression/FunctionInterpreter.h"
 #include "expression/OperationParser.h"
 #include "expression/ExpressionRules.h"
 #include "expression/NodeValue.h"
@@ -41,6 +42,7 @@ bool FunctionParser::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>
         return false;
     child = std::move(newNode);
     Attach();
+    kinovo::NoteTreeChanged(*this);
     return true;
 }
 

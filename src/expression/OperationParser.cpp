@@ -107,6 +107,7 @@ bool OperationParser::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser
         return false;
     *slot = std::move(newNode);
     (*slot)->parent = this;
+    kinovo::NoteTreeChanged(*this);
     return true;
 }
 

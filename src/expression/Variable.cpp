@@ -27,6 +27,7 @@ void Variable::Bind(FunctionInterpreter* newInterpreter)
     interpreter = newInterpreter;
     if (newInterpreter != nullptr)
         index = newInterpreter->FindOrAddVariable(name);
+    kinovo::NoteTreeChanged(*this);
 }
 
 void Variable::AppendText(std::string& out) const
