@@ -21,12 +21,16 @@ void CheckPositions(const ParseErrorMsg& error, std::size_t length)
 {
     const auto size = static_cast<std::int32_t>(length);
     Check(error.type >= 0 && error.type <= 25);
+    // Reading a text never differentiates and never looks a variable up by name.
+    Check(error.type != 10 && error.type != 19);
     Check(error.start >= -1 && error.start <= size);
     Check(error.end >= -1 && error.end <= size);
 }
 
 void Exercise(FunctionInterpreter& f)
 {
+    // Whatever does not depend on a variable has been folded into one Constant.
+    Check(!f.IsConstant() || f.Root()->IsConstantNode());
     const double values[] = {0.0, -1.5, 2.0, 1e308};
     for (double value : values) {
         for (int i = 0; i < f.VariableCount(); ++i)
