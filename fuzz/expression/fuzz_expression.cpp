@@ -1,11 +1,15 @@
 // Reads arbitrary bytes as an expression; what is accepted is evaluated, printed,
-// copied, compared and differentiated by each of its variables.
+// copied, compared and differentiated by each of its variables. The interpreter's
+// compiled evaluation must agree with the tree walk, value and error alike.
 
 #include "expression/FunctionInterpreter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -27,6 +31,52 @@ void CheckPositions(const ParseErrorMsg& error, std::size_t length)
     Check(error.end >= -1 && error.end <= size);
 }
 
+struct Outcome {
+    bool failed = false;
+    ParseErrorMsg error{};
+    double value = 0.0;
+};
+
+template <class Evaluation>
+Outcome Observe(Evaluation evaluate)
+{
+    Outcome outcome;
+    try {
+        outcome.value = evaluate();
+    } catch (const ParseErrorMsg& error) {
+        outcome.failed = true;
+        outcome.error = error;
+    }
+    return outcome;
+}
+
+bool Same(const Outcome& a, const Outcome& b)
+{
+    if (a.failed || b.failed)
+        return a.failed == b.failed && a.error.type == b.error.type && a.error.start == b.error.start &&
+               a.error.end == b.error.end;
+    if (std::isnan(a.value) && std::isnan(b.value))
+        return true;
+    return std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+}
+
+// The interpreter (its compiled program) against a walk of its tree, for several sets
+// of values. RAND draws a new number at each evaluation, so trees with it are skipped.
+void CheckCompiledEvaluation(FunctionInterpreter& f)
+{
+    if (f.ToString().find("RAND(") != std::string::npos)
+        return;
+    const double values[] = {0.0, -1.5, 2.0, 1e308, 0.5, -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 1.0, -1.0};
+    constexpr int count = static_cast<int>(sizeof values / sizeof values[0]);
+    for (int k = 0; k < count; ++k) {
+        for (int i = 0; i < f.VariableCount(); ++i)
+            f.SetValueAt(i, values[(k + 4 * i) % count]);
+        const Outcome walked = Observe([&] { return f.Root()->Evaluate(); });
+        Check(Same(walked, Observe([&] { return f.Evaluate(); })));
+    }
+}
+
 void Exercise(FunctionInterpreter& f)
 {
     // Whatever does not depend on a variable has been folded into one Constant.
@@ -41,6 +91,7 @@ void Exercise(FunctionInterpreter& f)
             Check(error.start == -1 && error.end == -1);
         }
     }
+    CheckCompiledEvaluation(f);
     const std::string printed = f.ToString();
     const std::unique_ptr<Parser> copy = f.CopyRoot();
     Check(printed == "= " + copy->ToString());
@@ -54,6 +105,8 @@ void Exercise(FunctionInterpreter& f)
             std::unique_ptr<Parser> derivative = f.DerivativeAt(i);
             FunctionInterpreter holder("0");
             holder.ReplaceChild(holder.Root(), std::move(derivative));
+            // Unsimplified, so of other shapes than the trees read from text.
+            CheckCompiledEvaluation(holder);
             holder.Evaluate();
         } catch (const ParseErrorMsg&) {
             // no derivative rule, or a domain error of the derivative's value

@@ -351,8 +351,9 @@ void EvaluationProgram::Compile(const Parser& root, const FunctionInterpreter& o
     }
 
     std::vector<double> scratch(static_cast<std::size_t>(compiler.registerCount), 0.0);
-    auto address = [&scratch](const Operand& operand) -> const double* {
-        return operand.IsRegister() ? &scratch[static_cast<std::size_t>(operand.reg)] : operand.address;
+    auto slot = [&scratch](int reg) { return &scratch[static_cast<std::size_t>(reg)]; };
+    auto address = [&](const Operand& operand) -> const double* {
+        return operand.IsRegister() ? slot(operand.reg) : operand.address;
     };
 
     std::vector<Instruction> instructions;
@@ -362,7 +363,7 @@ void EvaluationProgram::Compile(const Parser& root, const FunctionInterpreter& o
         instruction.op = pending.op;
         instruction.function = pending.function;
         instruction.jump = pending.jump;
-        instruction.dst = pending.dst >= 0 ? &scratch[static_cast<std::size_t>(pending.dst)] : nullptr;
+        instruction.dst = pending.dst >= 0 ? slot(pending.dst) : nullptr;
         instruction.a = address(pending.a);
         if (pending.op == Op::Node)
             instruction.node = pending.node;
