@@ -1,5 +1,9 @@
 // Evaluation speed of interpreted expressions beside the same formulas in C++, and the
 // number of heap allocations made while evaluating (which must be none).
+//
+//   <Name>Interpreted  FunctionInterpreter::Evaluate (the compiled program)
+//   <Name>TreeWalk     the same tree walked node by node (Root()->Evaluate())
+//   <Name>Native       the formula written in C++
 
 #include "expression/FunctionInterpreter.h"
 

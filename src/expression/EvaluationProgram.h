@@ -7,8 +7,9 @@
 // accumulator (the value the previous instruction left), or the address of a Constant's
 // value, of a variable's slot in the interpreter's table, or of a scratch register.
 //
-// The program holds addresses into the tree and into the table; the interpreter compiles
-// it again whenever either changes. A node of a kind the program does not know (RAND,
+// The program holds addresses into the tree and into the table (so a Constant's value
+// changed in place is seen); the interpreter compiles it again whenever the tree's shape,
+// a variable's binding or the table changes. A node of a kind the program does not know (RAND,
 // an unbound variable) is one instruction that calls that node's Evaluate.
 
 #include <cstdint>
@@ -43,8 +44,8 @@ public:
 
     struct Instruction {
         Op op;
-        std::uint8_t function; // the function type of Op::Function
-        std::uint32_t jump;    // where Op::AndTest and Op::OrTest continue when they decide
+        std::uint8_t function; // the function type of a function instruction
+        std::uint32_t jump;    // where the tests of && and || continue when they decide
         double* dst;
         const double* a;
         union {
