@@ -481,18 +481,13 @@ int SSimParser::InitialParams(double* out) const
 double SSimParser::EvaluateEquation(Equation& equation, const Values& values)
 {
     FunctionInterpreter& interpreter = *equation.interpreter;
+    // Indexed by SymbolKind; the time is a list of one.
+    const double* const sources[] = {&values.t, values.x, values.p, values.u, values.a};
     const int count = static_cast<int>(equation.bindings.size());
     for (int i = 0; i < count; ++i) {
         const Symbol& binding = equation.bindings[static_cast<std::size_t>(i)];
-        double value = 0.0;
-        switch (binding.kind) {
-        case KindTime: value = values.t; break;
-        case KindState: value = values.x[binding.index]; break;
-        case KindParameter: value = values.p[binding.index]; break;
-        case KindInsignal: value = values.u[binding.index]; break;
-        case KindAnim: value = values.a[binding.index]; break;
-        }
-        interpreter.SetValueAt(i, value);
+        // Called without virtual dispatch: this is the right-hand side's innermost loop.
+        interpreter.FunctionInterpreter::SetValueAt(i, sources[binding.kind][binding.index]);
     }
     try {
         return interpreter.Evaluate();
