@@ -88,11 +88,18 @@ void RandomFunction::AppendText(std::string& out) const
     out += " )";
 }
 
+// The copy keeps the original's shape. Asking the copied argument again whether it is
+// constant could evaluate part of it ("x^0+1" in "RAND((x^0+1)*y)"), and a copy is
+// unbound, so that would fail on its variables; the answer is the original's anyway.
 std::unique_ptr<Parser> RandomFunction::Copy() const
 {
-    if (argument)
-        return kinovo::NewNode<RandomFunction>(argument->Copy());
-    return kinovo::NewNode<RandomFunction>(kinovo::NewNode<Constant>(range));
+    auto copy = kinovo::NewNode<RandomFunction>();
+    copy->range = range;
+    if (argument) {
+        copy->argument = argument->Copy();
+        copy->argument->parent = copy.get();
+    }
+    return copy;
 }
 
 bool RandomFunction::Differs(const Parser&) const { return true; }

@@ -312,6 +312,16 @@ TEST(ExpressionTree, RandomFunctionFoldsAConstantArgumentIntoItsRange)
     const auto& withArgument = dynamic_cast<const RandomFunction&>(*kept.Root());
     ASSERT_NE(withArgument.argument, nullptr);
     EXPECT_EQ(withArgument.argument->parent, &withArgument);
+
+    // An argument that is not constant although a part of it is: the copy must not
+    // evaluate that part, whose variables an unbound copy cannot read.
+    FunctionInterpreter partlyConstant("RAND((x^0+1)*y)");
+    std::unique_ptr<Parser> copied;
+    ASSERT_NO_THROW(copied = partlyConstant.CopyRoot());
+    const auto& copiedRandom = dynamic_cast<const RandomFunction&>(*copied);
+    ASSERT_NE(copiedRandom.argument, nullptr);
+    EXPECT_EQ(copiedRandom.argument->parent, &copiedRandom);
+    EXPECT_EQ(copied->ToString(), partlyConstant.Root()->ToString());
 }
 
 } // namespace
