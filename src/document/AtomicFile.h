@@ -2,6 +2,8 @@
 // Saving without ever destroying the previous file: the new content goes to a temporary
 // file in the target's folder, is flushed to the disk, and only then renamed over the
 // target. A failure anywhere removes the temporary file and leaves the target as it was.
+// Saving through a link replaces the file it names; a target that is no regular file (a
+// pipe, a terminal, /dev/stdout) has no previous content to keep and is written in place.
 
 #include <functional>
 #include <iosfwd>
