@@ -74,24 +74,25 @@ function(kinovo_add_subsystem_tests sub)
   endif()
 endfunction()
 
-# kinovo_add_subsystem_benches(<subsystem> LIBS ...): one program per bench/<subsystem>/bench_*.cpp.
-function(kinovo_add_subsystem_benches sub)
+# kinovo_add_subsystem_programs(<area> <kind> <subsystem> LIBS ...): one program per
+# <area>/<subsystem>/<area>_*.cpp, made by kinovo_add_<kind> and linked with the subsystem.
+function(kinovo_add_subsystem_programs area kind sub)
   cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${sub}/bench_*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${area}/${sub}/${area}_*.cpp)
   foreach(src IN LISTS sources)
     get_filename_component(name ${src} NAME_WE)
-    kinovo_add_bench(${name} SOURCES ${src} LIBS kinovo_${sub} ${S_LIBS})
+    cmake_language(CALL kinovo_add_${kind} ${name} SOURCES ${src} LIBS kinovo_${sub} ${S_LIBS})
   endforeach()
+endfunction()
+
+# kinovo_add_subsystem_benches(<subsystem> LIBS ...): one program per bench/<subsystem>/bench_*.cpp.
+function(kinovo_add_subsystem_benches sub)
+  kinovo_add_subsystem_programs(bench bench ${sub} ${ARGN})
 endfunction()
 
 # kinovo_add_subsystem_fuzzers(<subsystem> LIBS ...): one target per fuzz/<subsystem>/fuzz_*.cpp.
 function(kinovo_add_subsystem_fuzzers sub)
-  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/${sub}/fuzz_*.cpp)
-  foreach(src IN LISTS sources)
-    get_filename_component(name ${src} NAME_WE)
-    kinovo_add_fuzzer(${name} SOURCES ${src} LIBS kinovo_${sub} ${S_LIBS})
-  endforeach()
+  kinovo_add_subsystem_programs(fuzz fuzzer ${sub} ${ARGN})
 endfunction()
 
 # kinovo_add_fixture_models(<dir>): every .c file in <dir> becomes a model library
