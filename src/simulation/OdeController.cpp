@@ -47,21 +47,6 @@ void LowerThisThreadsPriority()
 
 } // namespace
 
-// The settings a run starts with, copied from the controller when the run is requested.
-struct RunRequest {
-    double tStart = 0.0;
-    double dt = 0.05;
-    double tFinal = 10.0;
-    double absTol = 1e-6;
-    double relTol = 1e-6;
-    double minStep = 1e-8;
-    int solverKind = 0;
-    int discState = 0;
-    std::vector<double> initialState;
-    std::vector<double> params;
-    SStateSet* target = nullptr;
-};
-
 // Everything one worker thread touches. The controller and the thread share it, so a
 // worker abandoned by Kill keeps it (and through it the simulation) alive until it ends.
 struct OdeWorker {
@@ -421,8 +406,8 @@ SOdeController::SOdeController(std::shared_ptr<SSimulation> model) : simulation(
     m = static_cast<int>(simulation->paramNames.size());
     k = static_cast<int>(simulation->insigNames.size());
     eventSlots = std::max(simulation->EventCount(), 0) + 1;
-    initialState.assign(static_cast<std::size_t>(n), 0.0);
-    params.assign(static_cast<std::size_t>(m), 0.0);
+    settings.initialState.assign(static_cast<std::size_t>(n), 0.0);
+    settings.params.assign(static_cast<std::size_t>(m), 0.0);
     worker = NewWorker();
 }
 
@@ -488,18 +473,7 @@ bool SOdeController::Run()
         if (worker->state != SOdeState::Idle || worker->startSignalled) {
             return false;
         }
-        kinovo::RunRequest& request = worker->pending;
-        request.tStart = tStart;
-        request.dt = dt;
-        request.tFinal = tFinal;
-        request.absTol = absTol;
-        request.relTol = relTol;
-        request.minStep = minStep;
-        request.solverKind = solverKind;
-        request.discState = discState;
-        request.initialState = initialState;
-        request.params = params;
-        request.target = target;
+        worker->pending = settings;
         // A stop request left over from an earlier run must not end this one.
         worker->command = SOdeCommand::NoCommand;
         worker->startSignalled = true;
@@ -507,7 +481,7 @@ bool SOdeController::Run()
     }
     worker->changed.notify_all();
     if (n == 0) {
-        solverKind = kinovo::kNoSolver;
+        settings.solverKind = kinovo::kNoSolver;
     }
     return true;
 }
@@ -574,46 +548,47 @@ bool SOdeController::SetSolver(int kind)
     if (kind < 0 || kind > 4) {
         return false;
     }
-    solverKind = kind;
+    settings.solverKind = kind;
     return true;
 }
 
 void SOdeController::SetTimes(double start, double step, double end)
 {
-    tStart = start;
-    dt = step;
-    tFinal = end;
+    settings.tStart = start;
+    settings.dt = step;
+    settings.tFinal = end;
 }
 
 void SOdeController::SetTolerances(double absolute, double relative)
 {
-    absTol = absolute;
-    relTol = relative;
+    settings.absTol = absolute;
+    settings.relTol = relative;
 }
 
 void SOdeController::SetMinStep(double value)
 {
-    minStep = value;
+    settings.minStep = value;
 }
 
 void SOdeController::SetParams(std::span<const double> values)
 {
-    std::copy_n(values.begin(), std::min(values.size(), params.size()), params.begin());
+    std::copy_n(values.begin(), std::min(values.size(), settings.params.size()), settings.params.begin());
 }
 
 void SOdeController::SetInitialState(std::span<const double> values)
 {
-    std::copy_n(values.begin(), std::min(values.size(), initialState.size()), initialState.begin());
+    std::copy_n(values.begin(), std::min(values.size(), settings.initialState.size()),
+                settings.initialState.begin());
 }
 
 void SOdeController::SetDiscState(int value)
 {
-    discState = value;
+    settings.discState = value;
 }
 
 void SOdeController::SetTarget(SStateSet* value)
 {
-    target = value;
+    settings.target = value;
 }
 
 SOdeState SOdeController::State() const

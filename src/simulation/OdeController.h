@@ -73,6 +73,22 @@ struct SOdeStatistics {
 
 namespace kinovo {
 struct OdeWorker;
+
+// The settings of the next run. The controller keeps one; a run works on a copy taken
+// when it is requested, so the settings may change while it runs.
+struct RunRequest {
+    double tStart = 0.0;
+    double dt = 0.05;
+    double tFinal = 10.0;
+    double absTol = 1e-6;
+    double relTol = 1e-6;
+    double minStep = 1e-8;
+    int solverKind = 0;
+    int discState = 0;
+    std::vector<double> initialState;
+    std::vector<double> params;
+    SStateSet* target = nullptr;
+};
 }
 
 class SOdeController {
@@ -111,17 +127,17 @@ public:
     void SetTarget(SStateSet* target);
 
     SOdeState State() const;
-    int SolverKind() const { return solverKind; }
-    double Dt() const { return dt; }
-    double TStart() const { return tStart; }
-    double TFinal() const { return tFinal; }
-    double AbsTol() const { return absTol; }
-    double RelTol() const { return relTol; }
-    double MinStep() const { return minStep; }
-    int DiscState() const { return discState; }
-    const std::vector<double>& InitialState() const { return initialState; }
-    const std::vector<double>& Params() const { return params; }
-    SStateSet* Target() const { return target; }
+    int SolverKind() const { return settings.solverKind; }
+    double Dt() const { return settings.dt; }
+    double TStart() const { return settings.tStart; }
+    double TFinal() const { return settings.tFinal; }
+    double AbsTol() const { return settings.absTol; }
+    double RelTol() const { return settings.relTol; }
+    double MinStep() const { return settings.minStep; }
+    int DiscState() const { return settings.discState; }
+    const std::vector<double>& InitialState() const { return settings.initialState; }
+    const std::vector<double>& Params() const { return settings.params; }
+    SStateSet* Target() const { return settings.target; }
     int StateCount() const { return n; }
     // EventCount + 1: the model's events and the step-size guard.
     int EventSlots() const { return eventSlots; }
@@ -143,17 +159,7 @@ private:
     int k = 0;
     int eventSlots = 1;
 
-    double dt = 0.05;
-    double tStart = 0.0;
-    double tFinal = 10.0;
-    double absTol = 1e-6;
-    double relTol = 1e-6;
-    double minStep = 1e-8;
-    int solverKind = 0;
-    int discState = 0;
-    std::vector<double> initialState;
-    std::vector<double> params;
-    SStateSet* target = nullptr;
+    kinovo::RunRequest settings;
     SOdeObserver* observer = nullptr;
 
     std::shared_ptr<kinovo::OdeWorker> worker;
