@@ -2,6 +2,7 @@
 // copied, compared and differentiated by each of its variables. The interpreter's
 // compiled evaluation must agree with the tree walk, value and error alike.
 
+#include "common/EvaluationOutcome.h"
 #include "expression/FunctionInterpreter.h"
 
 #include <cstddef>
@@ -31,34 +32,8 @@ void CheckPositions(const ParseErrorMsg& error, std::size_t length)
     Check(error.end >= -1 && error.end <= size);
 }
 
-struct Outcome {
-    bool failed = false;
-    ParseErrorMsg error{};
-    double value = 0.0;
-};
-
-template <class Evaluation>
-Outcome Observe(Evaluation evaluate)
-{
-    Outcome outcome;
-    try {
-        outcome.value = evaluate();
-    } catch (const ParseErrorMsg& error) {
-        outcome.failed = true;
-        outcome.error = error;
-    }
-    return outcome;
-}
-
-bool Same(const Outcome& a, const Outcome& b)
-{
-    if (a.failed || b.failed)
-        return a.failed == b.failed && a.error.type == b.error.type && a.error.start == b.error.start &&
-               a.error.end == b.error.end;
-    if (std::isnan(a.value) && std::isnan(b.value))
-        return true;
-    return std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
-}
+using kinovo::test::Observe;
+using kinovo::test::Outcome;
 
 // The interpreter (its compiled program) against a walk of its tree, for several sets
 // of values. RAND draws a new number at each evaluation, so trees with it are skipped.
@@ -73,7 +48,7 @@ void CheckCompiledEvaluation(FunctionInterpreter& f)
         for (int i = 0; i < f.VariableCount(); ++i)
             f.SetValueAt(i, values[(k + 4 * i) % count]);
         const Outcome walked = Observe([&] { return f.Root()->Evaluate(); });
-        Check(Same(walked, Observe([&] { return f.Evaluate(); })));
+        Check(kinovo::test::SameOutcome(walked, Observe([&] { return f.Evaluate(); })));
     }
 }
 

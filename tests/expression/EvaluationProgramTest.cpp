@@ -3,6 +3,7 @@
 // not-a-number values; and a program that follows every change of the tree.
 
 #include "ExpressionTestSupport.h"
+#include "common/EvaluationOutcome.h"
 
 #include "expression/Constant.h"
 #include "expression/EvaluationProgram.h"
@@ -21,34 +22,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// What one evaluation gave: a value or an error.
-struct Outcome {
-    bool failed = false;
-    ParseErrorMsg error{};
-    double value = 0.0;
-};
-
-template <class Evaluation>
-Outcome Observe(Evaluation evaluate)
-{
-    Outcome outcome;
-    try {
-        outcome.value = evaluate();
-    } catch (const ParseErrorMsg& e) {
-        outcome.failed = true;
-        outcome.error = e;
-    }
-    return outcome;
-}
-
-// Equal bit for bit; any two not-a-numbers count as equal (the hardware chooses which
-// operand's payload a result carries).
-bool SameValue(double a, double b)
-{
-    if (std::isnan(a) && std::isnan(b))
-        return true;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using kinovo::test::Observe;
+using kinovo::test::Outcome;
+using kinovo::test::SameValue;
 
 std::string Describe(const Outcome& o)
 {
