@@ -49,9 +49,11 @@ endfunction()
 
 # kinovo_add_library(<subsystem> LIBS ...): the library kinovo_<subsystem> built from every
 # .cpp under src/<subsystem>/; headers are included as "<subsystem>/File.h".
+# A file named main.cpp is a program's entry point and stays out of the library.
 function(kinovo_add_library sub)
   cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT sources)
     return()
   endif()
@@ -108,4 +110,29 @@ function(kinovo_add_fixture_models dir)
                           LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fixtures)
     add_dependencies(kinovo_fixtures fixture_${name})
   endforeach()
+endfunction()
+
+# kinovo_add_gui_test(<name> SOURCES ... LIBS ...): a GoogleTest program for windows and GL
+# contexts. Its main makes the QApplication, so it needs a display: the tests are listed
+# when CTest runs (under xvfb-run from scripts/run-tests), not at build time.
+function(kinovo_add_gui_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/common/QtTestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock kinovo_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE KINOVO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                             KINOVO_FIXTURE_LIBS="${PROJECT_BINARY_DIR}/fixtures"
+                                             KINOVO_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+  add_dependencies(${name} kinovo_fixtures)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kinovo_add_subsystem_gui_tests(<subsystem> LIBS ...): test_<subsystem> from every .cpp
+# directly in tests/<subsystem>/, as a GUI test program.
+function(kinovo_add_subsystem_gui_tests sub)
+  cmake_parse_arguments(S "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${sub}/*.cpp)
+  if(sources AND TARGET kinovo_${sub})
+    kinovo_add_gui_test(test_${sub} SOURCES ${sources} LIBS kinovo_${sub} ${S_LIBS})
+  endif()
 endfunction()
