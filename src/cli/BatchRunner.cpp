@@ -6,7 +6,9 @@
 #include "document/QuorvaDoc.h"
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
+#include "simulation/SimulationDLL.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
@@ -21,14 +23,19 @@ void Print(const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+} // namespace
+
 class Batch {
 public:
-    Batch(const RunnerOptions& options, ConsoleSink& sink) : options(options), sink(sink), host(sink), document(host) {}
+    Batch(const RunnerOptions& options, ConsoleSink& sink)
+        : options(options), sink(sink), host(sink), document(host),
+          paths{options.qvd, options.mat, options.csv}
+    {
+    }
 
     int Run()
     {
-        document.OnNewDocument();
-        if (!Load() || !ApplySettings() || !ApplyAssignments()) {
+        if (!Prepare()) {
             return ExitBadInput;
         }
         int status = ExitOk;
@@ -46,7 +53,86 @@ public:
         return status;
     }
 
+    // Loads what the options name and applies their settings and --set values.
+    bool Prepare()
+    {
+        document.OnNewDocument();
+        return Load() && ApplySettings() && ApplyAssignments(options.assignments);
+    }
+
+    // The values every run of a sweep starts from: those after Prepare.
+    void RememberStart()
+    {
+        const SSimulation& simulation = *document.Simulation();
+        startState = simulation.state;
+        startParams = simulation.params;
+        startDiscState = simulation.discState;
+    }
+
+    RunOutcome RunOnce(const std::vector<std::pair<std::string, double>>& assignments, const OutputPaths& outputs)
+    {
+        showRunProgress = false;
+        SSimulation& simulation = *document.Simulation();
+        simulation.state = startState;
+        simulation.params = startParams;
+        simulation.discState = startDiscState;
+        RunOutcome outcome;
+        if (!ApplyAssignments(assignments)) {
+            outcome.end = RunOutcome::End::LoadError;
+            return outcome;
+        }
+        // The first run makes a DataSet of its own; the later ones reuse it.
+        const auto runStarted = std::chrono::steady_clock::now();
+        const bool started = firstSweepRun ? document.OnStart(StartAnswer::CreateNewDataSet)
+                                           : document.OnStart(StartAnswer::ClearCurrentDataSet);
+        firstSweepRun = false;
+        if (!started) {
+            Fail("the run could not be started");
+            outcome.end = RunOutcome::End::SolverFailure;
+            return outcome;
+        }
+        WaitForRun();
+        outcome.runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStarted).count();
+        outcome.statistics = document.Controller()->Statistics();
+        outcome.rows = document.RowCount();
+        outcome.end = EndOf(outcome.statistics);
+        const SDataSet& dataSet = *document.CurrentDataSet();
+        if (!dataSet.rows.empty()) {
+            const double* last = dataSet.rows[dataSet.rows.size() - 1];
+            outcome.finalRow.assign(last, last + dataSet.columnCount);
+        }
+        MoveCursor();
+        paths = outputs;
+        if (!WriteOutputs()) {
+            outcome.end = RunOutcome::End::WriteError;
+        }
+        host.ForgetRunNotices();
+        return outcome;
+    }
+
+    std::vector<std::string> StateNames() const { return document.Simulation()->stateNames; }
+    bool KnowsName(const std::string& name) const
+    {
+        const SSimulation& simulation = *document.Simulation();
+        const auto has = [&](const std::vector<std::string>& names) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        return has(simulation.paramNames) || has(simulation.stateNames) || name == "disc. state";
+    }
+    bool SimulationIsLibrary() const { return dynamic_cast<const SSimulationDLL*>(document.Simulation()) != nullptr; }
+
 private:
+    RunOutcome::End EndOf(const SOdeStatistics& statistics) const
+    {
+        if (host.SawStepTooSmall() || statistics.end == SOdeRunEnd::StepTooSmall) {
+            return RunOutcome::End::StepSizeGuard;
+        }
+        if (statistics.end == SOdeRunEnd::SolverFailed) {
+            return RunOutcome::End::SolverFailure;
+        }
+        return RunOutcome::End::Finished;
+    }
+
     bool Fail(const std::string& text)
     {
         sink.Error("kinovo-run: " + text);
@@ -96,19 +182,19 @@ private:
         return true;
     }
 
-    bool ApplyAssignments()
+    bool ApplyAssignments(const std::vector<std::pair<std::string, double>>& assignments)
     {
         SSimulation* simulation = document.Simulation();
-        if (simulation == nullptr && !options.assignments.empty()) {
+        if (simulation == nullptr && !assignments.empty()) {
             return Fail("--set: no simulation is loaded");
         }
-        for (const auto& [name, value] : options.assignments) {
+        for (const auto& [name, value] : assignments) {
             if (!AssignValue(*simulation, name, value)) {
                 return Fail("--set: the simulation has no parameter or state \"" + name + "\"");
             }
             document.valuesEdited = true;
         }
-        if (!options.assignments.empty()) {
+        if (!assignments.empty()) {
             document.UpdateVariables();
         }
         return true;
@@ -165,7 +251,7 @@ private:
 
     void WaitForRun()
     {
-        const bool progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+        const bool progress = showRunProgress && !options.quiet && ::isatty(STDERR_FILENO) == 1;
         const SDataSet* target = document.CurrentDataSet();
         const double tStart = target->rows.empty() ? 0.0 : target->rows.back()[0];
         while (!host.WaitForRunEnd(document, std::chrono::milliseconds(progress ? 100 : 1000))) {
@@ -200,19 +286,19 @@ private:
         if (options.tree) {
             PrintTree();
         }
-        if (!options.qvd.empty() && !document.OnSaveDataset(options.qvd)) {
-            ok = Fail("cannot write the dataset file '" + options.qvd + "'");
+        if (!paths.qvd.empty() && !document.OnSaveDataset(paths.qvd)) {
+            ok = Fail("cannot write the dataset file '" + paths.qvd + "'");
         }
-        if (!options.mat.empty() && !document.OnSaveMatFile(options.mat)) {
-            ok = Fail("cannot write the MAT file '" + options.mat + "'");
+        if (!paths.mat.empty() && !document.OnSaveMatFile(paths.mat)) {
+            ok = Fail("cannot write the MAT file '" + paths.mat + "'");
         }
-        if (!options.csv.empty() && !WriteCsv()) {
+        if (!paths.csv.empty() && !WriteCsv()) {
             ok = false;
         }
         if (!options.saveProject.empty() && !document.OnSaveDocument(options.saveProject)) {
             ok = false;
         }
-        if (options.stats) {
+        if (options.stats && !options.IsSweep()) {
             PrintStatistics();
         }
         return ok;
@@ -242,7 +328,7 @@ private:
         const SDataSet& dataSet = *document.CurrentDataSet();
         std::string error;
         const bool written = WriteFileAtomically(
-            options.csv,
+            paths.csv,
             [&](std::ostream& out) {
                 WriteCsvTo(out, simulation, dataSet);
                 return static_cast<bool>(out);
@@ -253,7 +339,7 @@ private:
             document.SetTimeIndex(static_cast<int>(document.timeIndex));
         }
         if (!written) {
-            return Fail("cannot write the CSV file '" + options.csv + "': " + error);
+            return Fail("cannot write the CSV file '" + paths.csv + "': " + error);
         }
         return true;
     }
@@ -318,9 +404,39 @@ private:
     RunnerHost host;
     CQuorvaDoc document;
     double runSeconds = 0.0;
+    OutputPaths paths;
+    bool showRunProgress = true;
+    bool firstSweepRun = true;
+    std::vector<double> startState;
+    std::vector<double> startParams;
+    int startDiscState = 0;
 };
 
-} // namespace
+BatchSession::BatchSession(const RunnerOptions& options, ConsoleSink& sink)
+    : batch(std::make_unique<Batch>(options, sink))
+{
+}
+
+BatchSession::~BatchSession() = default;
+
+bool BatchSession::Prepare()
+{
+    if (!batch->Prepare()) {
+        return false;
+    }
+    batch->RememberStart();
+    return true;
+}
+
+RunOutcome BatchSession::RunOnce(const std::vector<std::pair<std::string, double>>& assignments,
+                                 const OutputPaths& outputs)
+{
+    return batch->RunOnce(assignments, outputs);
+}
+
+std::vector<std::string> BatchSession::StateNames() const { return batch->StateNames(); }
+bool BatchSession::SimulationIsLibrary() const { return batch->SimulationIsLibrary(); }
+bool BatchSession::KnowsName(const std::string& name) const { return batch->KnowsName(name); }
 
 void RunnerHost::ShowMessage(const std::string& text)
 {

@@ -6,6 +6,12 @@
 #include "RunnerOptions.h"
 
 #include "document/HeadlessHost.h"
+#include "simulation/OdeController.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kinovo::cli {
 
@@ -24,5 +30,51 @@ private:
 
 // Runs everything the options ask for and returns the exit status.
 int RunBatch(const RunnerOptions& options, ConsoleSink& sink);
+
+// The files one run writes; empty names write nothing.
+struct OutputPaths {
+    std::string qvd;
+    std::string mat;
+    std::string csv;
+};
+
+// How one run of a sweep came out.
+struct RunOutcome {
+    enum class End { Finished, StepSizeGuard, SolverFailure, LoadError, WriteError, WorkerFailed };
+    End end = End::LoadError;
+    SOdeStatistics statistics;
+    double runSeconds = 0.0;
+    int rows = 0;                  // rows of the DataSet after the run
+    std::vector<double> finalRow;  // time and states of the last row; empty without rows
+
+    bool Failed() const { return end != End::Finished; }
+};
+
+class Batch;
+
+// One loaded simulation that runs again and again, each run from the values it had
+// after loading, with the run's own values set on top: a sweep's worker.
+class BatchSession {
+public:
+    BatchSession(const RunnerOptions& options, ConsoleSink& sink);
+    ~BatchSession();
+    BatchSession(const BatchSession&) = delete;
+    BatchSession& operator=(const BatchSession&) = delete;
+
+    // Loads what the options name and applies their settings and --set values; false
+    // after an error line.
+    bool Prepare();
+    // One run with `assignments` set as by --set; writes the outputs named.
+    RunOutcome RunOnce(const std::vector<std::pair<std::string, double>>& assignments, const OutputPaths& outputs);
+
+    std::vector<std::string> StateNames() const;
+    bool SimulationIsLibrary() const;
+    // Whether --set (or a sweep) can set `name`: a parameter, a state, the time or the
+    // discrete state.
+    bool KnowsName(const std::string& name) const;
+
+private:
+    std::unique_ptr<Batch> batch;
+};
 
 } // namespace kinovo::cli

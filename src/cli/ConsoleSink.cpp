@@ -4,6 +4,11 @@
 #include <cstdio>
 
 namespace kinovo::cli {
+namespace {
+thread_local bool threadMuted = false;
+}
+
+void ConsoleSink::MuteThisThread(bool muted) { threadMuted = muted; }
 
 ConsoleSink::ConsoleSink(bool quiet) : quiet(quiet) {}
 
@@ -25,6 +30,9 @@ void ConsoleSink::EraseProgressLocked()
 
 void ConsoleSink::AddLine(const std::string& line)
 {
+    if (threadMuted) {
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex);
     if (quiet) {
         keptLines.push_back(line);
@@ -45,6 +53,13 @@ void ConsoleSink::ClearLines()
 
 void ConsoleSink::ShowProgress(double fraction, double time)
 {
+    char text[48];
+    std::snprintf(text, sizeof text, "t = %g", time);
+    ShowProgress(fraction, std::string(text));
+}
+
+void ConsoleSink::ShowProgress(double fraction, const std::string& text)
+{
     std::lock_guard<std::mutex> lock(mutex);
     if (quiet) {
         return;
@@ -54,7 +69,7 @@ void ConsoleSink::ShowProgress(double fraction, double time)
     const int filled = static_cast<int>(fraction * width);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(width, ' ');
-    std::fprintf(stderr, "\r[%s] %3d%%  t = %g\033[K", bar.c_str(), static_cast<int>(fraction * 100.0), time);
+    std::fprintf(stderr, "\r[%s] %3d%%  %s\033[K", bar.c_str(), static_cast<int>(fraction * 100.0), text.c_str());
     std::fflush(stderr);
     progressShown = true;
 }

@@ -20,6 +20,8 @@ public:
 
     // Draws (or redraws) the progress bar; `fraction` in 0 ... 1.
     void ShowProgress(double fraction, double time);
+    // The same bar with a text of the caller's after it.
+    void ShowProgress(double fraction, const std::string& text);
     void HideProgress();
 
     // An error line of the runner itself; in quiet mode the log lines kept back are
@@ -29,6 +31,10 @@ public:
     void ForgetKeptLines();
     // Writes the log lines kept back (a step that failed without an error of its own).
     void ShowKeptLines();
+
+    // Log lines written on the calling thread are dropped while it is muted (the many
+    // runs of a sweep report through its summary instead). Errors still show.
+    static void MuteThisThread(bool muted);
 
 private:
     void EraseProgressLocked();

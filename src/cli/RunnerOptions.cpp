@@ -42,6 +42,35 @@ bool InRange(double value, double low, double high)
     return value >= low && value <= high;
 }
 
+// What a sweep can do: many runs write many files and no single project or tree.
+bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
+{
+    if (!options.IsSweep()) {
+        if (options.jobs || options.shard || !options.summary.empty() || options.sweepWorker) {
+            error = "--jobs, --shard and --summary need --sweep or --sweep-file";
+            return false;
+        }
+        return true;
+    }
+    const std::pair<bool, const char*> excluded[] = {
+        {options.continueRun, "--continue"}, {options.noRun, "--no-run"},  {options.tree, "--tree"},
+        {options.row.has_value(), "--row"},  {!options.saveProject.empty(), "--save-project"},
+    };
+    for (const auto& [given, name] : excluded) {
+        if (given) {
+            error = std::string(name) + " cannot be used with a sweep";
+            return false;
+        }
+    }
+    for (const std::string* path : {&options.csv, &options.mat, &options.qvd, &options.summary}) {
+        if (*path == "-") {
+            error = "a sweep writes no file to standard output ('-')";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 const char* UsageText()
@@ -70,6 +99,19 @@ const char* UsageText()
            "  --save-project FILE.qvp   save the project\n"
            "  --stats              print solver, steps, evaluations, events, rows and run time\n"
            "  --quiet              print only errors\n"
+           "\n"
+           "Sweeps (many runs of one simulation):\n"
+           "  --sweep NAME=FROM:TO:COUNT   run COUNT values of a parameter or initial state from\n"
+           "                       FROM to TO; repeated, the runs are the full grid of all sweeps\n"
+           "  --sweep-file FILE.csv  one run per line, a header line of names (crossed with --sweep)\n"
+           "  --jobs N             runs at once (default: the number of cores)\n"
+           "  --shard K/M          only every M-th run of the grid from run K (0 <= K < M), to\n"
+           "                       spread one sweep over M machines\n"
+           "  --summary FILE.csv   one line per run: index, swept values, how it ended, its\n"
+           "                       statistics and its final state\n"
+           "  In sweeps --csv, --mat and --qvd name one file per run: {index} is replaced by the\n"
+           "  run's index, {NAME} by the value of a swept NAME. The exit status is 1 if any run\n"
+           "  failed.\n"
            "  --help               print this text\n"
            "\n"
            "Exit status: 0 the run finished (or nothing was run), 1 the run ended by the step-size\n"
@@ -183,6 +225,40 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             ok = text(options.saveProject);
         } else if (arg == "--stats") {
             options.stats = true;
+        } else if (arg == "--sweep") {
+            std::string given;
+            ok = text(given);
+            if (ok) {
+                const std::optional<SweepAxis> axis = ParseSweepAxis(given, error);
+                ok = axis.has_value();
+                if (ok) {
+                    options.sweeps.push_back(*axis);
+                }
+            }
+        } else if (arg == "--sweep-file") {
+            ok = text(options.sweepFile);
+        } else if (arg == "--jobs") {
+            std::string given;
+            ok = text(given);
+            if (ok) {
+                const std::optional<long long> jobs = ParseInteger(given);
+                if (!jobs || *jobs < 1 || *jobs > 4096) {
+                    error = "--jobs needs a number of runs from 1 to 4096, got \"" + given + "\"";
+                    ok = false;
+                } else {
+                    options.jobs = static_cast<long>(*jobs);
+                }
+            }
+        } else if (arg == "--shard" || arg == "--sweep-worker") {
+            std::string given;
+            ok = text(given);
+            if (ok) {
+                const std::optional<Shard> part = ParseShard(given, error);
+                ok = part.has_value();
+                (arg == "--shard" ? options.shard : options.sweepWorker) = part;
+            }
+        } else if (arg == "--summary") {
+            ok = text(options.summary);
         } else if (arg == "--quiet" || arg == "-q") {
             options.quiet = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -215,6 +291,9 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
     }
     if (options.continueRun && options.noRun) {
         error = "--continue and --no-run exclude each other";
+        return std::nullopt;
+    }
+    if (!CheckSweepOptions(options, error)) {
         return std::nullopt;
     }
     return options;

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of kinovo-run.
 
+#include "SweepPlan.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,18 @@ struct RunnerOptions {
     bool stats = false;
     bool quiet = false;
     bool help = false;
+
+    // Sweeps: the grid of runs, how many run at once, and which part of it runs here.
+    std::vector<SweepAxis> sweeps;  // --sweep, in order
+    std::string sweepFile;          // --sweep-file
+    std::optional<long> jobs;       // --jobs (default: the number of cores)
+    std::optional<Shard> shard;     // --shard K/M
+    std::string summary;            // --summary FILE.csv
+    // A worker process of a library sweep runs every N-th run of its shard from I and
+    // reports each on standard output (--sweep-worker I/N; not for users).
+    std::optional<Shard> sweepWorker;
+
+    bool IsSweep() const { return !sweeps.empty() || !sweepFile.empty(); }
 };
 
 // Parses argv[1 ...]; on bad usage returns nothing and sets `error`.

@@ -3,6 +3,7 @@
 #include "BatchRunner.h"
 #include "ConsoleSink.h"
 #include "RunnerOptions.h"
+#include "SweepRunner.h"
 
 #include "document/WinBuf.h"
 
@@ -26,7 +27,9 @@ int main(int argc, char** argv)
     kinovo::cli::ConsoleSink sink(options->quiet);
     SWinBuf logBuffer(&sink);
     logBuffer.Install(std::cout);
-    const int status = kinovo::cli::RunBatch(*options, sink);
+    const int status = options->IsSweep()
+                           ? kinovo::cli::RunSweep(*options, sink, std::vector<std::string>(argv, argv + argc))
+                           : kinovo::cli::RunBatch(*options, sink);
     std::cout.flush();
     logBuffer.Uninstall();
     std::fflush(stdout);

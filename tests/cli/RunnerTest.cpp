@@ -1,3 +1,4 @@
+#include "cli/RunnerHarness.h"
 #include "document/MatFile.h"
 
 #include <gtest/gtest.h>
@@ -14,107 +15,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Fixture(const std::string& name)
-{
-    return std::string(KINOVO_FIXTURES) + "/document/" + name;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-    bool ErrHas(const std::string& text) const { return err.find(text) != std::string::npos; }
-};
-
-class RunnerTest : public ::testing::Test {
-protected:
-    RunnerTest()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kinovo-run-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-    }
-    ~RunnerTest() override { fs::remove_all(folder); }
-
-    std::string File(const std::string& name) const { return folder + "/" + name; }
-    void WriteFile(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(File(name), std::ios::binary) << content;
-    }
-
-    // Runs kinovo-run with `args` in `workingFolder` (the scratch folder by default).
-    Outcome Run(const std::vector<std::string>& args, const std::string& workingFolder = "") const
-    {
-        const std::string outPath = File(".stdout");
-        const std::string errPath = File(".stderr");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::chdir(workingFolder.empty() ? folder.c_str() : workingFolder.c_str()) != 0 ||
-                !std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) {
-                ::_exit(127);
-            }
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(KINOVO_RUN));
-            for (const std::string& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(KINOVO_RUN, argv.data());
-            ::_exit(126);
-        }
-        Outcome outcome;
-        int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-            outcome.status = WEXITSTATUS(status);
-        }
-        outcome.out = ReadFile(outPath);
-        outcome.err = ReadFile(errPath);
-        return outcome;
-    }
-
-    std::string folder;
-};
-
-// The CSV values as numbers, row by row (the header skipped).
-std::vector<std::vector<double>> CsvRows(const std::string& text, std::vector<std::string>& header)
-{
-    std::vector<std::vector<double>> rows;
-    std::vector<std::string> lines = Lines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::istringstream fields(lines[i]);
-        std::vector<double> row;
-        for (std::string field; std::getline(fields, field, ',');) {
-            if (i == 0) {
-                header.push_back(field);
-            } else {
-                row.push_back(std::strtod(field.c_str(), nullptr));
-            }
-        }
-        if (i > 0) {
-            rows.push_back(row);
-        }
-    }
-    return rows;
-}
+using namespace kinovo::test;
 
 TEST_F(RunnerTest, HelpPrintsTheUsage)
 {

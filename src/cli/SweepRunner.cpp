@@ -1,0 +1,473 @@
+#include "SweepRunner.h"
+
+#include "document/AtomicFile.h"
+#include "document/NumberText.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace kinovo::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The outcomes of the runs, by position in the plan, filled in from several threads.
+class OutcomeTable {
+public:
+    explicit OutcomeTable(std::size_t runs) : lines(runs), failed(runs, false) {}
+
+    void Record(std::size_t position, std::string line, bool runFailed)
+    {
+        lines[position] = std::move(line);
+        failed[position] = runFailed;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++done;
+        }
+        changed.notify_all();
+    }
+    long Done() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return done;
+    }
+    // Waits until every run is in or `timeout` has passed; true when all are in.
+    bool WaitForAll(std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, [this] { return done == static_cast<long>(lines.size()); });
+    }
+    // Read only after every writer has finished.
+    const std::vector<std::string>& Lines() const { return lines; }
+    long FailedCount() const { return static_cast<long>(std::count(failed.begin(), failed.end(), true)); }
+
+private:
+    std::vector<std::string> lines;
+    std::vector<bool> failed;  // each position written by one thread only, read after joining
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    long done = 0;
+};
+
+std::string FormatDuration(double seconds)
+{
+    const long total = static_cast<long>(seconds + 0.5);
+    char text[32];
+    if (total >= 3600) {
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    }
+    return text;
+}
+
+// The terminal progress bar of the whole sweep: runs done of all, rate, time left.
+class SweepProgress {
+public:
+    SweepProgress(ConsoleSink& sink, const RunnerOptions& options, long total)
+        : sink(sink), total(total), shown(!options.quiet && ::isatty(STDERR_FILENO) == 1), started(Clock::now())
+    {
+    }
+
+    void Show(long done)
+    {
+        if (!shown || total == 0) {
+            return;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+        const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0.0;
+        char text[128];
+        if (done > 0 && rate > 0) {
+            std::snprintf(text, sizeof text, "%ld/%ld runs  %.1f runs/s  %s left", done, total, rate,
+                          FormatDuration(static_cast<double>(total - done) / rate).c_str());
+        } else {
+            std::snprintf(text, sizeof text, "%ld/%ld runs", done, total);
+        }
+        sink.ShowProgress(static_cast<double>(done) / static_cast<double>(total), std::string(text));
+    }
+    void Hide()
+    {
+        if (shown) {
+            sink.HideProgress();
+        }
+    }
+
+private:
+    ConsoleSink& sink;
+    long total;
+    bool shown;
+    Clock::time_point started;
+};
+
+OutputPaths PathsFor(const RunnerOptions& options, const SweepPlan& plan, const SweepRun& run)
+{
+    const auto expand = [&](const std::string& pattern) {
+        return pattern.empty() ? pattern : ExpandOutputPattern(pattern, plan, run);
+    };
+    return OutputPaths{expand(options.qvd), expand(options.mat), expand(options.csv)};
+}
+
+void ReportFailedRun(ConsoleSink& sink, const SweepPlan& plan, const SweepRun& run, RunOutcome::End end)
+{
+    std::string values;
+    for (const auto& [name, value] : plan.Assignments(run)) {
+        values += (values.empty() ? "" : ", ") + name + "=" + ShortestText(value);
+    }
+    sink.Error("kinovo-run: run " + std::to_string(run.index) + " (" + values + "): " + EndText(end));
+}
+
+// One run of the plan on `session`; a failed run is also reported on standard error.
+RunOutcome RunOne(BatchSession& session, const RunnerOptions& options, ConsoleSink& sink, const SweepPlan& plan,
+                  const SweepRun& run)
+{
+    const RunOutcome outcome = session.RunOnce(plan.Assignments(run), PathsFor(options, plan, run));
+    if (outcome.Failed()) {
+        ReportFailedRun(sink, plan, run, outcome.end);
+    }
+    return outcome;
+}
+
+// Equation files: `jobs` threads, each with its own session; the first is the one loaded
+// (and checked) already.
+void RunInThreads(std::unique_ptr<BatchSession> loaded, const RunnerOptions& options, ConsoleSink& sink,
+                  const SweepPlan& plan, long jobs, OutcomeTable& outcomes, SweepProgress& progress)
+{
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](BatchSession& session) {
+        ConsoleSink::MuteThisThread(true);
+        for (std::size_t position = next.fetch_add(1); position < plan.runs.size(); position = next.fetch_add(1)) {
+            const SweepRun& run = plan.runs[position];
+            const RunOutcome outcome = RunOne(session, options, sink, plan, run);
+            outcomes.Record(position, SummaryLine(plan, run, outcome), outcome.Failed());
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] { work(*loaded); });
+    for (long j = 1; j < jobs; ++j) {
+        threads.emplace_back([&] {
+            ConsoleSink::MuteThisThread(true);
+            BatchSession session(options, sink);
+            if (session.Prepare()) {
+                work(session);
+            }
+        });
+    }
+    while (!outcomes.WaitForAll(std::chrono::milliseconds(100))) {
+        progress.Show(outcomes.Done());
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+struct WorkerProcess {
+    pid_t pid = -1;
+    int output = -1;   // the read end of its standard output
+    std::string pending;  // the start of a line not yet complete
+};
+
+std::optional<WorkerProcess> StartWorker(const std::vector<std::string>& argv, long part, long parts)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return std::nullopt;
+    }
+    std::vector<std::string> args = argv;
+    args.push_back("--sweep-worker");
+    args.push_back(std::to_string(part) + "/" + std::to_string(parts));
+    std::vector<char*> pointers;
+    for (std::string& arg : args) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execv("/proc/self/exe", pointers.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    return WorkerProcess{pid, pipeEnds[0], {}};
+}
+
+// A worker's report line: "<index>,<rest of the summary line>"; the line is the summary's.
+void TakeWorkerLine(const std::string& line, const std::map<long, std::size_t>& positionOfIndex,
+                    OutcomeTable& outcomes)
+{
+    const std::size_t comma = line.find(',');
+    const long index = std::strtol(line.substr(0, comma).c_str(), nullptr, 10);
+    const auto found = positionOfIndex.find(index);
+    if (found == positionOfIndex.end()) {
+        return;
+    }
+    const bool finished = line.find(std::string(",") + EndText(RunOutcome::End::Finished) + ",") != std::string::npos;
+    outcomes.Record(found->second, line, !finished);
+}
+
+// Model libraries: `jobs` worker processes of this program, each running every jobs-th
+// run and reporting one summary line per run on its standard output.
+void RunInProcesses(ConsoleSink& sink, const SweepPlan& plan, long jobs, const std::vector<std::string>& argv,
+                    OutcomeTable& outcomes, SweepProgress& progress)
+{
+    std::map<long, std::size_t> positionOfIndex;
+    for (std::size_t i = 0; i < plan.runs.size(); ++i) {
+        positionOfIndex[plan.runs[i].index] = i;
+    }
+    std::vector<WorkerProcess> workers;
+    for (long part = 0; part < jobs; ++part) {
+        if (std::optional<WorkerProcess> worker = StartWorker(argv, part, jobs)) {
+            workers.push_back(std::move(*worker));
+        } else {
+            sink.Error("kinovo-run: cannot start worker process " + std::to_string(part));
+        }
+    }
+    std::vector<pollfd> watched;
+    while (true) {
+        watched.clear();
+        for (const WorkerProcess& worker : workers) {
+            if (worker.output >= 0) {
+                watched.push_back({worker.output, POLLIN, 0});
+            }
+        }
+        if (watched.empty()) {
+            break;
+        }
+        ::poll(watched.data(), watched.size(), 100);
+        for (WorkerProcess& worker : workers) {
+            if (worker.output < 0) {
+                continue;
+            }
+            const auto it = std::find_if(watched.begin(), watched.end(),
+                                         [&](const pollfd& p) { return p.fd == worker.output; });
+            if (it == watched.end() || (it->revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t got = ::read(worker.output, buffer, sizeof buffer);
+            if (got <= 0) {
+                ::close(worker.output);
+                worker.output = -1;
+                continue;
+            }
+            worker.pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end = worker.pending.find('\n'); end != std::string::npos;
+                 end = worker.pending.find('\n')) {
+                TakeWorkerLine(worker.pending.substr(0, end), positionOfIndex, outcomes);
+                worker.pending.erase(0, end + 1);
+            }
+        }
+        progress.Show(outcomes.Done());
+    }
+    for (WorkerProcess& worker : workers) {
+        int status = 0;
+        ::waitpid(worker.pid, &status, 0);
+        if (WIFSIGNALED(status)) {
+            sink.Error("kinovo-run: a worker process ended by signal " + std::to_string(WTERMSIG(status)));
+        }
+    }
+    // Runs that no worker reported (a worker that crashed inside the model) failed.
+    for (std::size_t i = 0; i < plan.runs.size(); ++i) {
+        if (outcomes.Lines()[i].empty()) {
+            RunOutcome lost;
+            lost.end = RunOutcome::End::WorkerFailed;
+            ReportFailedRun(sink, plan, plan.runs[i], lost.end);
+            outcomes.Record(i, SummaryLine(plan, plan.runs[i], lost), true);
+        }
+    }
+}
+
+// A worker process: its share of the runs, one after the other, each reported as a line.
+int RunAsWorker(BatchSession& session, const RunnerOptions& options, ConsoleSink& sink, const SweepPlan& plan)
+{
+    const Shard part = *options.sweepWorker;
+    long failed = 0;
+    for (std::size_t position = static_cast<std::size_t>(part.index); position < plan.runs.size();
+         position += static_cast<std::size_t>(part.count)) {
+        const SweepRun& run = plan.runs[position];
+        const RunOutcome outcome = RunOne(session, options, sink, plan, run);
+        failed += outcome.Failed() ? 1 : 0;
+        const std::string line = SummaryLine(plan, run, outcome) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
+    return failed > 0 ? ExitRunFailed : ExitOk;
+}
+
+bool WriteSummary(const std::string& path, const std::string& header, const std::vector<std::string>& lines,
+                  ConsoleSink& sink)
+{
+    std::string error;
+    const bool written = WriteFileAtomically(
+        path,
+        [&](std::ostream& out) {
+            out << header << '\n';
+            for (const std::string& line : lines) {
+                out << line << '\n';
+            }
+            return static_cast<bool>(out);
+        },
+        error);
+    if (!written) {
+        sink.Error("kinovo-run: cannot write the summary '" + path + "': " + error);
+    }
+    return written;
+}
+
+void PrintSweepStatistics(long runs, long failed, double wallSeconds)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "runs: %ld\nfailed: %ld\nwall time: %.6f s\nruns per second: %.1f\n", runs,
+                  failed, wallSeconds, wallSeconds > 0 ? static_cast<double>(runs) / wallSeconds : 0.0);
+    std::fputs(text, stdout);
+}
+
+std::optional<SweepPlan> PlanFor(const RunnerOptions& options, ConsoleSink& sink)
+{
+    std::string error;
+    std::optional<SweepTable> table;
+    if (!options.sweepFile.empty()) {
+        table = ReadSweepTable(options.sweepFile, error);
+        if (!table) {
+            sink.Error("kinovo-run: " + error);
+            return std::nullopt;
+        }
+    }
+    std::optional<SweepPlan> plan = MakeSweepPlan(table, options.sweeps, options.shard, error);
+    if (!plan) {
+        sink.Error("kinovo-run: " + error);
+        return std::nullopt;
+    }
+    for (const std::string* pattern : {&options.csv, &options.mat, &options.qvd}) {
+        if (!pattern->empty() && !PatternNamesEveryRun(*pattern, *plan)) {
+            sink.Error("kinovo-run: the output name '" + *pattern +
+                       "' must contain {index}, or every run of the sweep writes the same file");
+            return std::nullopt;
+        }
+    }
+    return plan;
+}
+
+} // namespace
+
+const char* EndText(RunOutcome::End end)
+{
+    switch (end) {
+    case RunOutcome::End::Finished:
+        return "finished";
+    case RunOutcome::End::StepSizeGuard:
+        return "step-size guard";
+    case RunOutcome::End::SolverFailure:
+        return "solver failure";
+    case RunOutcome::End::LoadError:
+        return "load error";
+    case RunOutcome::End::WriteError:
+        return "write error";
+    case RunOutcome::End::WorkerFailed:
+        return "worker failed";
+    }
+    return "unknown";
+}
+
+std::string SummaryHeader(const SweepPlan& plan, const std::vector<std::string>& stateNames)
+{
+    std::string header = "index";
+    for (const std::string& name : plan.names) {
+        header += "," + name;
+    }
+    header += ",end,steps,failed_steps,rhs_evaluations,events,rows,run_time";
+    for (const std::string& name : stateNames) {
+        header += ",final_" + name;
+    }
+    return header;
+}
+
+std::string SummaryLine(const SweepPlan& plan, const SweepRun& run, const RunOutcome& outcome)
+{
+    std::string line = std::to_string(run.index);
+    for (std::size_t i = 0; i < plan.names.size(); ++i) {
+        line += "," + ShortestText(i < run.values.size() ? run.values[i] : 0.0);
+    }
+    line += std::string(",") + EndText(outcome.end);
+    const SOdeStatistics& s = outcome.statistics;
+    for (long count : {s.steps, s.failedSteps, s.rhsEvaluations, s.events, static_cast<long>(outcome.rows)}) {
+        line += "," + std::to_string(count);
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.6f", outcome.runSeconds);
+    line += std::string(",") + seconds;
+    for (double value : outcome.finalRow) {
+        line += "," + ShortestText(value);
+    }
+    return line;
+}
+
+int RunSweep(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv)
+{
+    const std::optional<SweepPlan> plan = PlanFor(options, sink);
+    if (!plan) {
+        return ExitBadInput;
+    }
+    auto session = std::make_unique<BatchSession>(options, sink);
+    if (options.sweepWorker) {
+        ConsoleSink::MuteThisThread(true);
+    }
+    if (!session->Prepare()) {
+        return ExitBadInput;
+    }
+    for (const std::string& name : plan->names) {
+        if (!session->KnowsName(name)) {
+            sink.Error("kinovo-run: the sweep sets \"" + name + "\", which is no parameter or state of the simulation");
+            return ExitBadInput;
+        }
+    }
+    if (options.sweepWorker) {
+        return RunAsWorker(*session, options, sink, *plan);
+    }
+    const auto started = Clock::now();
+    const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
+    const long jobs = std::clamp(options.jobs.value_or(cores), 1L, std::max(1L, static_cast<long>(plan->runs.size())));
+    OutcomeTable outcomes(plan->runs.size());
+    SweepProgress progress(sink, options, static_cast<long>(plan->runs.size()));
+    const std::vector<std::string> stateNames = session->StateNames();
+    if (session->SimulationIsLibrary() && jobs > 1) {
+        session.reset();  // the workers load their own instances
+        RunInProcesses(sink, *plan, jobs, argv, outcomes, progress);
+    } else {
+        RunInThreads(std::move(session), options, sink, *plan, jobs, outcomes, progress);
+    }
+    progress.Hide();
+    const double wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    bool ok = true;
+    if (!options.summary.empty()) {
+        ok = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), outcomes.Lines(), sink);
+    }
+    if (options.stats) {
+        PrintSweepStatistics(static_cast<long>(plan->runs.size()), outcomes.FailedCount(), wallSeconds);
+    }
+    if (!ok) {
+        return ExitBadInput;
+    }
+    return outcomes.FailedCount() > 0 ? ExitRunFailed : ExitOk;
+}
+
+} // namespace kinovo::cli
