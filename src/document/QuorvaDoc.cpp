@@ -235,6 +235,66 @@ void CQuorvaDoc::UpdateVariables()
         return;
     }
     simulation->ComputeOutputs();
+    CopyValuesToVariables();
+}
+
+bool CQuorvaDoc::PoseAtTime(double time)
+{
+    const SDataSet* dataSet = CurrentDataSet();
+    if (!simulation || dataSet == nullptr || dataSet->rows.empty()) {
+        return false;
+    }
+    const std::size_t rows = dataSet->rows.size();
+    // The last row at or before `time`: of rows with equal times, the later one.
+    std::size_t low = 0;
+    for (std::size_t count = rows; count > 0;) {
+        const std::size_t half = count / 2;
+        if (RowTime(*dataSet, low + half) <= time) {
+            low += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    const std::size_t before = low == 0 ? 0 : low - 1;
+    const double t0 = RowTime(*dataSet, before);
+    if (before + 1 >= rows || time <= t0) {
+        simulation->SetTimeIndex(static_cast<int>(before));
+        UpdateVariables();
+        return true;
+    }
+    const double t1 = RowTime(*dataSet, before + 1);
+    const double w = (time - t0) / (t1 - t0);
+    simulation->SetTimeIndex(static_cast<int>(before + 1));
+    simulation->ComputeOutputs();
+    const std::vector<double> state1 = simulation->state;
+    const std::vector<double> insig1 = simulation->insig;
+    const std::vector<double> anim1 = simulation->anim;
+    simulation->SetTimeIndex(static_cast<int>(before));
+    simulation->ComputeOutputs();
+    auto blend = [w](std::vector<double>& values, const std::vector<double>& later) {
+        for (std::size_t i = 0; i < values.size() && i < later.size(); ++i) {
+            values[i] += w * (later[i] - values[i]);
+        }
+    };
+    blend(simulation->state, state1);
+    blend(simulation->insig, insig1);
+    blend(simulation->anim, anim1);
+    CopyValuesToVariables();
+    return true;
+}
+
+bool CQuorvaDoc::PoseAtRow(int row)
+{
+    if (!simulation || !simulation->SetTimeIndex(row)) {
+        return false;
+    }
+    UpdateVariables();
+    return true;
+}
+
+void CQuorvaDoc::CopyValuesToVariables()
+{
     std::size_t entry = 0;
     auto copy = [&](const std::vector<double>& values, std::size_t expected) {
         // params may hold another count after a DataSet with other parameters was shown;

@@ -105,6 +105,13 @@ public:
     void UnloadSimulation();
     void UnloadGeometry();
     void UpdateVariables();
+    // Poses the model at `time` between rows (for video frames): states, input signals and
+    // animation values are interpolated linearly between the two rows around it; of two
+    // rows at the same time (an event) the later one counts; before the first and after
+    // the last row, that row. The time cursor stays where it is. False without rows.
+    bool PoseAtTime(double time);
+    // Poses the model at row `row` of the current DataSet without moving the time cursor.
+    bool PoseAtRow(int row);
     void SetCurrentDataSet(std::size_t position);
     float SetTimeIndex(int index);
     void Tick();
@@ -241,6 +248,8 @@ public:
 
 private:
     void CreateVariableTable();
+    // The simulation's current values into the variable table and its numbers; hint 7.
+    void CopyValuesToVariables();
     void DestroyVariableTable();
     void CreateController();
     void FillVariableCombo();

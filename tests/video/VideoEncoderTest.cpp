@@ -1,0 +1,235 @@
+#include "video/VideoEncoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kinovo::video::SVideoEncoder;
+using kinovo::video::VideoSettings;
+
+struct Colour {
+    int r, g, b;
+};
+
+// A frame of one colour, in the encoder's B, G, R, A byte order.
+std::vector<std::uint8_t> FilledFrame(int width, int height, Colour colour)
+{
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = static_cast<std::uint8_t>(colour.b);
+        pixels[i + 1] = static_cast<std::uint8_t>(colour.g);
+        pixels[i + 2] = static_cast<std::uint8_t>(colour.r);
+        pixels[i + 3] = 255;
+    }
+    return pixels;
+}
+
+// What a video file holds, read back with the same libraries.
+struct DecodedVideo {
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    double seconds = 0.0;
+    std::string codec;
+    Colour first{0, 0, 0};
+    Colour last{0, 0, 0};
+};
+
+Colour CentreColour(const AVFrame* frame)
+{
+    SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                        frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
+                                        nullptr);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(frame->width) * frame->height * 3);
+    std::uint8_t* rows[1] = {rgb.data()};
+    const int strides[1] = {frame->width * 3};
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rows, strides);
+    sws_freeContext(scaler);
+    const std::size_t at = (static_cast<std::size_t>(frame->height / 2) * frame->width + frame->width / 2) * 3;
+    return Colour{rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+DecodedVideo Decode(const std::string& path)
+{
+    DecodedVideo video;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open " << path;
+        return video;
+    }
+    avformat_find_stream_info(format, nullptr);
+    const AVCodec* decoder = nullptr;
+    const int streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (streamIndex < 0 || decoder == nullptr) {
+        ADD_FAILURE() << "no video stream in " << path;
+        avformat_close_input(&format);
+        return video;
+    }
+    const AVStream* stream = format->streams[streamIndex];
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(codec, stream->codecpar);
+    avcodec_open2(codec, decoder, nullptr);
+    video.codec = avcodec_get_name(stream->codecpar->codec_id);
+    video.width = stream->codecpar->width;
+    video.height = stream->codecpar->height;
+    video.seconds = format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0.0;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const auto take = [&] {
+        while (avcodec_receive_frame(codec, frame) == 0) {
+            const Colour colour = CentreColour(frame);
+            if (video.frames == 0) {
+                video.first = colour;
+            }
+            video.last = colour;
+            ++video.frames;
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            avcodec_send_packet(codec, packet);
+            take();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return video;
+}
+
+void ExpectColourNear(Colour actual, Colour expected, const std::string& what)
+{
+    constexpr int tolerance = 12;  // the codec's chroma subsampling and quantisation
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+class VideoEncoderTest : public ::testing::Test {
+protected:
+    VideoEncoderTest()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kinovo-video-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+    }
+    ~VideoEncoderTest() override { fs::remove_all(folder); }
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+
+    std::string folder;
+};
+
+TEST_F(VideoEncoderTest, EachContainerDecodesToTheFramesSizeAndDurationWritten)
+{
+    const Colour red{200, 30, 30};
+    const Colour blue{20, 40, 210};
+    for (const char* name : {"clip.mp4", "clip.mkv", "clip.webm"}) {
+        SVideoEncoder encoder;
+        std::string error;
+        // 161 x 121 is odd both ways: it is encoded at 160 x 120.
+        ASSERT_TRUE(encoder.Open(File(name), VideoSettings{161, 121, 25}, error)) << name << ": " << error;
+        EXPECT_EQ(encoder.Width(), 160);
+        EXPECT_EQ(encoder.Height(), 120);
+        const std::vector<std::uint8_t> first = FilledFrame(161, 121, red);
+        const std::vector<std::uint8_t> later = FilledFrame(161, 121, blue);
+        for (int i = 0; i < 50; ++i) {
+            const std::vector<std::uint8_t>& pixels = i < 25 ? first : later;
+            ASSERT_TRUE(encoder.AddFrame(pixels.data(), 161, 121, 161 * 4, error)) << name << ": " << error;
+        }
+        EXPECT_EQ(encoder.FramesWritten(), 50);
+        ASSERT_TRUE(encoder.Finish(error)) << name << ": " << error;
+
+        const DecodedVideo video = Decode(File(name));
+        EXPECT_EQ(video.width, 160) << name;
+        EXPECT_EQ(video.height, 120) << name;
+        EXPECT_EQ(video.frames, 50) << name;
+        EXPECT_NEAR(video.seconds, 2.0, 0.05) << name;
+        ExpectColourNear(video.first, red, std::string(name) + " first frame");
+        ExpectColourNear(video.last, blue, std::string(name) + " last frame");
+    }
+}
+
+TEST_F(VideoEncoderTest, ThePreferredEncoderIsChosenForEachContainer)
+{
+    const struct {
+        const char* name;
+        const char* encoder;
+        const char* fallback;
+    } cases[] = {
+        {"a.mp4", "libx264", "mpeg4"},
+        {"a.MKV", "libx264", "mpeg4"},
+        {"a.webm", "libvpx-vp9", "libvpx"},
+    };
+    for (const auto& c : cases) {
+        SVideoEncoder encoder;
+        std::string error;
+        ASSERT_TRUE(encoder.Open(File(c.name), VideoSettings{64, 48, 30}, error)) << error;
+        const char* expected = avcodec_find_encoder_by_name(c.encoder) != nullptr ? c.encoder : c.fallback;
+        EXPECT_EQ(encoder.CodecName(), expected) << c.name;
+    }
+}
+
+TEST_F(VideoEncoderTest, RefusedVideosSayWhyAndLeaveNoFile)
+{
+    const struct {
+        std::string path;
+        VideoSettings settings;
+        const char* says;
+    } cases[] = {
+        {File("clip.avi"), {64, 48, 30}, "no video file name"},
+        {File("no/such/folder/clip.mp4"), {64, 48, 30}, "cannot write the video file"},
+        {File("tiny.mp4"), {1, 48, 30}, "cannot be encoded"},
+        {File("slow.mp4"), {64, 48, 0}, "frame rate"},
+    };
+    for (const auto& c : cases) {
+        SVideoEncoder encoder;
+        std::string error;
+        EXPECT_FALSE(encoder.Open(c.path, c.settings, error)) << c.path;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(c.path)) << c.path;
+    }
+}
+
+TEST_F(VideoEncoderTest, AnAbandonedVideoIsRemoved)
+{
+    const std::vector<std::uint8_t> pixels = FilledFrame(64, 48, Colour{0, 128, 0});
+    std::string error;
+    {
+        SVideoEncoder encoder;
+        ASSERT_TRUE(encoder.Open(File("cancelled.mp4"), VideoSettings{64, 48, 30}, error)) << error;
+        ASSERT_TRUE(encoder.AddFrame(pixels.data(), 64, 48, 64 * 4, error)) << error;
+        EXPECT_TRUE(fs::exists(File("cancelled.mp4")));
+        encoder.Abandon();
+        EXPECT_FALSE(fs::exists(File("cancelled.mp4")));
+    }
+    {
+        SVideoEncoder encoder;  // destroyed unfinished, as when the export is cancelled
+        ASSERT_TRUE(encoder.Open(File("dropped.webm"), VideoSettings{64, 48, 30}, error)) << error;
+        ASSERT_TRUE(encoder.AddFrame(pixels.data(), 64, 48, 64 * 4, error)) << error;
+    }
+    EXPECT_FALSE(fs::exists(File("dropped.webm")));
+    SVideoEncoder closed;
+    EXPECT_FALSE(closed.AddFrame(pixels.data(), 64, 48, 64 * 4, error));
+    EXPECT_FALSE(closed.Finish(error));
+}
+
+} // namespace
