@@ -313,6 +313,9 @@ void CQuorvaDoc::DeleteDataSet(std::size_t position)
     SetModifiedFlag();
     if (wasCurrent) {
         SetCurrentDataSet(simulation->dataSets.size() - 1);
+    } else {
+        // The current DataSet stays, but no view may keep showing the one that is gone.
+        UpdateAllViews(HintRowsChanged);
     }
 }
 
@@ -323,6 +326,7 @@ void CQuorvaDoc::SetDataSetComment(std::size_t position, const std::string& comm
     }
     simulation->dataSets[position]->SetComment(comment);
     SetModifiedFlag();
+    UpdateAllViews(HintRowsChanged);
 }
 
 void CQuorvaDoc::ChooseDataSet(std::size_t position)

@@ -1,0 +1,46 @@
+#pragma once
+// The log bar "Log Output": a dock at the top or bottom of the main frame holding the
+// newest lines of the log in a fixed-pitch list, the newest kept in view at the bottom.
+//
+// It is the sink of the log stream buffer (SWinBuf), which may call AddLine and
+// ClearLines on any thread with its own lock held. Each call is queued to the GUI thread,
+// in the order of the calls, and only there touches the list. The buffer's sink must be
+// reset (or the buffer destroyed) before the bar is destroyed.
+
+#include "document/WinBuf.h"
+
+#include <QDockWidget>
+
+#include <string>
+
+class QListWidget;
+class QMenu;
+
+class CLogBar : public QDockWidget, public SLogSink {
+    Q_OBJECT
+public:
+    static constexpr int commandId = 32772;
+    static constexpr int objectCommandId = 32771;
+
+    explicit CLogBar(QWidget* parent = nullptr);
+
+    void AddLine(const std::string& line) override;
+    void ClearLines() override;
+
+    QListWidget* List() const { return list; }
+    // The bar's context menu.
+    QMenu* ContextMenu() const { return contextMenu; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void AppendLine(const QString& line);
+    void ScrollToShow(int addedLine);
+    void BuildContextMenu();
+
+    QListWidget* list = nullptr;
+    QMenu* contextMenu = nullptr;
+};

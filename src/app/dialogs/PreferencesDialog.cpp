@@ -1,0 +1,100 @@
+#include "app/dialogs/PreferencesDialog.h"
+
+#include "app/dialogs/NumberEdit.h"
+#include "document/QuorvaDoc.h"
+#include "document/SettingsStore.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+double StoredNumber(const SettingsStore& store, const char* name, double fallback)
+{
+    const std::string text = store.ReadText("GLSettings", name);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() ? value : fallback;
+}
+
+std::string FixedText(double value)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+} // namespace
+
+Preferences ReadPreferences(const SettingsStore& store)
+{
+    const Preferences defaults;
+    Preferences preferences;
+    preferences.frontPlane = StoredNumber(store, "front", defaults.frontPlane);
+    preferences.backPlane = StoredNumber(store, "back", defaults.backPlane);
+    preferences.fieldOfView = StoredNumber(store, "fieldofview", defaults.fieldOfView);
+    preferences.precision = store.ReadInt("Settings", "Precision");
+    return preferences;
+}
+
+void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuorvaDoc* activeDocumentOrNull)
+{
+    store.Write("GLSettings", "front", FixedText(preferences.frontPlane));
+    store.Write("GLSettings", "back", FixedText(preferences.backPlane));
+    store.Write("GLSettings", "fieldofview", FixedText(preferences.fieldOfView));
+    store.WriteInt("Settings", "Precision", preferences.precision);
+    if (activeDocumentOrNull == nullptr) {
+        return;
+    }
+    CQuorvaDoc& document = *activeDocumentOrNull;
+    document.Host().SetSceneFrustum(preferences.frontPlane, preferences.backPlane, preferences.fieldOfView);
+    document.SetPrecision(preferences.precision);
+    document.UpdateAllViews(HintViewingChanged);
+}
+
+CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDialog(parent), values(initial)
+{
+    setWindowTitle(tr("Preferences"));
+
+    auto* frustum = new QGroupBox(tr("Viewing Frustum"));
+    auto* frustumForm = new QFormLayout(frustum);
+    frontPlane = AddNumberField(frustumForm, CNumberEdit::Kind::Real, tr("Front clipping plane"), 0.1, 1000,
+                          initial.frontPlane, "frontPlane");
+    backPlane = AddNumberField(frustumForm, CNumberEdit::Kind::Real, tr("Back clipping plane"), 0.2, 2000,
+                         initial.backPlane, "backPlane");
+    fieldOfView = AddNumberField(frustumForm, CNumberEdit::Kind::Real, tr("Field of view (degree)"), 10, 170,
+                           initial.fieldOfView, "fieldOfView");
+
+    auto* display = new QGroupBox(tr("Display"));
+    auto* displayForm = new QFormLayout(display);
+    precision = AddNumberField(displayForm, CNumberEdit::Kind::Digits, tr("Digits of precision"), 0, 99,
+                         initial.precision, "precision");
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frustum);
+    layout->addWidget(display);
+    layout->addWidget(buttons);
+}
+
+void CQuorvaDXProp::accept()
+{
+    const auto entered = CheckedValues({frontPlane, backPlane, fieldOfView, precision});
+    if (!entered) {
+        return;
+    }
+    values.frontPlane = (*entered)[0];
+    values.backPlane = (*entered)[1];
+    values.fieldOfView = (*entered)[2];
+    values.precision = static_cast<int>((*entered)[3]);
+    QDialog::accept();
+}

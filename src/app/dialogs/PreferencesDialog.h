@@ -1,0 +1,43 @@
+#pragma once
+// Preferences: the animation views' viewing frustum and the digits of precision of every
+// displayed number. The main frame reads them from the settings store, shows the dialog,
+// and on OK hands its values to ApplyPreferences.
+
+#include <QDialog>
+
+class CNumberEdit;
+class CQuorvaDoc;
+class SettingsStore;
+
+struct Preferences {
+    double frontPlane = 0.5;
+    double backPlane = 1500.0;
+    double fieldOfView = 45.0;
+    int precision = 3;
+};
+
+// The stored preferences; a stored text that is not a number gives the default.
+Preferences ReadPreferences(const SettingsStore& store);
+
+// Stores the preferences ("%f" texts in "GLSettings", the precision in "Settings") and,
+// with an open project, gives them to its scene and number format and tells its views
+// that the projection changed.
+void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuorvaDoc* activeDocumentOrNull);
+
+class CQuorvaDXProp : public QDialog {
+    Q_OBJECT
+public:
+    CQuorvaDXProp(const Preferences& initial, QWidget* parent = nullptr);
+
+    // The values entered; meaningful once the dialog was accepted.
+    Preferences Values() const { return values; }
+
+    void accept() override;
+
+private:
+    Preferences values;
+    CNumberEdit* frontPlane = nullptr;
+    CNumberEdit* backPlane = nullptr;
+    CNumberEdit* fieldOfView = nullptr;
+    CNumberEdit* precision = nullptr;
+};
