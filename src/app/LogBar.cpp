@@ -15,6 +15,21 @@ namespace {
 constexpr int initialWidth = 220;
 constexpr int initialHeight = 200;
 
+// The list with the size the bar starts with.
+class LogList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void SetSizeHint(QSize size)
+    {
+        hint = size;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return hint; }
+
+private:
+    QSize hint{initialWidth, initialHeight};
+};
+
 QFont LogFont()
 {
     QFont font(QStringLiteral("Courier"), 10);
@@ -37,7 +52,7 @@ CLogBar::CLogBar(QWidget* parent) : QDockWidget(tr("Log Output"), parent)
     toggleViewAction()->setText(tr("&Log"));
     toggleViewAction()->setData(commandId);
 
-    list = new QListWidget(this);
+    list = new LogList(this);
     list->setObjectName(QStringLiteral("logList"));
     list->setFont(LogFont());
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -46,13 +61,28 @@ CLogBar::CLogBar(QWidget* parent) : QDockWidget(tr("Log Output"), parent)
     list->setUniformItemSizes(true);
     list->setContextMenuPolicy(Qt::NoContextMenu);
     setWidget(list);
+    FitToInitialSize();
+    connect(this, &QDockWidget::topLevelChanged, this, &CLogBar::FitToInitialSize);
     resize(initialWidth, initialHeight);
     BuildContextMenu();
 }
 
-QSize CLogBar::sizeHint() const
+// The bar as a whole, its title included, starts 220 x 200: the list gets what the title
+// and frame leave, which differs between docked and floating.
+void CLogBar::FitToInitialSize()
 {
-    return {initialWidth, initialHeight};
+    auto* logList = static_cast<LogList*>(list);
+    const QSize frame = QDockWidget::sizeHint() - logList->sizeHint();
+    logList->SetSizeHint(QSize(initialWidth, initialHeight) - frame);
+}
+
+bool CLogBar::event(QEvent* event)
+{
+    const bool handled = QDockWidget::event(event);
+    if (event->type() == QEvent::ParentChange) {
+        FitToInitialSize();
+    }
+    return handled;
 }
 
 void CLogBar::AddLine(const std::string& line)

@@ -31,12 +31,12 @@ public:
     // The bar's context menu.
     QMenu* ContextMenu() const { return contextMenu; }
 
-    QSize sizeHint() const override;
-
 protected:
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void FitToInitialSize();
     void AppendLine(const QString& line);
     void ScrollToShow(int addedLine);
     void BuildContextMenu();

@@ -1,5 +1,6 @@
 #include "document/NumberText.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,21 @@ std::string NumberFormatFor(int digits)
     char format[16];
     std::snprintf(format, sizeof format, "%%.%df", digits < 0 ? 0 : digits);
     return format;
+}
+
+double SettingAsNumber(const std::string& text)
+{
+    const char* begin = text.data();
+    const char* const end = begin + text.size();
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin))) {
+        ++begin;
+    }
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() ? value : 0.0;
 }
 
 std::string FormatWith(const std::string& format, double value)

@@ -15,6 +15,11 @@ std::string FormatWith(const std::string& format, double value);
 // `value` truncated toward zero; 0 for NaN, clamped to the range of int.
 int TruncateToInt(double value);
 
+// A GLSettings text as a number: leading blanks and a '+' skipped, anything else gives
+// 0. The settings are written with a decimal point, so they are read with one whatever
+// the process locale says.
+double SettingAsNumber(const std::string& text);
+
 // The shortest text that reads back as exactly `value`.
 std::string ShortestText(double value);
 

@@ -13,33 +13,14 @@
 #include "support/Log.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <span>
 
 namespace {
 
+using kinovo::SettingAsNumber;
 using kinovo::TruncateToInt;
-
-// A GLSettings text as a number: leading blanks skipped, anything else gives 0. The
-// settings are written with a decimal point, so they are read with one whatever the
-// process locale says.
-double SettingAsNumber(const std::string& text)
-{
-    const char* begin = text.data();
-    const char* const end = begin + text.size();
-    while (begin != end && std::isspace(static_cast<unsigned char>(*begin))) {
-        ++begin;
-    }
-    if (begin != end && *begin == '+') {
-        ++begin;
-    }
-    double value = 0.0;
-    const std::from_chars_result result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() ? value : 0.0;
-}
 
 double RowTime(const SDataSet& dataSet, std::size_t row)
 {

@@ -1,6 +1,7 @@
 #include "app/dialogs/NumberEdit.h"
 
 #include "app/dialogs/DialogPrompts.h"
+#include "document/NumberText.h"
 
 #include <QFormLayout>
 #include <QLocale>
@@ -29,21 +30,26 @@ CNumberEdit::CNumberEdit(Kind kind, const QString& fieldName, double minimum, do
 
 void CNumberEdit::SetValue(double value)
 {
-    setText(kind == Kind::Digits ? QString::number(static_cast<long long>(value)) : QString::number(value, 'g', 15));
+    // The shortest text that reads back as the value, so OK without an edit changes nothing.
+    setText(kind == Kind::Digits ? QString::number(static_cast<long long>(value))
+                                 : QString::fromStdString(kinovo::ShortestText(value)));
 }
 
 std::optional<double> CNumberEdit::ParsedValue() const
 {
     const QString entered = text().trimmed();
+    // A decimal point and no group separators, whatever the user's locale.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     double value = 0.0;
     if (kind == Kind::Digits) {
         static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
         if (digits.match(entered).hasMatch()) {
-            value = QLocale::c().toDouble(entered, &ok);
+            value = c.toDouble(entered, &ok);
         }
     } else {
-        value = QLocale::c().toDouble(entered, &ok);
+        value = c.toDouble(entered, &ok);
     }
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;

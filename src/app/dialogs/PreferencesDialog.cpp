@@ -1,6 +1,7 @@
 #include "app/dialogs/PreferencesDialog.h"
 
 #include "app/dialogs/NumberEdit.h"
+#include "document/NumberText.h"
 #include "document/QuorvaDoc.h"
 #include "document/SettingsStore.h"
 
@@ -9,36 +10,32 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <string>
 
 namespace {
 
-double StoredNumber(const SettingsStore& store, const char* name, double fallback)
+double StoredNumber(const SettingsStore& store, const char* name)
 {
-    const std::string text = store.ReadText("GLSettings", name);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() ? value : fallback;
+    return kinovo::SettingAsNumber(store.ReadText("GLSettings", name));
 }
 
+// "%f" with a decimal point whatever the process locale, as the settings are read back.
 std::string FixedText(double value)
 {
     char text[512];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000000");
 }
 
 } // namespace
 
 Preferences ReadPreferences(const SettingsStore& store)
 {
-    const Preferences defaults;
     Preferences preferences;
-    preferences.frontPlane = StoredNumber(store, "front", defaults.frontPlane);
-    preferences.backPlane = StoredNumber(store, "back", defaults.backPlane);
-    preferences.fieldOfView = StoredNumber(store, "fieldofview", defaults.fieldOfView);
+    preferences.frontPlane = StoredNumber(store, "front");
+    preferences.backPlane = StoredNumber(store, "back");
+    preferences.fieldOfView = StoredNumber(store, "fieldofview");
     preferences.precision = store.ReadInt("Settings", "Precision");
     return preferences;
 }

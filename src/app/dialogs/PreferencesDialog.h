@@ -16,7 +16,8 @@ struct Preferences {
     int precision = 3;
 };
 
-// The stored preferences; a stored text that is not a number gives the default.
+// The stored preferences, read as the document reads them (a text that is not a number
+// gives 0, which the dialog then refuses until it is corrected).
 Preferences ReadPreferences(const SettingsStore& store);
 
 // Stores the preferences ("%f" texts in "GLSettings", the precision in "Settings") and,

@@ -1,0 +1,67 @@
+// What the main frame does with the Preferences: the stored texts, and with an open
+// project its scene, its number format and the views' hints.
+
+#include "app/dialogs/PreferencesDialog.h"
+#include "document/HeadlessHost.h"
+#include "document/QuorvaDoc.h"
+#include "document/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class HintRecorder : public DocumentView {
+public:
+    void OnUpdate(CQuorvaDoc&, int hint) override { hints.push_back(hint); }
+    std::vector<int> hints;
+};
+
+TEST(Preferences, ReadFromAStoreNeverWrittenGivesTheDefaults)
+{
+    MemorySettingsStore store;
+    const Preferences preferences = ReadPreferences(store);
+    EXPECT_EQ(preferences.frontPlane, 0.5);
+    EXPECT_EQ(preferences.backPlane, 1500.0);
+    EXPECT_EQ(preferences.fieldOfView, 45.0);
+    EXPECT_EQ(preferences.precision, 3);
+}
+
+TEST(Preferences, WithoutAProjectOnlyTheStoredSettingsChange)
+{
+    HeadlessHost host;  // stands for the window: nothing may reach its scene
+    MemorySettingsStore store;
+    ApplyPreferences(Preferences{2.25, 900.0, 60.0, 0}, store, nullptr);
+    EXPECT_EQ(store.Read("GLSettings", "front"), "2.250000");
+    EXPECT_EQ(store.Read("GLSettings", "back"), "900.000000");
+    EXPECT_EQ(store.Read("GLSettings", "fieldofview"), "60.000000");
+    EXPECT_EQ(store.ReadInt("Settings", "Precision"), 0);
+    EXPECT_EQ(host.frontPlane, 0.0);
+
+    const Preferences readBack = ReadPreferences(store);
+    EXPECT_EQ(readBack.frontPlane, 2.25);
+    EXPECT_EQ(readBack.backPlane, 900.0);
+    EXPECT_EQ(readBack.fieldOfView, 60.0);
+    EXPECT_EQ(readBack.precision, 0);
+}
+
+TEST(Preferences, WithAProjectTheSceneAndNumberFormatFollowAndTheViewsHearOfTheProjectionLast)
+{
+    HeadlessHost host;
+    CQuorvaDoc document(host);
+    HintRecorder view;
+    document.AddView(&view);
+    ApplyPreferences(Preferences{1.5, 700.0, 30.0, 0}, host.settings, &document);
+    document.RemoveView(&view);
+
+    EXPECT_EQ(host.frontPlane, 1.5);
+    EXPECT_EQ(host.backPlane, 700.0);
+    EXPECT_EQ(host.fieldOfView, 30.0);
+    EXPECT_EQ(host.settings.Read("GLSettings", "back"), "700.000000");
+    EXPECT_EQ(document.numberFormat, "%.0f");
+    EXPECT_EQ(document.FormatNumber(2.7), "3");
+    EXPECT_EQ(view.hints, (std::vector<int>{HintRowsChanged, HintValuesChanged, HintViewingChanged}));
+}
+
+} // namespace
