@@ -6,6 +6,9 @@
 #include "app/dialogs/NumberEdit.h"
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/dialogs/SolverDialog.h"
+#include "document/HeadlessHost.h"
+#include "document/QuorvaDoc.h"
+#include "simulation/OdeController.h"
 
 #include <QComboBox>
 
@@ -151,6 +154,7 @@ TEST(SolverDialog, ShowsTheInitialSettingsAndGivesThemBackUnchangedOnOk)
     EXPECT_EQ(dialog.findChild<QComboBox*>("integrator")->currentText(), "ode113");
     EXPECT_EQ(dialog.findChild<CNumberEdit*>("timeStep")->text(), "0.02");
     EXPECT_EQ(dialog.findChild<CNumberEdit*>("minStep")->text(), "1e-09");
+    kinovo::test::SaveScreenshot(&dialog, "solver");
     ClickOk(&dialog);
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     const SolverSettings result = dialog.Settings();
@@ -205,6 +209,27 @@ TEST(SolverDialog, AnUnknownSolverNameSelectsNothingAndIsGivenBackEmpty)
     EXPECT_EQ(dialog.Settings().solverName, "");
 }
 
+TEST(SolverDialog, WhatItGivesIsWhatTheDocumentRunsWith)
+{
+    PromptRecorder prompts;
+    HeadlessHost host;
+    CQuorvaDoc document(host);
+    ASSERT_TRUE(document.OnLoadSimulation(std::string(KINOVO_FIXTURES) + "/document/oscillator.dyn"));
+    CSolverDialog dialog(document.CurrentSolverSettings());
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QComboBox*>("integrator")->currentText(), "ode45");
+    dialog.findChild<QComboBox*>("integrator")->setCurrentText("ode15s");
+    TypeInto(dialog.findChild<CNumberEdit*>("relTol"), "1e-9");
+    TypeInto(dialog.findChild<CNumberEdit*>("timeStep"), "0.01");
+    ClickOk(&dialog);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    document.OnSolverProperties(dialog.Settings());
+    EXPECT_EQ(document.Controller()->SolverKind(), 3);
+    EXPECT_EQ(document.Controller()->RelTol(), 1e-9);
+    EXPECT_EQ(document.timeStep, 0.01);
+    EXPECT_TRUE(document.IsModified());
+}
+
 TEST(PreferencesDialog, ShowsTheInitialValuesAndGivesTheEditedOnes)
 {
     PromptRecorder prompts;
@@ -215,6 +240,7 @@ TEST(PreferencesDialog, ShowsTheInitialValuesAndGivesTheEditedOnes)
     EXPECT_EQ(dialog.findChild<CNumberEdit*>("backPlane")->text(), "1500");
     EXPECT_EQ(dialog.findChild<CNumberEdit*>("fieldOfView")->text(), "45");
     EXPECT_EQ(dialog.findChild<CNumberEdit*>("precision")->text(), "3");
+    kinovo::test::SaveScreenshot(&dialog, "preferences");
     TypeInto(dialog.findChild<CNumberEdit*>("backPlane"), "800.25");
     TypeInto(dialog.findChild<CNumberEdit*>("precision"), "0");
     ClickOk(&dialog);

@@ -11,6 +11,7 @@ CChoiceDialog::CChoiceDialog(const QString& caption, const QString& question, in
     setWindowTitle(caption);
     auto* text = new QLabel(question);
     text->setWordWrap(true);
+    text->setMinimumWidth(360);
     buttons = new QDialogButtonBox;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);

@@ -6,11 +6,14 @@
 #include "simulation/DataSet.h"
 #include "simulation/Simulation.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,15 @@ constexpr int commentWidth = 120;
 constexpr int numberWidth = 60;
 constexpr Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
+
+QPushButton* AddButton(QVBoxLayout* column, const QString& text, const char* objectName)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setAutoDefault(false);
+    column->addWidget(button);
+    return button;
+}
 
 QString StatusOf(const SDataSet& dataSet, bool isChosen)
 {
@@ -50,27 +62,34 @@ CDataSetDialog::CDataSetDialog(CQuorvaDoc& document, QWidget* parent) : QDialog(
     SetUpColumns();
     FillList();
 
-    auto* buttons = new QDialogButtonBox(Qt::Vertical);
-    QPushButton* close = buttons->addButton(tr("&Close"), QDialogButtonBox::AcceptRole);
-    close->setObjectName(QStringLiteral("close"));
-    QPushButton* remove = buttons->addButton(tr("&Delete..."), QDialogButtonBox::ActionRole);
-    remove->setObjectName(QStringLiteral("delete"));
-    QPushButton* comment = buttons->addButton(tr("Co&mment"), QDialogButtonBox::ActionRole);
-    comment->setObjectName(QStringLiteral("comment"));
-    QPushButton* save = buttons->addButton(tr("S&ave...."), QDialogButtonBox::ActionRole);
-    save->setObjectName(QStringLiteral("save"));
-    save->setEnabled(false);
-    QPushButton* load = buttons->addButton(tr("&Load..."), QDialogButtonBox::ActionRole);
-    load->setObjectName(QStringLiteral("load"));
-    load->setEnabled(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* close = AddButton(buttons, tr("&Close"), "close");
+    close->setDefault(true);
+    QPushButton* remove = AddButton(buttons, tr("&Delete..."), "delete");
+    QPushButton* comment = AddButton(buttons, tr("Co&mment"), "comment");
+    AddButton(buttons, tr("S&ave...."), "save")->setEnabled(false);
+    AddButton(buttons, tr("&Load..."), "load")->setEnabled(false);
+    buttons->addStretch();
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(remove, &QPushButton::clicked, this, &CDataSetDialog::DeleteSelected);
     connect(comment, &QPushButton::clicked, this, &CDataSetDialog::CommentSelected);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(list, 1);
-    layout->addWidget(buttons);
-    resize(640, 260);
+    layout->addLayout(buttons);
+    FitWidthToColumns();
+}
+
+// Wide enough for every column, as far as the screen allows.
+void CDataSetDialog::FitWidthToColumns()
+{
+    int columnsWidth = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        columnsWidth += list->columnWidth(column);
+    }
+    const int frame = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(std::min(columnsWidth + frame, 900));
+    list->setMinimumHeight(200);
 }
 
 void CDataSetDialog::SetUpColumns()

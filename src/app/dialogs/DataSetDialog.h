@@ -27,6 +27,7 @@ public:
 private:
     void FillList();
     void SetUpColumns();
+    void FitWidthToColumns();
     // The position of the line with the selection mark, or -1.
     int SelectedPosition() const;
     void ChooseAndClose(QTreeWidgetItem* item);
