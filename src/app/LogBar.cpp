@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaObject>
-#include <QScrollBar>
 
 #include <algorithm>
 
