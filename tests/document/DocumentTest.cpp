@@ -565,23 +565,32 @@ TEST_F(DocumentTest, DeletingDataSets)
     FillRows(simulation, 2, {5.0}, 1.0);
     document.ChooseDataSet(1);
 
+    // Every change tells the views, so that none keeps showing a DataSet that is gone.
+    view.hints.clear();
     document.DeleteDataSet(0);  // not the current one: the current one stays current
     ASSERT_EQ(simulation.dataSets.size(), 2u);
     EXPECT_EQ(simulation.currentDataSet, 0u);
     EXPECT_EQ(document.RowCount(), 3);
+    EXPECT_EQ(view.Count(HintRowsChanged), 1);
 
+    view.hints.clear();
     document.DeleteDataSet(0);  // the current one: the last one becomes current
     ASSERT_EQ(simulation.dataSets.size(), 1u);
     EXPECT_EQ(simulation.currentDataSet, 0u);
     EXPECT_EQ(document.RowCount(), 1);
+    EXPECT_EQ(view.Count(HintRowsChanged), 1);
 
+    view.hints.clear();
     document.DeleteDataSet(0);  // the only one is cleared, not removed
     ASSERT_EQ(simulation.dataSets.size(), 1u);
     EXPECT_EQ(document.RowCount(), 0);
     EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(view.Count(HintRowsChanged), 1);
 
+    view.hints.clear();
     document.SetDataSetComment(0, "calibration");
     EXPECT_EQ(simulation.dataSets[0]->comment, "calibration");
+    EXPECT_EQ(view.Count(HintRowsChanged), 1);
 }
 
 TEST_F(DocumentTest, DatasetFilesRoundTripAndMismatchesAreRefused)
