@@ -4,6 +4,7 @@
 #include "document/MatFile.h"
 #include "document/ProjectPaths.h"
 #include "document/QuorvaDoc.h"
+#include "document/RunMemory.h"
 #include "document/SettingsStore.h"
 #include "geometry/SModule.h"
 #include "simulation/OdeController.h"
@@ -281,10 +282,8 @@ bool CQuorvaDoc::OnSaveMatFile(const std::string& chosenPath)
     }
     const std::string path = Absolute(chosenPath);
     kinovo::MatFileError error;
-    const std::vector<double> times = controller->LastT();
-    const std::vector<double> states = controller->LastY();
-    const std::size_t stateCount = static_cast<std::size_t>(simulation->StateCount());
-    if (!kinovo::WriteMatFile(path, times, states, stateCount, error)) {
+    const kinovo::RunMemory::LastRun lastRun = runMemory.LastRunOf(*controller);
+    if (!kinovo::WriteMatFile(path, lastRun.times, lastRun.states, lastRun.stateCount, error)) {
         kinovo::LogLine("Exception!  File: " + (error.sourceFile.empty() ? std::string("No File Info.") : error.sourceFile) +
                         ", Line: " + std::to_string(error.sourceLine));
         kinovo::LogLine("    " + error.text);
@@ -365,6 +364,7 @@ void CQuorvaDoc::OnSolverProperties(const SolverSettings& settings)
     totalTime = settings.totalTime;
     timeStep = settings.timeStep;
     minStep = settings.minStep;
+    runMemory.SetMinStep(settings.minStep);
     if (controller) {
         controller->SetTolerances(settings.absTol, settings.relTol);
         controller->SetMinStep(settings.minStep);

@@ -15,6 +15,7 @@
 #include "support/Log.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -40,8 +41,14 @@ std::vector<double> ReadValues(kinovo::ArchiveReader& reader, const char* what)
     return values;
 }
 
-bool Readable(const std::string& path)
+// A folder, a pipe or a device is no geometry file; checking the kind first also keeps
+// the open from waiting on a pipe.
+bool ReadableRegularFile(const std::string& path)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
     std::ifstream in(path);
     return static_cast<bool>(in);
 }
@@ -145,7 +152,7 @@ void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projec
     }
 
     if (!geometryFile.empty()) {
-        if (!Readable(geometryFile)) {
+        if (!ReadableRegularFile(geometryFile)) {
             geometryPath = geometryFile;
             host.ShowMessage(kinovo::texts::geometryNotFound);
         } else if (!LoadGeometry(geometryFile)) {

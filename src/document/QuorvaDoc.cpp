@@ -2,6 +2,7 @@
 
 #include "document/ControllerRelay.h"
 #include "document/NumberText.h"
+#include "document/RunMemory.h"
 #include "document/SettingsStore.h"
 #include "equations/SimulationDyn.h"
 #include "geometry/SModule.h"
@@ -29,7 +30,9 @@ double RowTime(const SDataSet& dataSet, std::size_t row)
 
 } // namespace
 
-CQuorvaDoc::CQuorvaDoc(DocumentHost& host) : host(host)
+CQuorvaDoc::CQuorvaDoc(DocumentHost& host) : CQuorvaDoc(host, kinovo::RunMemory::Process()) {}
+
+CQuorvaDoc::CQuorvaDoc(DocumentHost& host, kinovo::RunMemory& runMemory) : host(host), runMemory(runMemory)
 {
     numberFormat = kinovo::NumberFormatFor(host.Settings().ReadInt("Settings", "Precision"));
 }
@@ -138,6 +141,7 @@ void CQuorvaDoc::CreateController()
     relay = std::make_unique<kinovo::ControllerRelay>(host);
     controller = std::make_unique<SOdeController>(simulation);
     controller->SetNotifyWindow(relay.get());
+    controller->SetMinStep(runMemory.MinStep());
     controller->StartThread();
 }
 
@@ -187,6 +191,7 @@ void CQuorvaDoc::UnloadSimulation()
     host.ResetVariableCombo();
     if (controller) {
         controller->Kill();
+        runMemory.TakeLastRun(*controller);
         controller.reset();
     }
     relay.reset();

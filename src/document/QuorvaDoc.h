@@ -30,6 +30,7 @@ class SSimulation;
 namespace kinovo {
 class Archive;
 class ControllerRelay;
+class RunMemory;
 }
 
 // What changed, as told to the views.
@@ -85,7 +86,10 @@ enum class FileCommand { LoadSimulation, LoadGeometry, LoadDataset, SaveDataset,
 
 class CQuorvaDoc {
 public:
+    // The minimum step in force and the last run are kept in `runMemory` (the process's
+    // own unless another is given) so that they survive reloads and other projects.
     explicit CQuorvaDoc(DocumentHost& host);
+    CQuorvaDoc(DocumentHost& host, kinovo::RunMemory& runMemory);
     ~CQuorvaDoc();
     CQuorvaDoc(const CQuorvaDoc&) = delete;
     CQuorvaDoc& operator=(const CQuorvaDoc&) = delete;
@@ -261,6 +265,7 @@ private:
     bool LoadGeometryAndUpdate(const std::string& path);
 
     DocumentHost& host;
+    kinovo::RunMemory& runMemory;
     std::vector<DocumentView*> views;
     bool modified = false;
     std::string pathName;

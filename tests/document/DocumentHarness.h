@@ -4,6 +4,7 @@
 
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
+#include "document/RunMemory.h"
 #include "document/WinBuf.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,9 @@ protected:
 
     LogCapture log;
     HeadlessHost host;
-    CQuorvaDoc document{host};
+    // Each test keeps its own minimum step and last run.
+    kinovo::RunMemory runMemory;
+    CQuorvaDoc document{host, runMemory};
     HintRecorder view;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -357,6 +358,37 @@ TEST_F(ProjectFileTest, FailureRowsReportAndKeepWhatCouldBeLoaded)
     EXPECT_EQ(host.messages, std::vector<std::string>{kinovo::texts::unableToLoadGeometry});
     EXPECT_EQ(document.Geometry(), nullptr);
     EXPECT_TRUE(log.HasPrefix(folder.File("mass.geo") + "("));  // the parser's own line
+}
+
+TEST_F(ProjectFileTest, AGeometryPathThatIsNoReadableFileIsNotFound)
+{
+    MakeProject();
+    fs::rename(folder.File("mass.geo"), folder.File("real.geo"));
+    const std::string geometry = folder.File("mass.geo");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool loads;
+    } cases[] = {
+        {"missing", [] {}, false},
+        {"a folder", [&] { fs::create_directory(geometry); }, false},
+        {"a link to a folder", [&] { fs::create_directory_symlink(folder.Path(), geometry); }, false},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(geometry.c_str(), 0600), 0); }, false},
+        {"a link to the file", [&] { fs::create_symlink(folder.File("real.geo"), geometry); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.messages.clear();
+        fs::remove_all(geometry);
+        c.make();
+        ASSERT_TRUE(document.OnOpenDocument(project));
+        EXPECT_TRUE(document.HasSimulation());
+        EXPECT_EQ(document.Geometry() != nullptr, c.loads);
+        EXPECT_EQ(host.messages, c.loads ? std::vector<std::string>{}
+                                         : std::vector<std::string>{kinovo::texts::geometryNotFound});
+        EXPECT_EQ(document.geometryPath, geometry);
+    }
+    fs::remove_all(geometry);
 }
 
 TEST_F(ProjectFileTest, WrongMagicLeavesAnEmptyDocument)

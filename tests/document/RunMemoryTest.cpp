@@ -1,0 +1,151 @@
+// The minimum step in force and the last run outlive the controller that a reload, a
+// Load Simulation or another project replaces.
+
+#include "DocumentHarness.h"
+#include "TestSupport.h"
+
+#include "document/MatFile.h"
+#include "simulation/OdeController.h"
+
+#include <functional>
+
+namespace {
+
+using kinovo::test::DocumentTest;
+using kinovo::test::Fixture;
+using kinovo::test::ScratchFolder;
+
+class RunMemoryTest : public DocumentTest {
+protected:
+    // The ways a document comes to hold a new controller for the oscillator.
+    struct Replacement {
+        const char* name;
+        std::function<bool(RunMemoryTest&)> replace;
+        bool opensProject;  // the project's solver settings then replace the defaults
+    };
+
+    static bool Reload(RunMemoryTest& test) { return test.document.OnReloadSimulation(); }
+    static bool LoadAgain(RunMemoryTest& test) { return test.document.OnLoadSimulation(Fixture("oscillator.dyn")); }
+    static bool OpenProject(RunMemoryTest& test)
+    {
+        const std::string project = test.folder.File("p.qvp");
+        return test.document.OnSaveDocument(project) && test.document.OnOpenDocument(project);
+    }
+
+    std::vector<Replacement> Replacements() const
+    {
+        return {{"Reload Simulation", Reload, false},
+                {"Load Simulation", LoadAgain, false},
+                {"open a project", OpenProject, true}};
+    }
+
+    // Makes the minimum step 0.02 with an output step of 0.01: the guard ends every run.
+    void ForceLargeMinimumStep()
+    {
+        SolverSettings settings = document.CurrentSolverSettings();
+        settings.solverName = "ode23";
+        settings.absTol = 1e-9;
+        settings.relTol = 1e-7;
+        settings.timeStep = 0.01;
+        settings.totalTime = 1.0;
+        settings.minStep = 0.02;
+        document.OnSolverProperties(settings);
+    }
+
+    kinovo::RunMemory::LastRun SavedMatFile()
+    {
+        const std::string path = folder.File("run.mat");
+        EXPECT_TRUE(document.OnSaveMatFile(path));
+        kinovo::RunMemory::LastRun saved;
+        EXPECT_TRUE(kinovo::ReadMatFile(path, saved.times, saved.states, saved.stateCount));
+        return saved;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(RunMemoryTest, TheMinimumStepInForceSurvivesANewController)
+{
+    for (const Replacement& c : Replacements()) {
+        SCOPED_TRACE(c.name);
+        LoadOscillator();
+        ForceLargeMinimumStep();
+        RunToEnd();
+        ASSERT_TRUE(host.SawStepTooSmall());
+        host.ForgetRunNotices();
+
+        ASSERT_TRUE(c.replace(*this));
+        SOdeController& controller = *document.Controller();
+        EXPECT_EQ(controller.MinStep(), 0.02);
+        // A new project shows the default in the dialog, without passing it on.
+        EXPECT_EQ(document.minStep, c.opensProject ? 1e-8 : 0.02);
+        // Solver kind and tolerances start at the controller's defaults (or the project's).
+        EXPECT_EQ(controller.SolverKind(), c.opensProject ? 1 : 0);
+        EXPECT_EQ(controller.AbsTol(), c.opensProject ? 1e-9 : 1e-6);
+        EXPECT_EQ(controller.RelTol(), c.opensProject ? 1e-7 : 1e-6);
+        document.timeStep = 0.01;
+        document.totalTime = 1.0;
+        RunToEnd();
+        EXPECT_TRUE(host.SawStepTooSmall());
+        EXPECT_LT(document.RowCount(), 101);
+        host.ForgetRunNotices();
+
+        // Only the dialog changes it.
+        SolverSettings settings = document.CurrentSolverSettings();
+        settings.minStep = 1e-8;
+        document.OnSolverProperties(settings);
+        ASSERT_TRUE(document.OnReloadSimulation());
+        EXPECT_EQ(document.Controller()->MinStep(), 1e-8);
+        document.OnNewDocument();
+    }
+}
+
+TEST_F(RunMemoryTest, TheLastRunSurvivesANewControllerUntilANewRun)
+{
+    for (const Replacement& c : Replacements()) {
+        SCOPED_TRACE(c.name);
+        LoadOscillator();
+        document.totalTime = 0.5;
+        RunToEnd();
+        const std::vector<double> times = document.Controller()->LastT();
+        const std::vector<double> states = document.Controller()->LastY();
+        ASSERT_EQ(times.size(), 11u);
+
+        ASSERT_TRUE(c.replace(*this));
+        kinovo::RunMemory::LastRun saved = SavedMatFile();
+        EXPECT_EQ(saved.times, times);
+        EXPECT_EQ(saved.states, states);
+        EXPECT_EQ(saved.stateCount, 2u);
+
+        // A run of the new controller replaces it.
+        document.totalTime = 0.2;
+        RunToEnd();
+        saved = SavedMatFile();
+        EXPECT_EQ(saved.times.size(), 5u);
+        EXPECT_EQ(saved.times, document.Controller()->LastT());
+        document.OnNewDocument();
+    }
+}
+
+TEST_F(RunMemoryTest, ALastRunOfAnotherSimulationKeepsItsOwnWidth)
+{
+    ASSERT_TRUE(document.OnLoadSimulation(Fixture("blowup.dyn")));
+    document.totalTime = 0.2;
+    RunToEnd();
+    const std::size_t width = static_cast<std::size_t>(document.Controller()->StateCount());
+    const std::vector<double> states = document.Controller()->LastY();
+    LoadOscillator();
+    const kinovo::RunMemory::LastRun saved = SavedMatFile();
+    EXPECT_EQ(saved.stateCount, width);
+    EXPECT_EQ(saved.states, states);
+}
+
+TEST_F(RunMemoryTest, BeforeAnyRunTheLastRunIsEmpty)
+{
+    LoadOscillator();
+    const kinovo::RunMemory::LastRun saved = SavedMatFile();
+    EXPECT_TRUE(saved.times.empty());
+    EXPECT_TRUE(saved.states.empty());
+}
+
+} // namespace
