@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <ostream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace kinovo::cli {
@@ -21,6 +24,38 @@ namespace {
 void Print(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// A stream onto standard output itself, past the std::cout that carries the log.
+class StandardOutputBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) {
+            return traits_type::not_eof(c);
+        }
+        return std::fputc(c, stdout) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(count), stdout));
+    }
+    int sync() override { return std::fflush(stdout) == 0 ? 0 : -1; }
+};
+
+// Writes an output file through `write`; the name "-" writes to standard output instead.
+bool WriteOutput(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error)
+{
+    if (path != standardOutputName) {
+        return WriteFileAtomically(path, write, error);
+    }
+    StandardOutputBuffer buffer;
+    std::ostream out(&buffer);
+    const bool written = write(out) && out.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!written) {
+        error = "standard output could not be written";
+    }
+    return written;
 }
 
 } // namespace
@@ -286,8 +321,8 @@ private:
         if (options.tree) {
             PrintTree();
         }
-        if (!paths.qvd.empty() && !document.OnSaveDataset(paths.qvd)) {
-            ok = Fail("cannot write the dataset file '" + paths.qvd + "'");
+        if (!paths.qvd.empty() && !WriteDataset()) {
+            ok = false;
         }
         if (!paths.mat.empty() && !document.OnSaveMatFile(paths.mat)) {
             ok = Fail("cannot write the MAT file '" + paths.mat + "'");
@@ -319,6 +354,24 @@ private:
         Print(text);
     }
 
+    bool WriteDataset()
+    {
+        if (paths.qvd != standardOutputName) {
+            return document.OnSaveDataset(paths.qvd) || Fail("cannot write the dataset file '" + paths.qvd + "'");
+        }
+        if (!document.HasSimulation()) {
+            return Fail("--qvd: no simulation is loaded");
+        }
+        const SSimulation& simulation = *document.Simulation();
+        const SDataSet& dataSet = *document.CurrentDataSet();
+        std::string error;
+        if (!WriteOutput(
+                paths.qvd, [&](std::ostream& out) { return simulation.WriteDataSet(out, dataSet); }, error)) {
+            return Fail("cannot write the dataset: " + error);
+        }
+        return true;
+    }
+
     bool WriteCsv()
     {
         if (!document.HasSimulation()) {
@@ -327,7 +380,7 @@ private:
         SSimulation& simulation = *document.Simulation();
         const SDataSet& dataSet = *document.CurrentDataSet();
         std::string error;
-        const bool written = WriteFileAtomically(
+        const bool written = WriteOutput(
             paths.csv,
             [&](std::ostream& out) {
                 WriteCsvTo(out, simulation, dataSet);

@@ -63,10 +63,27 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
         }
     }
     for (const std::string* path : {&options.csv, &options.mat, &options.qvd, &options.summary}) {
-        if (*path == "-") {
+        if (*path == standardOutputName) {
             error = "a sweep writes no file to standard output ('-')";
             return false;
         }
+    }
+    return true;
+}
+
+// "-" names standard output for the text outputs; the binary files need a real file, and
+// standard output can carry only one of the texts.
+bool CheckStandardOutputUse(const RunnerOptions& options, std::string& error)
+{
+    for (const auto& [option, path] : {std::pair{"--mat", &options.mat}, std::pair{"--save-project", &options.saveProject}}) {
+        if (*path == standardOutputName) {
+            error = std::string("option ") + option + ": this file cannot go to standard output";
+            return false;
+        }
+    }
+    if (options.csv == standardOutputName && options.qvd == standardOutputName) {
+        error = "only one of --csv and --qvd can write to standard output";
+        return false;
     }
     return true;
 }
@@ -92,9 +109,9 @@ const char* UsageText()
            "  --geometry FILE.geo  load a geometry after the simulation\n"
            "  --row N              move the time cursor to row N after the run (default: the last row)\n"
            "  --tree               print the geometry as the model tree shows it, at the time cursor\n"
-           "  --qvd FILE           save the current DataSet as a dataset file\n"
+           "  --qvd FILE           save the current DataSet as a dataset file (- for standard output)\n"
            "  --mat FILE           save the last run as a MAT file (t, y)\n"
-           "  --csv FILE           save the current DataSet as CSV (exact values)\n"
+           "  --csv FILE           save the current DataSet as CSV, exact values (- for standard output)\n"
            "  --outputs            with --csv: add the input signals and animation variables\n"
            "  --save-project FILE.qvp   save the project\n"
            "  --stats              print solver, steps, evaluations, events, rows and run time\n"
@@ -113,6 +130,7 @@ const char* UsageText()
            "  run's index, {NAME} by the value of a swept NAME. The exit status is 1 if any run\n"
            "  failed.\n"
            "  --help               print this text\n"
+           "  --version            print the version\n"
            "\n"
            "Exit status: 0 the run finished (or nothing was run), 1 the run ended by the step-size\n"
            "guard or a solver failure, 2 bad usage or a file that failed to load, parse or write.\n";
@@ -158,6 +176,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
         bool ok = true;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--project") {
             ok = text(options.project);
         } else if (arg == "--solver") {
@@ -271,7 +291,7 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             return std::nullopt;
         }
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return options;
     }
     if (!options.project.empty()) {
@@ -293,7 +313,7 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
         error = "--continue and --no-run exclude each other";
         return std::nullopt;
     }
-    if (!CheckSweepOptions(options, error)) {
+    if (!CheckSweepOptions(options, error) || !CheckStandardOutputUse(options, error)) {
         return std::nullopt;
     }
     return options;

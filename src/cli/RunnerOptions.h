@@ -33,6 +33,7 @@ struct RunnerOptions {
     bool stats = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 
     // Sweeps: the grid of runs, how many run at once, and which part of it runs here.
     std::vector<SweepAxis> sweeps;  // --sweep, in order
@@ -47,9 +48,14 @@ struct RunnerOptions {
     bool IsSweep() const { return !sweeps.empty() || !sweepFile.empty(); }
 };
 
+// The file name that stands for standard output (--csv, --qvd).
+inline constexpr const char* standardOutputName = "-";
+
 // Parses argv[1 ...]; on bad usage returns nothing and sets `error`.
 std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* argv, std::string& error);
 
 const char* UsageText();
+// What a usage error prints after saying what was wrong.
+inline constexpr const char* usageHint = "Try 'kinovo-run --help'.";
 
 } // namespace kinovo::cli

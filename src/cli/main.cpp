@@ -15,11 +15,15 @@ int main(int argc, char** argv)
     std::string error;
     const std::optional<kinovo::cli::RunnerOptions> options = kinovo::cli::ParseRunnerOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "kinovo-run: %s\n\n%s", error.c_str(), kinovo::cli::UsageText());
+        std::fprintf(stderr, "kinovo-run: %s\n%s\n", error.c_str(), kinovo::cli::usageHint);
         return kinovo::cli::ExitBadInput;
     }
     if (options->help) {
         std::fputs(kinovo::cli::UsageText(), stdout);
+        return kinovo::cli::ExitOk;
+    }
+    if (options->version) {
+        std::printf("kinovo-run %s\n", KINOVO_VERSION);
         return kinovo::cli::ExitOk;
     }
     // The program's log stream is standard output; here it is carried to standard error,

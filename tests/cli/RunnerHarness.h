@@ -64,7 +64,13 @@ protected:
     // Runs kinovo-run with `args` in `workingFolder` (the scratch folder by default).
     Outcome Run(const std::vector<std::string>& args, const std::string& workingFolder = "") const
     {
-        const std::string outPath = File(".stdout");
+        return RunWithStdout(args, File(".stdout"), workingFolder);
+    }
+
+    // As Run, with standard output going to `outPath`.
+    Outcome RunWithStdout(const std::vector<std::string>& args, const std::string& outPath,
+                          const std::string& workingFolder = "") const
+    {
         const std::string errPath = File(".stderr");
         const pid_t child = ::fork();
         if (child == 0) {
@@ -86,7 +92,9 @@ protected:
         if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
             outcome.status = WEXITSTATUS(status);
         }
-        outcome.out = ReadFile(outPath);
+        if (fs::is_regular_file(outPath)) {  // not a device such as /dev/full
+            outcome.out = ReadFile(outPath);
+        }
         outcome.err = ReadFile(errPath);
         return outcome;
     }

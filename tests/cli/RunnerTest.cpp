@@ -25,30 +25,94 @@ TEST_F(RunnerTest, HelpPrintsTheUsage)
     EXPECT_NE(outcome.out.find("--save-project"), std::string::npos);
 }
 
-TEST_F(RunnerTest, BadUsageExitsWith2AndTheUsage)
+TEST_F(RunnerTest, VersionPrintsTheProjectVersion)
+{
+    const Outcome outcome = Run({"--version"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, std::string("kinovo-run ") + KINOVO_VERSION + "\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(RunnerTest, BadUsageSaysWhatWasWrongInOneLineAndExitsWith2)
 {
     const std::string model = Fixture("oscillator.dyn");
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--frobnicate", model},
-        {"--solver", "rk4", model},
-        {"--abstol", "tiny", model},
-        {"--dt", "0", model},
-        {"--reltol", "1e-20", model},
-        {"--set", "k", model},
-        {"--set", "k=abc", model},
-        {"--row", "-1", model},
-        {"--outputs", model},
-        {"--continue", "--no-run", model},
-        {model, model},
-        {"--project", "p.qvp", model},
-        {model, "--total"},
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "no SIMULATION given"},
+        {{"--frobnicate", model}, "unknown option --frobnicate"},
+        {{"--solver", "rk4", model}, "unknown solver \"rk4\""},
+        {{"--abstol", "tiny", model}, "\"tiny\" is not a number"},
+        {{"--dt", "0", model}, "option --dt: 0 is out of range"},
+        {{"--reltol", "1e-20", model}, "option --reltol: 1e-20 is out of range"},
+        {{"--set", "k", model}, "--set needs NAME=VALUE"},
+        {{"--set", "k=abc", model}, "the value is not a number"},
+        {{"--row", "-1", model}, "--row needs a row number"},
+        {{"--outputs", model}, "--outputs needs --csv"},
+        {{"--continue", "--no-run", model}, "exclude each other"},
+        {{model, model}, "more than one SIMULATION given"},
+        {{"--project", "p.qvp", model}, "not both"},
+        {{model, "--total"}, "option --total needs a value"},
+        {{"--mat", "-", model}, "option --mat: this file cannot go to standard output"},
+        {{"--save-project", "-", model}, "option --save-project: this file cannot go to standard output"},
+        {{"--csv", "-", "--qvd", "-", model}, "only one of --csv and --qvd can write to standard output"},
     };
-    for (const auto& args : cases) {
-        const Outcome outcome = Run(args);
-        EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(args);
-        EXPECT_TRUE(outcome.ErrHas("Usage: kinovo-run")) << ::testing::PrintToString(args);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.status, 2);
+        const std::vector<std::string> lines = Lines(outcome.err);
+        ASSERT_EQ(lines.size(), 2u) << outcome.err;
+        EXPECT_EQ(lines[0].rfind("kinovo-run: ", 0), 0u);
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1], "Try 'kinovo-run --help'.");
+        EXPECT_EQ(outcome.out, "");
     }
+}
+
+TEST_F(RunnerTest, ADashWritesTheDatasetOrCsvToStandardOutput)
+{
+    const std::string model = Fixture("oscillator.dyn");
+    for (const char* option : {"--csv", "--qvd"}) {
+        SCOPED_TRACE(option);
+        const Outcome toFile = Run({"--total", "0.5", option, "run.out", model});
+        ASSERT_EQ(toFile.status, 0) << toFile.err;
+        const Outcome toStdout = Run({"--total", "0.5", "--quiet", option, "-", model});
+        ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+        EXPECT_EQ(toStdout.out, ReadFile(File("run.out")));
+        EXPECT_FALSE(toStdout.out.empty());
+        EXPECT_FALSE(fs::exists(File("-")));
+        EXPECT_EQ(toStdout.err, "");
+    }
+    // The log stays on standard error, whatever goes to standard output.
+    const Outcome logged = Run({"--total", "0.1", "--csv", "-", model});
+    ASSERT_EQ(logged.status, 0) << logged.err;
+    EXPECT_EQ(Lines(logged.out).front(), "t,x,v");
+    EXPECT_TRUE(logged.ErrHas("Loading Simulation "));
+    EXPECT_EQ(logged.out.find("Loading Simulation"), std::string::npos);
+}
+
+TEST_F(RunnerTest, ADashWithoutASimulationIsRefused)
+{
+    WriteFile("empty.qvp", std::string("\x06QVP1.0\x00\x00\x00\x00\x00\x00", 13));
+    for (const char* option : {"--csv", "--qvd"}) {
+        const Outcome outcome = Run({"--project", "empty.qvp", "--no-run", option, "-"});
+        EXPECT_EQ(outcome.status, 2) << option;
+        EXPECT_TRUE(outcome.ErrHas("no simulation is loaded")) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST_F(RunnerTest, AClosedStandardOutputIsAnError)
+{
+    // /dev/full takes no bytes: the write must fail and say so.
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const Outcome outcome = RunWithStdout({"--total", "0.1", "--csv", "-", Fixture("oscillator.dyn")}, "/dev/full");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.ErrHas("standard output could not be written")) << outcome.err;
 }
 
 TEST_F(RunnerTest, FilesThatFailToLoadExitWith2)
