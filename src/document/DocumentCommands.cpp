@@ -1,6 +1,7 @@
 // The File and Simulation menu commands of the document, and their enabling rules.
 
 #include "document/AtomicFile.h"
+#include "document/LibraryTrust.h"
 #include "document/MatFile.h"
 #include "document/ProjectPaths.h"
 #include "document/QuorvaDoc.h"
@@ -72,6 +73,14 @@ FileDialogSetup CQuorvaDoc::FileDialogFor(FileCommand command) const
 
 // ---- simulation and geometry ------------------------------------------------------------
 
+// A library the user loads himself need not be asked about when a project names it.
+void CQuorvaDoc::RememberIfLibrary(const std::string& path)
+{
+    if (kinovo::IsModelLibrary(path)) {
+        kinovo::RememberLibraryAllowed(path, host.Settings());
+    }
+}
+
 bool CQuorvaDoc::LoadSimulationAsksFirst() const
 {
     return HasSimulation();
@@ -84,6 +93,7 @@ bool CQuorvaDoc::OnLoadSimulation(const std::string& chosenPath)
     UnloadSimulation();
     const bool loaded = LoadSimulation(path, kinovo::FileExtension(path));
     if (loaded) {
+        RememberIfLibrary(path);
         UpdateAllViews(HintSimulationLoaded);
     }
     RememberFolder("SimulationDir", path);
@@ -139,6 +149,7 @@ bool CQuorvaDoc::OnReloadSimulation()
     if (!LoadSimulation(path, extension)) {
         return false;
     }
+    RememberIfLibrary(path);
     UpdateAllViews(HintSimulationLoaded);
     if (hadGeometry) {
         LoadGeometryAndUpdate(geometryFile);

@@ -34,6 +34,16 @@ public:
 
     // A modal message box with an OK button.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Asked before a project loads the compiled model library at `path`, whose native
+    // code would then run: a modal Yes/No question with the text
+    // kinovo::LibraryLoadQuestion(path) (document/LibraryTrust.h); true for Yes. The
+    // document asks only when no answer is remembered for that library and remembers the
+    // answer itself. A host that cannot ask the user says no.
+    virtual bool ConfirmLibraryLoad(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
     // The warning beep.
     virtual void Beep() = 0;
 

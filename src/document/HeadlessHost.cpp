@@ -50,6 +50,12 @@ void HeadlessHost::ShowMessage(const std::string& text)
     messages.push_back(text);
 }
 
+bool HeadlessHost::ConfirmLibraryLoad(const std::string& path)
+{
+    libraryLoadQuestions.push_back(path);
+    return libraryLoadAnswer;
+}
+
 void HeadlessHost::Beep()
 {
     ++beeps;

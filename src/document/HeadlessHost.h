@@ -30,6 +30,8 @@ public:
     void SelectFirstVariableComboItem() override;
     void SetTimePane(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
+    // Answers libraryLoadAnswer (yes unless a test says otherwise) and notes the path.
+    bool ConfirmLibraryLoad(const std::string& path) override;
     void Beep() override;
     SettingsStore& Settings() override { return settings; }
     void BuildScene(SModule* geometry) override;
@@ -68,6 +70,8 @@ public:
     int comboSelection = -1;
     std::string timePane;
     std::vector<std::string> messages;
+    bool libraryLoadAnswer = true;
+    std::vector<std::string> libraryLoadQuestions;  // the paths asked about
     int beeps = 0;
     int sceneBuilds = 0;
     SModule* sceneGeometry = nullptr;

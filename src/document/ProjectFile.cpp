@@ -5,8 +5,16 @@
 //   with a simulation: total time, time step, abs tol, rel tol (float64), solver kind,
 //   parameter count, column count (int32), state and parameters (int32 count + float64s),
 //   the DataSet list (int32 count + records).
+//
+// What follows the speed is the run part. When the document cannot use it (the
+// simulation did not load, the user declined to run its library, or the counts do not
+// fit), it keeps the part as read and writes it back unchanged, so that a project saved
+// meanwhile still holds every DataSet. A file that ends after the speed although it names
+// a simulation (saved while the simulation was not loaded) opens with the simulation's
+// initial values.
 
 #include "document/AtomicFile.h"
+#include "document/LibraryTrust.h"
 #include "document/ProjectPaths.h"
 #include "document/QuorvaDoc.h"
 #include "simulation/Archive.h"
@@ -14,6 +22,7 @@
 #include "simulation/Simulation.h"
 #include "support/Log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +62,35 @@ bool ReadableRegularFile(const std::string& path)
     return static_cast<bool>(in);
 }
 
+// The number of DataSets in a stored run part (fields 5 to 14), 0 when it does not read.
+int StoredDataSetCount(const std::vector<unsigned char>& runPart)
+{
+    try {
+        kinovo::ArchiveReader reader(runPart.data(), runPart.size());
+        for (int i = 0; i < 4; ++i) {
+            reader.ReadFloat64();  // total time, time step, tolerances
+        }
+        for (int i = 0; i < 3; ++i) {
+            reader.ReadInt32();  // solver kind, parameter and column count
+        }
+        ReadValues(reader, "state count");
+        ReadValues(reader, "parameter count");
+        return std::max(reader.ReadInt32(), 0);
+    } catch (const kinovo::ArchiveError&) {
+        return 0;
+    }
+}
+
+bool SameFile(const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(first, second, error)) {
+        return true;
+    }
+    return !first.empty() && std::filesystem::absolute(first, error).lexically_normal() ==
+                                 std::filesystem::absolute(second, error).lexically_normal();
+}
+
 } // namespace
 
 void CQuorvaDoc::Serialize(kinovo::Archive& archive, const std::string& projectFolder)
@@ -71,6 +109,10 @@ void CQuorvaDoc::WriteProject(kinovo::Archive& archive, const std::string& proje
     writer.WriteString(kinovo::RelativeToFolder(simulationPath, projectFolder));
     writer.WriteString(kinovo::RelativeToFolder(geometryPath, projectFolder));
     writer.WriteInt32(clock.Speed());
+    if (WritesBackUnusedRunPart()) {
+        writer.WriteBytes(unusedRunPart->bytes.data(), unusedRunPart->bytes.size());
+        return;
+    }
     if (!simulation) {
         return;
     }
@@ -84,6 +126,34 @@ void CQuorvaDoc::WriteProject(kinovo::Archive& archive, const std::string& proje
     WriteValues(writer, simulation->state);
     WriteValues(writer, simulation->params);
     kinovo::SerializeDataSetList(archive, simulation->dataSets);
+}
+
+bool CQuorvaDoc::WritesBackUnusedRunPart() const
+{
+    if (!unusedRunPart || simulationPath != unusedRunPart->simulationPath) {
+        return false;
+    }
+    // A simulation that was loaded all the same may have rows of its own, which the
+    // stored part would replace.
+    return !simulation || std::none_of(simulation->dataSets.begin(), simulation->dataSets.end(),
+                                       [](const auto& dataSet) { return !dataSet->rows.empty(); });
+}
+
+int CQuorvaDoc::UnusedStoredDataSets() const
+{
+    return unusedRunPart ? unusedRunPart->dataSetCount : 0;
+}
+
+bool CQuorvaDoc::SaveAsksFirst(const std::string& path) const
+{
+    // Saving elsewhere leaves the project file with its DataSets as it is.
+    return UnusedStoredDataSets() > 0 && !WritesBackUnusedRunPart() && SameFile(path, pathName);
+}
+
+std::string CQuorvaDoc::SaveQuestion() const
+{
+    return kinovo::texts::dropsDataSetsBefore + std::to_string(UnusedStoredDataSets()) +
+           kinovo::texts::dropsDataSetsAfter;
 }
 
 void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projectFolder)
@@ -104,11 +174,41 @@ void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projec
         geometryPath = kinovo::ResolveInFolder(geometryPath, projectFolder);
     }
     const std::string geometryFile = geometryPath;
-    if (!LoadSimulation(simulationPath, kinovo::FileExtension(simulationPath))) {
-        host.ShowMessage(kinovo::texts::unableToLoadSimulation);
+    const std::uint64_t runPartStart = reader.Offset();
+    if (!LoadProjectSimulation()) {
+        KeepUnusedRunPart(reader, runPartStart);
         return;
     }
+    // A project saved while its simulation could not be loaded ends here; it opens with
+    // the simulation's own initial values.
+    if (reader.Remaining() > 0 && !ReadRunPart(archive)) {
+        host.ShowMessage(kinovo::texts::countMismatch);
+        KeepUnusedRunPart(reader, runPartStart);
+    }
+    if (!geometryFile.empty()) {
+        LoadProjectGeometry(geometryFile);
+    }
+    UpdateVariables();
+}
 
+bool CQuorvaDoc::LoadProjectSimulation()
+{
+    if (kinovo::IsModelLibrary(simulationPath) && !kinovo::MayProjectLoadLibrary(simulationPath, host)) {
+        kinovo::LogLine("The compiled model library was not loaded: " + simulationPath);
+        return false;
+    }
+    if (!LoadSimulation(simulationPath, kinovo::FileExtension(simulationPath))) {
+        host.ShowMessage(kinovo::texts::unableToLoadSimulation);
+        return false;
+    }
+    return true;
+}
+
+// Fields 5 to 14; false when the counts do not fit the simulation (the simulation then
+// keeps its initial values and its one empty DataSet).
+bool CQuorvaDoc::ReadRunPart(kinovo::Archive& archive)
+{
+    kinovo::ArchiveReader& reader = archive.Reader();
     totalTime = reader.ReadFloat64();
     timeStep = reader.ReadFloat64();
     const double absTol = reader.ReadFloat64();
@@ -123,43 +223,51 @@ void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projec
     const std::int32_t columnCount = reader.ReadInt32();
     const auto expectedParams = static_cast<std::int32_t>(simulation->paramNames.size());
     const auto expectedColumns = static_cast<std::int32_t>(simulation->stateNames.size());
-    bool matches = paramCount == expectedParams && columnCount == expectedColumns;
-    if (matches) {
-        // Everything is read and checked before any of it replaces the simulation's
-        // values, so that a record that does not fit leaves the initial values.
-        std::vector<double> state = ReadValues(reader, "state count");
-        std::vector<double> params = ReadValues(reader, "parameter count");
-        kinovo::DataSetList dataSets;
-        kinovo::SerializeDataSetList(archive, dataSets);
-        matches = state.size() == static_cast<std::size_t>(expectedColumns) &&
-                  params.size() == static_cast<std::size_t>(expectedParams);
-        for (const auto& dataSet : dataSets) {
-            matches = matches && dataSet->columnCount == expectedColumns &&
-                      dataSet->params.size() == static_cast<std::size_t>(expectedParams);
-        }
-        if (matches) {
-            simulation->state = std::move(state);
-            simulation->params = std::move(params);
-            simulation->dataSets = std::move(dataSets);
-            if (simulation->dataSets.empty()) {
-                simulation->dataSets.push_back(std::make_unique<SDataSet>(expectedParams, expectedColumns));
-            }
-            SetCurrentDataSet(0);
-        }
+    if (paramCount != expectedParams || columnCount != expectedColumns) {
+        return false;
     }
-    if (!matches) {
-        host.ShowMessage(kinovo::texts::countMismatch);
+    // Everything is read and checked before any of it replaces the simulation's values,
+    // so that a record that does not fit leaves the initial values.
+    std::vector<double> state = ReadValues(reader, "state count");
+    std::vector<double> params = ReadValues(reader, "parameter count");
+    kinovo::DataSetList dataSets;
+    kinovo::SerializeDataSetList(archive, dataSets);
+    bool fits = state.size() == static_cast<std::size_t>(expectedColumns) &&
+                params.size() == static_cast<std::size_t>(expectedParams);
+    for (const auto& dataSet : dataSets) {
+        fits = fits && dataSet->columnCount == expectedColumns &&
+               dataSet->params.size() == static_cast<std::size_t>(expectedParams);
     }
+    if (!fits) {
+        return false;
+    }
+    simulation->state = std::move(state);
+    simulation->params = std::move(params);
+    simulation->dataSets = std::move(dataSets);
+    if (simulation->dataSets.empty()) {
+        simulation->dataSets.push_back(std::make_unique<SDataSet>(expectedParams, expectedColumns));
+    }
+    SetCurrentDataSet(0);
+    return true;
+}
 
-    if (!geometryFile.empty()) {
-        if (!ReadableRegularFile(geometryFile)) {
-            geometryPath = geometryFile;
-            host.ShowMessage(kinovo::texts::geometryNotFound);
-        } else if (!LoadGeometry(geometryFile)) {
-            host.ShowMessage(kinovo::texts::unableToLoadGeometry);
-        }
+void CQuorvaDoc::KeepUnusedRunPart(kinovo::ArchiveReader& reader, std::uint64_t start)
+{
+    UnusedRunPart part;
+    part.simulationPath = simulationPath;
+    part.bytes = reader.BytesFrom(start);
+    part.dataSetCount = StoredDataSetCount(part.bytes);
+    unusedRunPart = std::move(part);
+}
+
+void CQuorvaDoc::LoadProjectGeometry(const std::string& path)
+{
+    if (!ReadableRegularFile(path)) {
+        geometryPath = path;
+        host.ShowMessage(kinovo::texts::geometryNotFound);
+    } else if (!LoadGeometry(path)) {
+        host.ShowMessage(kinovo::texts::unableToLoadGeometry);
     }
-    UpdateVariables();
 }
 
 bool CQuorvaDoc::OnOpenDocument(const std::string& path)
@@ -188,8 +296,12 @@ bool CQuorvaDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
-bool CQuorvaDoc::OnSaveDocument(const std::string& path)
+bool CQuorvaDoc::OnSaveDocument(const std::string& path, bool dropConfirmed)
 {
+    if (SaveAsksFirst(path) && !dropConfirmed) {
+        return false;
+    }
+    const bool keepsUnusedPart = WritesBackUnusedRunPart();
     const std::string folder = kinovo::ProjectFolder(path);
     std::string error;
     const bool saved = kinovo::WriteFileAtomically(
@@ -204,6 +316,9 @@ bool CQuorvaDoc::OnSaveDocument(const std::string& path)
     if (!saved) {
         host.ShowMessage("Unable to save the project '" + path + "': " + error);
         return false;
+    }
+    if (!keepsUnusedPart) {
+        unusedRunPart.reset();
     }
     pathName = path;
     modified = false;

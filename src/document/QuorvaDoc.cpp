@@ -577,6 +577,7 @@ void CQuorvaDoc::DeleteContents()
     ResetToDefaults();
     simulationPath.clear();
     geometryPath.clear();
+    unusedRunPart.reset();
     modified = false;
     kinovo::LogWrite("\f");
 }

@@ -16,7 +16,9 @@
 #include "document/PlaybackClock.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ class SSimulation;
 
 namespace kinovo {
 class Archive;
+class ArchiveReader;
 class ControllerRelay;
 class RunMemory;
 }
@@ -142,8 +145,17 @@ public:
     // is truncated or corrupt, and the document is then empty.
     bool OnOpenDocument(const std::string& path);
     // Writes the project file through a temporary file; false (with a message) when it
-    // could not be written, and the previous file is then as it was.
-    bool OnSaveDocument(const std::string& path);
+    // could not be written, and the previous file is then as it was. False without
+    // writing when SaveAsksFirst(path) and the loss was not confirmed.
+    bool OnSaveDocument(const std::string& path, bool dropConfirmed = false);
+    // A project whose simulation did not load (or did not fit its stored DataSets) keeps
+    // the stored part it could not use and writes it back unchanged, as long as the
+    // simulation path is the same and the document holds no rows of its own. Otherwise
+    // saving over the project drops that part: the window asks SaveQuestion() first.
+    bool SaveAsksFirst(const std::string& path) const;
+    std::string SaveQuestion() const;
+    // How many stored DataSets the document keeps without using them.
+    int UnusedStoredDataSets() const;
     void OnCloseDocument();
     // The project file itself, in either direction. Reading needs the project's folder
     // to resolve relative paths; it throws kinovo::ArchiveError on bad input.
@@ -259,9 +271,15 @@ private:
     void FillVariableCombo();
     void ResetToDefaults();
     void ReadProject(kinovo::Archive& archive, const std::string& projectFolder);
+    bool ReadRunPart(kinovo::Archive& archive);
+    void KeepUnusedRunPart(kinovo::ArchiveReader& reader, std::uint64_t start);
+    bool LoadProjectSimulation();
+    void LoadProjectGeometry(const std::string& path);
     void WriteProject(kinovo::Archive& archive, const std::string& projectFolder) const;
+    bool WritesBackUnusedRunPart() const;
     void RememberFolder(const char* setting, const std::string& path);
     bool LoadSimulationByExtension(const std::string& path);
+    void RememberIfLibrary(const std::string& path);
     bool LoadGeometryAndUpdate(const std::string& path);
 
     DocumentHost& host;
@@ -280,6 +298,15 @@ private:
     bool hasVariableTable = false;
     std::unique_ptr<SModule> geometry;
     PlaybackClock clock;
+
+    // The part of the project file after the playback speed (run settings, counts, state,
+    // parameters, DataSets), as read, when the document could not use it.
+    struct UnusedRunPart {
+        std::string simulationPath;  // the simulation it belongs to
+        std::vector<unsigned char> bytes;
+        int dataSetCount = 0;
+    };
+    std::optional<UnusedRunPart> unusedRunPart;
 };
 
 // The texts of the document's questions and messages.
@@ -301,4 +328,7 @@ inline constexpr const char* countMismatch =
     "Error: Parameter and/or State count mismatch. Unable to load DataSets from project file.";
 inline constexpr const char* geometryNotFound = "Error: Geometry file not found!";
 inline constexpr const char* unableToLoadGeometry = "Error: Unable to load geometry file!";
+// The question before a save that drops stored DataSets, around their count.
+inline constexpr const char* dropsDataSetsBefore = "The simulation of this project could not be loaded; saving now drops its ";
+inline constexpr const char* dropsDataSetsAfter = " DataSets. Save anyway?";
 } // namespace kinovo::texts

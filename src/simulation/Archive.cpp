@@ -68,6 +68,7 @@ ArchiveReader::ArchiveReader(std::istream& input)
     std::uint64_t rest = 0;
     if (MeasureRest(input, rest)) {
         stream = &input;
+        streamStart = static_cast<std::streamoff>(input.tellg());
         size = rest;
         return;
     }
@@ -93,6 +94,27 @@ void ArchiveReader::Take(void* destination, std::size_t count, std::string_view 
         std::memcpy(destination, buffer + offset, count);
     }
     offset += count;
+}
+
+std::vector<unsigned char> ArchiveReader::BytesFrom(std::uint64_t start)
+{
+    if (start > size)
+        throw ArchiveError("Archive has no byte " + std::to_string(start) + " (it holds " + std::to_string(size) + ")");
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size - start));
+    if (!stream) {
+        if (!bytes.empty())
+            std::memcpy(bytes.data(), buffer + start, bytes.size());
+        return bytes;
+    }
+    const std::istream::pos_type here = stream->tellg();
+    stream->seekg(streamStart + static_cast<std::streamoff>(start));
+    stream->read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const bool complete = static_cast<std::size_t>(stream->gcount()) == bytes.size();
+    stream->clear();
+    stream->seekg(here);
+    if (!complete)
+        throw ArchiveError("Archive read failed: the bytes from" + Where(start));
+    return bytes;
 }
 
 void ArchiveReader::ReadBytes(void* destination, std::size_t count)

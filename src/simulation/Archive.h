@@ -54,11 +54,16 @@ public:
     std::uint64_t Remaining() const { return size - offset; }
     std::uint64_t Offset() const { return offset; }
 
+    // A copy of the bytes from `start` (an offset already read or not) to the end; the
+    // read position stays where it is. For keeping a part of a file as it was read.
+    std::vector<unsigned char> BytesFrom(std::uint64_t start);
+
 private:
     void Take(void* destination, std::size_t count, std::string_view what);
 
     const unsigned char* buffer = nullptr;
     std::istream* stream = nullptr;
+    std::streamoff streamStart = 0;  // where offset 0 lies in a seekable stream
     std::vector<unsigned char> slurped; // a non-seekable stream's content
     std::uint64_t size = 0;
     std::uint64_t offset = 0;

@@ -407,8 +407,14 @@ TEST_F(ProjectFileTest, EveryTruncationFailsWithAnEmptyDocument)
 {
     MakeProject();
     const std::string saved = ReadWholeFile(project);
+    // Cut right after the playback speed, the file is the one saved while the simulation
+    // could not be loaded: a whole project (see TheWriterNeverMakesAFileTheReaderRefuses).
+    const std::size_t withoutRunPart = 7 + 17 + 11 + 4;
     // Cut at a spread of places (every place in the header, then a stride through the rows).
     for (std::size_t length = 0; length < saved.size(); length += length < 200 ? 1 : 97) {
+        if (length == withoutRunPart) {
+            continue;
+        }
         SCOPED_TRACE(length);
         host.messages.clear();
         WriteWholeFile(project, saved.substr(0, length));

@@ -240,6 +240,25 @@ TEST_P(ArchiveReading, CountsAreCheckedAgainstTheBytesLeft)
     }
 }
 
+TEST_P(ArchiveReading, BytesFromCopiesTheRestWithoutMovingOn)
+{
+    const std::string bytes = Written([](ArchiveWriter& w) {
+        w.WriteInt32(7);
+        w.WriteString("kept");
+        w.WriteInt32(9);
+    });
+    ArchiveSource source = Open(bytes);
+    ArchiveReader& reader = source.Reader();
+    EXPECT_EQ(reader.ReadInt32(), 7);
+    const std::uint64_t start = reader.Offset();
+    EXPECT_EQ(reader.ReadString(), "kept");
+    const std::vector<unsigned char> rest = reader.BytesFrom(start);
+    EXPECT_EQ(std::string(rest.begin(), rest.end()), bytes.substr(4));
+    EXPECT_EQ(reader.ReadInt32(), 9);  // reading goes on where it was
+    EXPECT_TRUE(reader.BytesFrom(bytes.size()).empty());
+    EXPECT_THROW(reader.BytesFrom(bytes.size() + 1), ArchiveError);
+}
+
 TEST(Archive, DirectionIsFixed)
 {
     std::ostringstream out;
