@@ -1,6 +1,7 @@
 // The project reader fed arbitrary bytes. A small equation-file simulation and a geometry
 // wait on disk beside the project, as "./model.dyn" and "./model.geo", so that inputs that
 // get past the header load them and go on into the state, parameter and DataSet fields.
+// Whatever was read is written again, and the reader must take what the writer made.
 
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -50,6 +52,26 @@ void WriteText(const std::string& path, const char* text)
     std::ofstream(path) << text;
 }
 
+// Writes the project as the document holds it and reads that back; the reader must never
+// refuse a file of the writer's.
+void RereadWhatWasWritten(CQuorvaDoc& document)
+{
+    std::ostringstream out;
+    kinovo::ArchiveWriter writer(out);
+    kinovo::Archive storing(writer);
+    document.Serialize(storing, setup->folder);
+    const std::string written = out.str();
+    document.DeleteContents();
+    try {
+        kinovo::ArchiveReader reader(written.data(), written.size());
+        kinovo::Archive loading(reader);
+        document.Serialize(loading, setup->folder);
+    } catch (const kinovo::ArchiveError& refusal) {
+        std::cerr << "the reader refused a project of the writer's: " << refusal.what() << "\n";
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -76,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kinovo::ArchiveReader reader(data, size);
         kinovo::Archive archive(reader);
         document.Serialize(archive, setup->folder);
+        RereadWhatWasWritten(document);
     } catch (const kinovo::ArchiveError&) {
         document.DeleteContents();
     }

@@ -46,10 +46,14 @@ std::string LibraryLoadQuestion(const std::string& path)
     return "This project runs the compiled model library '" + path + "'. Load it?";
 }
 
+bool IsModelLibraryExtension(const std::string& extension)
+{
+    return extension == "so" || extension == "dll";
+}
+
 bool IsModelLibrary(const std::string& path)
 {
-    const std::string extension = FileExtension(path);
-    return extension == "so" || extension == "dll";
+    return IsModelLibraryExtension(FileExtension(path));
 }
 
 bool MayProjectLoadLibrary(const std::string& path, DocumentHost& host)

@@ -20,7 +20,9 @@ inline constexpr const char* libraryAnswersSection = "ModelLibraries";
 // "This project runs the compiled model library '<path>'. Load it?"
 std::string LibraryLoadQuestion(const std::string& path);
 
-// True for the file kinds whose loading runs native code ("so", "dll").
+// True for the file kinds whose loading runs native code: the extensions "so" and "dll"
+// (compared case-sensitively, as the simulation kinds are chosen).
+bool IsModelLibraryExtension(const std::string& extension);
 bool IsModelLibrary(const std::string& path);
 
 // True when the project may load the model library at `path`: the remembered answer for

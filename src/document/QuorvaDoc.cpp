@@ -1,6 +1,7 @@
 #include "document/QuorvaDoc.h"
 
 #include "document/ControllerRelay.h"
+#include "document/LibraryTrust.h"
 #include "document/NumberText.h"
 #include "document/RunMemory.h"
 #include "document/SettingsStore.h"
@@ -91,7 +92,7 @@ bool CQuorvaDoc::ControllerIdle() const
 bool CQuorvaDoc::LoadSimulation(const std::string& path, const std::string& extension)
 {
     std::shared_ptr<SSimulation> created;
-    if (extension == "dll" || extension == "so") {
+    if (kinovo::IsModelLibraryExtension(extension)) {
         created = std::make_shared<SSimulationDLL>();
     } else if (extension == "dyn") {
         created = std::make_shared<SSimulationDyn>();
