@@ -62,7 +62,7 @@ bool ReadableRegularFile(const std::string& path)
     return static_cast<bool>(in);
 }
 
-// The number of DataSets in a stored run part (fields 5 to 14), 0 when it does not read.
+// The number of DataSets in a stored run part, 0 when it does not read.
 int StoredDataSetCount(const std::vector<unsigned char>& runPart)
 {
     try {
@@ -87,7 +87,7 @@ bool SameFile(const std::string& first, const std::string& second)
     if (std::filesystem::equivalent(first, second, error)) {
         return true;
     }
-    return !first.empty() && std::filesystem::absolute(first, error).lexically_normal() ==
+    return !first.empty() && !second.empty() && std::filesystem::absolute(first, error).lexically_normal() ==
                                  std::filesystem::absolute(second, error).lexically_normal();
 }
 
@@ -204,7 +204,7 @@ bool CQuorvaDoc::LoadProjectSimulation()
     return true;
 }
 
-// Fields 5 to 14; false when the counts do not fit the simulation (the simulation then
+// The run part; false when the counts do not fit the simulation (the simulation then
 // keeps its initial values and its one empty DataSet).
 bool CQuorvaDoc::ReadRunPart(kinovo::Archive& archive)
 {

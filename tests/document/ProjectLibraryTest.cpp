@@ -186,8 +186,11 @@ TEST_F(ProjectLibraryTest, TheKeptPartIsWrittenBackByteForByte)
     fs::create_directory(folder.File("sub"));
     ASSERT_TRUE(document.OnSaveDocument(folder.File("sub/q.qvp")));
     const std::string moved = ReadWholeFile(folder.File("sub/q.qvp"));
-    EXPECT_NE(moved.find("../model.so"), std::string::npos);
-    EXPECT_EQ(moved.substr(moved.size() - (savedBytes.size() - 21 - 4)), savedBytes.substr(21 + 4));
+    // magic (7), the simulation path (1 + 10 or 1 + 11), no geometry (1), speed (4)
+    const std::size_t headerHere = 7 + 11 + 1 + 4;
+    const std::size_t headerThere = 7 + 12 + 1 + 4;
+    EXPECT_EQ(moved.substr(7, 12), "\x0b../model.so");
+    EXPECT_EQ(moved.substr(headerThere), savedBytes.substr(headerHere));
 }
 
 TEST_F(ProjectLibraryTest, NewRowsOrAnotherSimulationMakeSaveAskBeforeDroppingTheStoredPart)
