@@ -4,6 +4,7 @@
 #include "document/ModelTree.h"
 #include "document/NumberText.h"
 #include "document/QuorvaDoc.h"
+#include "document/RunMemory.h"
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 #include "simulation/SimulationDLL.h"
@@ -63,7 +64,7 @@ bool WriteOutput(const std::string& path, const std::function<bool(std::ostream&
 class Batch {
 public:
     Batch(const RunnerOptions& options, ConsoleSink& sink)
-        : options(options), sink(sink), host(sink), document(host),
+        : options(options), sink(sink), host(sink), document(host, runMemory),
           paths{options.qvd, options.mat, options.csv}
     {
     }
@@ -455,6 +456,9 @@ private:
     const RunnerOptions& options;
     ConsoleSink& sink;
     RunnerHost host;
+    // The sessions of a sweep run side by side in threads: each keeps its own minimum
+    // step and last run rather than the process's.
+    RunMemory runMemory;
     CQuorvaDoc document;
     double runSeconds = 0.0;
     OutputPaths paths;
