@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SModule;
 class SettingsStore;
@@ -44,6 +45,12 @@ public:
         (void)path;
         return false;
     }
+    // A question with Yes and No; true for Yes. A host that cannot ask says no.
+    virtual bool AskYesNo(const std::string& text)
+    {
+        (void)text;
+        return false;
+    }
     // The warning beep.
     virtual void Beep() = 0;
 
@@ -56,6 +63,11 @@ public:
 
     // Starts the user's text editor on `path` without waiting for it.
     virtual void StartEditor(const std::string& path) = 0;
+
+    // The files to watch for changes on disk (the loaded simulation and geometry; empty:
+    // none). When one changes the host calls the document's OnFileChanged on the GUI
+    // thread, also after an editor replaced the file by renaming another onto it.
+    virtual void WatchFiles(const std::vector<std::string>& paths) { (void)paths; }
 
     // The system's millisecond clock.
     virtual std::uint32_t MillisecondClock() = 0;

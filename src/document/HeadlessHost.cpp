@@ -56,6 +56,12 @@ bool HeadlessHost::ConfirmLibraryLoad(const std::string& path)
     return libraryLoadAnswer;
 }
 
+bool HeadlessHost::AskYesNo(const std::string& text)
+{
+    yesNoQuestions.push_back(text);
+    return yesNoAnswer;
+}
+
 void HeadlessHost::Beep()
 {
     ++beeps;

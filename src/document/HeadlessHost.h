@@ -32,6 +32,9 @@ public:
     void ShowMessage(const std::string& text) override;
     // Answers libraryLoadAnswer (yes unless a test says otherwise) and notes the path.
     bool ConfirmLibraryLoad(const std::string& path) override;
+    // Answers yesNoAnswer and notes the question.
+    bool AskYesNo(const std::string& text) override;
+    void WatchFiles(const std::vector<std::string>& paths) override { watchedFiles = paths; }
     void Beep() override;
     SettingsStore& Settings() override { return settings; }
     void BuildScene(SModule* geometry) override;
@@ -72,6 +75,9 @@ public:
     std::vector<std::string> messages;
     bool libraryLoadAnswer = true;
     std::vector<std::string> libraryLoadQuestions;  // the paths asked about
+    bool yesNoAnswer = false;
+    std::vector<std::string> yesNoQuestions;
+    std::vector<std::string> watchedFiles;
     int beeps = 0;
     int sceneBuilds = 0;
     SModule* sceneGeometry = nullptr;

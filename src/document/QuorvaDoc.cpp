@@ -111,6 +111,7 @@ bool CQuorvaDoc::LoadSimulation(const std::string& path, const std::string& exte
     CreateController();
     simulationPath = path;
     FillVariableCombo();
+    WatchLoadedFiles();
     return true;
 }
 
@@ -166,14 +167,32 @@ bool CQuorvaDoc::LoadGeometry(const std::string& path)
         return false;
     }
     kinovo::LogLine("Loading Geometry " + path);
-    std::ifstream in(path);
-    std::unique_ptr<SModule> parsed;
-    SParser parser(in, path);
-    if (parser.Parse(parsed, *numberHandler) != 0 || !parsed) {
+    std::unique_ptr<SModule> parsed = ParseGeometry(path);
+    if (!parsed) {
         host.Beep();
         geometryPath = path;
         UnloadGeometry();
         return false;
+    }
+    InstallGeometry(std::move(parsed), path);
+    return true;
+}
+
+std::unique_ptr<SModule> CQuorvaDoc::ParseGeometry(const std::string& path)
+{
+    std::ifstream in(path);
+    std::unique_ptr<SModule> parsed;
+    SParser parser(in, path);
+    if (parser.Parse(parsed, *numberHandler) != 0) {
+        parsed.reset();
+    }
+    return parsed;
+}
+
+void CQuorvaDoc::InstallGeometry(std::unique_ptr<SModule> parsed, const std::string& path)
+{
+    if (geometry) {
+        host.BuildScene(nullptr);  // the scene refers to the old model's values
     }
     geometry = std::move(parsed);
     geometryPath = path;
@@ -182,7 +201,7 @@ bool CQuorvaDoc::LoadGeometry(const std::string& path)
     host.SetSceneFrustum(SettingAsNumber(settings.ReadText("GLSettings", "front")),
                          SettingAsNumber(settings.ReadText("GLSettings", "back")),
                          SettingAsNumber(settings.ReadText("GLSettings", "fieldofview")));
-    return true;
+    WatchLoadedFiles();
 }
 
 void CQuorvaDoc::UnloadSimulation()
@@ -201,6 +220,8 @@ void CQuorvaDoc::UnloadSimulation()
         simulation.reset();
         UpdateAllViews(HintSimulationUnloaded);
     }
+    pendingFileChanges.clear();
+    WatchLoadedFiles();
 }
 
 void CQuorvaDoc::UnloadGeometry()
@@ -211,6 +232,7 @@ void CQuorvaDoc::UnloadGeometry()
         host.BuildScene(nullptr);
         geometry.reset();
         UpdateAllViews(HintGeometryUnloaded);
+        WatchLoadedFiles();
     }
 }
 
@@ -445,6 +467,14 @@ void CQuorvaDoc::OnRunNotice(RunNotice notice)
         OnRunEnded();
         kinovo::LogLine(kinovo::texts::stepTooSmall);
         break;
+    }
+    // Every run ends with RunFinished: files that changed meanwhile are taken in now.
+    if (notice == RunNotice::RunFinished) {
+        std::vector<std::string> changes;
+        changes.swap(pendingFileChanges);
+        for (const std::string& path : changes) {
+            OnFileChanged(path);
+        }
     }
 }
 

@@ -161,6 +161,14 @@ public:
     // to resolve relative paths; it throws kinovo::ArchiveError on bad input.
     void Serialize(kinovo::Archive& archive, const std::string& projectFolder);
 
+    // ---- files changed on disk --------------------------------------------------------
+    // The host watches the loaded simulation and geometry files and calls this when one
+    // has changed. A geometry is read again at once; an equation file is read first and
+    // replaces the loaded simulation when it reads, asking first if that drops runs; a
+    // changed model library is only reloaded when the user says so. The previous model
+    // stays whenever the new file does not read. A change during a run waits for its end.
+    void OnFileChanged(const std::string& path);
+
     // ---- playback commands (Animation menu) -----------------------------------------
     void OnPlay();
     void OnStopPlayback();
@@ -264,6 +272,14 @@ public:
 
 private:
     void CreateVariableTable();
+    void WatchLoadedFiles();
+    void ApplyFileChange(const std::string& path);
+    void ReloadChangedGeometry();
+    void ReloadChangedSimulation();
+    // The number of DataSets that hold rows.
+    int DataSetsWithRows() const;
+    std::unique_ptr<SModule> ParseGeometry(const std::string& path);
+    void InstallGeometry(std::unique_ptr<SModule> parsed, const std::string& path);
     // The simulation's current values into the variable table and its numbers; hint 7.
     void CopyValuesToVariables();
     void DestroyVariableTable();
@@ -298,6 +314,7 @@ private:
     bool hasVariableTable = false;
     std::unique_ptr<SModule> geometry;
     PlaybackClock clock;
+    std::vector<std::string> pendingFileChanges;  // changes that came during a run
 
     // The part of the project file after the playback speed (run settings, counts, state,
     // parameters, DataSets), as read, when the document could not use it.
@@ -328,6 +345,11 @@ inline constexpr const char* countMismatch =
     "Error: Parameter and/or State count mismatch. Unable to load DataSets from project file.";
 inline constexpr const char* geometryNotFound = "Error: Geometry file not found!";
 inline constexpr const char* unableToLoadGeometry = "Error: Unable to load geometry file!";
+inline constexpr const char* simulationChangedQuestion =
+    "The simulation file changed on disk. Reload it? Its %d DataSets are dropped.";
+inline constexpr const char* libraryChangedQuestion = "The model library changed on disk. Reload it?";
+inline constexpr const char* libraryChangedDropsQuestion =
+    "The model library changed on disk. Reload it? Its %d DataSets are dropped.";
 // The question before a save that drops stored DataSets, around their count.
 inline constexpr const char* dropsDataSetsBefore = "The simulation of this project could not be loaded; saving now drops its ";
 inline constexpr const char* dropsDataSetsAfter = " DataSets. Save anyway?";

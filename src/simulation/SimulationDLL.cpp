@@ -3,8 +3,12 @@
 #include "support/Log.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -20,6 +24,45 @@ using AnimHybrid = kinovo_anim_d_fn;
 std::string PathForLoader(const std::string& path)
 {
     return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+// The dynamic loader hands out the library it already has for a path, even when the
+// file has been rebuilt since, and an earlier instance may still be loaded (a worker
+// abandoned inside it keeps it). A private copy, removed again once it is mapped, makes
+// every load read the file as it is now. Empty when no copy could be made.
+std::string PrivateCopy(const std::string& path)
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/kinovo-model-XXXXXX.so";
+    const int descriptor = ::mkstemps(name.data(), 3);
+    if (descriptor < 0) {
+        return {};
+    }
+    ::close(descriptor);
+    std::error_code error;
+    std::filesystem::copy_file(path, name, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        std::filesystem::remove(name, error);
+        return {};
+    }
+    return name;
+}
+
+void* OpenLibrary(const std::string& path)
+{
+    const std::string copy = PrivateCopy(path);
+    void* handle = nullptr;
+    if (!copy.empty()) {
+        handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+    }
+    // A temporary folder mounted without execution rights cannot map the copy.
+    if (handle == nullptr) {
+        dlerror();
+        handle = dlopen(PathForLoader(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return handle;
 }
 
 } // namespace
@@ -79,7 +122,7 @@ bool SSimulationDLL::ReadNames(const std::string& symbol, std::vector<std::strin
 bool SSimulationDLL::Load(const std::string& libraryPath)
 {
     dlerror();
-    library = dlopen(PathForLoader(libraryPath).c_str(), RTLD_NOW | RTLD_LOCAL);
+    library = OpenLibrary(libraryPath);
     if (!library) {
         const char* reason = dlerror();
         kinovo::LogLine("Unable to load simulation library '" + libraryPath + "'");
