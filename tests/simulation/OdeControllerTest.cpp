@@ -761,7 +761,9 @@ TEST(OdeControllerLibrary, KillAbandonsAModelThatNeverReturnsAndStaysUsable)
 {
     const std::string path = FixtureLibrary("controller_stuck_ode");
     std::shared_ptr<SSimulationDLL> model = LoadLibraryModel(path);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    // The fixture's own switches, in the instance the simulation loaded (each load maps a
+    // private copy of the file, so the path alone does not reach it).
+    void* handle = model->library;
     ASSERT_NE(handle, nullptr);
     auto release = reinterpret_cast<void (*)()>(dlsym(handle, "fixture_release"));
     auto entered = reinterpret_cast<int (*)()>(dlsym(handle, "fixture_entered"));
@@ -810,7 +812,6 @@ TEST(OdeControllerLibrary, KillAbandonsAModelThatNeverReturnsAndStaysUsable)
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(watch.expired()) << "the abandoned worker ends once the model returns";
-    dlclose(handle);
 }
 
 } // namespace
