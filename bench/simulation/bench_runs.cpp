@@ -5,6 +5,9 @@
 //   simulation, KINOVO_BENCH_EQUATIONS); counters: steps, rhs evaluations, rows and the
 //   distance of the end point from the start (the orbit is periodic).
 //   Van der Pol, mu = 1000 on [0, 3000], default tolerances, ode15s / ode23s.
+//   Van der Pol, mu = 1000 on [0, 3000], output (and maximum step) 0.5, ode15s at
+//   AbsTol = RelTol = 1e-6 and 1e-10; counter maxError: the largest error in y1 at
+//   t = 500, 1000, ..., 3000 against a tight reference.
 //   1,000,000 rows: the controller's own cost per row, without states (no solver) and with
 //   one constant state (ode45 with its maximum step equal to the output step).
 //
@@ -14,6 +17,8 @@
 #include "simulation/OdeController.h"
 #include "simulation/SimulationDLL.h"
 #include "simulation/solvers/SolverFactory.h"
+
+#include "simulation/VanDerPolReference.h"
 
 #ifdef KINOVO_BENCH_EQUATIONS
 #include "equations/SimulationDyn.h"
@@ -219,6 +224,34 @@ void BM_VanDerPolStiff(benchmark::State& state)
     state.counters["y1End"] = bench.LastRow()[1];
 }
 BENCHMARK(BM_VanDerPolStiff)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: the solver kind and the tolerance's exponent (AbsTol = RelTol = 10^-e).
+void BM_VanDerPolAccuracy(benchmark::State& state)
+{
+    namespace ref = kinovo::test;
+    const double tolerance = std::pow(10.0, -static_cast<double>(state.range(1)));
+    RunBench bench(LoadLibrary("controller_vanderpol"), static_cast<int>(state.range(0)), tolerance);
+    const double dt = 0.5;
+    for (auto _ : state) {
+        bench.Run(0.0, dt, ref::kVanDerPolEnd, {ref::kVanDerPolStart[0], ref::kVanDerPolStart[1]},
+                  {ref::kVanDerPolMu});
+    }
+    Report(state, bench);
+    const auto& rows = bench.simulation->CurrentDataSet()->rows;
+    const auto stride = static_cast<std::size_t>(std::lround(ref::kVanDerPolReferenceStep / dt));
+    double worst = 0.0;
+    for (std::size_t i = 0; i < std::size(ref::kVanDerPolReferenceY1); ++i) {
+        const std::size_t row = (i + 1) * stride;
+        if (row >= rows.size() ||
+            rows[row][0] != static_cast<double>(i + 1) * ref::kVanDerPolReferenceStep) {
+            state.SkipWithError("no row at a reference point");
+            return;
+        }
+        worst = std::max(worst, std::fabs(rows[row][1] - ref::kVanDerPolReferenceY1[i]));
+    }
+    state.counters["maxError"] = worst;
+}
+BENCHMARK(BM_VanDerPolAccuracy)->Args({3, 6})->Args({3, 10})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A model with the given number of states whose derivatives are all zero.
 class ConstantModel : public SSimulation {
