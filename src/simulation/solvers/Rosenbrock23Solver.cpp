@@ -27,13 +27,8 @@ double MinimumStep(double t)
 StepOutcome Rosenbrock23Solver::Start(OdeSystem& model, double t0, const double* y0, double end,
                                       const SolverSettings& options)
 {
-    ClearCallState();
-    system = &model;
-    rhsCalls = 0;
+    Prepare(model, options);
     steps = failedSteps = jacobians = 0;
-    n = model.Dimension();
-    eventCount = model.EventFunctionCount();
-    settings = options;
     t = t0;
     tEnd = end;
     tPrevious = t0;
@@ -46,27 +41,13 @@ StepOutcome Rosenbrock23Solver::Start(OdeSystem& model, double t0, const double*
     y.assign(y0, y0 + n);
     jacobian.assign(Size(n) * Size(n), 0.0);
     w.assign(Size(n) * Size(n), 0.0);
-    for (auto* vector : {&eventsBefore, &eventsAfter, &eventProbe, &directions, &probeDirections}) {
-        vector->assign(Size(eventCount), 0.0);
-    }
 
-    switch (Derivatives(t, y.data(), f0.data())) {
-    case Evaluation::Stop:
-        return StepOutcome::Stopped;
-    case Evaluation::NonFinite:
-        return StepOutcome::Failed;
-    case Evaluation::Ok:
-        break;
+    Evaluation status = Derivatives(t, y.data(), f0.data());
+    if (status == Evaluation::Ok) {
+        status = WatchEventsFrom(t, y.data());
     }
-    if (eventCount > 0) {
-        switch (Events(t, y.data(), eventsBefore.data(), directions.data())) {
-        case Evaluation::Stop:
-            return StepOutcome::Stopped;
-        case Evaluation::NonFinite:
-            return StepOutcome::Failed;
-        case Evaluation::Ok:
-            break;
-        }
+    if (status != Evaluation::Ok) {
+        return OutcomeOf(status);
     }
     h = InitialStep();
     return StepOutcome::Stepped;
@@ -91,33 +72,9 @@ double Rosenbrock23Solver::InitialStep() const
 Rosenbrock23Solver::Evaluation Rosenbrock23Solver::FormJacobian()
 {
     ++jacobians;
-    const double sqrtEps = std::sqrt(kEps);
-    const double floor = std::clamp(settings.absTol / settings.relTol, 1e-8, 1.0);
-    work = y;
-    for (int j = 0; j < n; ++j) {
-        const double yj = y[Size(j)];
-        const double stepped = yj + sqrtEps * std::max(std::fabs(yj), floor);
-        const double delta = stepped - yj;
-        work[Size(j)] = stepped;
-        const Evaluation status = Derivatives(t, work.data(), f1.data());
-        work[Size(j)] = yj;
-        if (status != Evaluation::Ok) {
-            return status;
-        }
-        for (int i = 0; i < n; ++i) {
-            jacobian[Size(i) * Size(n) + Size(j)] = (f1[Size(i)] - f0[Size(i)]) / delta;
-        }
-    }
-    const double later = t + sqrtEps * std::max(std::fabs(t), std::fabs(h));
-    const double delta = later - t;
-    const Evaluation status = Derivatives(later, y.data(), f1.data());
-    if (status != Evaluation::Ok) {
-        return status;
-    }
-    for (int i = 0; i < n; ++i) {
-        dfdt[Size(i)] = (f1[Size(i)] - f0[Size(i)]) / delta;
-    }
-    return Evaluation::Ok;
+    const Evaluation status = DifferenceJacobian(t, y.data(), f0.data(), jacobian.data());
+    return status == Evaluation::Ok ? DifferenceTimeDerivative(t, h, y.data(), f0.data(), dfdt.data())
+                                    : status;
 }
 
 double Rosenbrock23Solver::ErrorNorm() const
@@ -139,13 +96,10 @@ double Rosenbrock23Solver::ErrorNorm() const
 StepOutcome Rosenbrock23Solver::Advance()
 {
     located.clear();
-    auto outcomeOf = [](Evaluation status) {
-        return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
-    };
 
     Evaluation status = FormJacobian();
     if (status != Evaluation::Ok) {
-        return outcomeOf(status);
+        return OutcomeOf(status);
     }
     bool rejected = false;
     for (;;) {
@@ -183,7 +137,7 @@ StepOutcome Rosenbrock23Solver::Advance()
             work[Size(i)] = y[Size(i)] + 0.5 * h * k1[Size(i)];
         }
         if ((status = Derivatives(t + 0.5 * h, work.data(), f1.data())) != Evaluation::Ok) {
-            return outcomeOf(status);
+            return OutcomeOf(status);
         }
         for (int i = 0; i < n; ++i) {
             k2[Size(i)] = f1[Size(i)] - k1[Size(i)];
@@ -195,7 +149,7 @@ StepOutcome Rosenbrock23Solver::Advance()
         }
         const double tNew = reachesEnd ? tEnd : t + h;
         if ((status = Derivatives(tNew, yNew.data(), f2.data())) != Evaluation::Ok) {
-            return outcomeOf(status);
+            return OutcomeOf(status);
         }
         for (int i = 0; i < n; ++i) {
             const std::size_t k = Size(i);
@@ -228,7 +182,7 @@ StepOutcome Rosenbrock23Solver::Advance()
         if (!rejected) {
             h *= error > 0.0 ? std::min(5.0, 0.8 * std::pow(error, -1.0 / 3.0)) : 5.0;
         }
-        return eventCount > 0 ? LocateEvents() : StepOutcome::Stepped;
+        return LocateEvents(tPrevious, t, y.data());
     }
 }
 
@@ -247,122 +201,6 @@ bool Rosenbrock23Solver::Interpolate(double at, double* out)
         out[k] = yPrevious[k] + hLast * (a * k1Previous[k] + b * k2Previous[k]);
     }
     return true;
-}
-
-bool Rosenbrock23Solver::Crossed(double left, double right, double direction) const
-{
-    // A function that is exactly zero at the left end is not yet watched, as at a restart
-    // on the event surface.
-    const bool rising = left < 0.0 && right >= 0.0;
-    const bool falling = left > 0.0 && right <= 0.0;
-    if (direction > 0.0) {
-        return rising;
-    }
-    if (direction < 0.0) {
-        return falling;
-    }
-    return rising || falling;
-}
-
-Rosenbrock23Solver::Evaluation Rosenbrock23Solver::EventsAt(double at, std::vector<double>& values)
-{
-    Interpolate(at, work.data());
-    return Events(at, work.data(), values.data(), probeDirections.data());
-}
-
-bool Rosenbrock23Solver::LocateRoot(int index, double& root, Evaluation& status)
-{
-    const std::size_t e = Size(index);
-    double a = tPrevious;
-    double b = t;
-    double ga = eventsBefore[e];
-    double gb = eventsAfter[e];
-    const double tolerance = 100.0 * kEps * (std::fabs(t) + std::fabs(hLast));
-    int side = 0;
-    // Illinois variant of regula falsi; b always lies past the crossing.
-    for (int iteration = 0; iteration < 200 && b - a > tolerance; ++iteration) {
-        double c = b - gb * (b - a) / (gb - ga);
-        if (!(c > a && c < b)) {
-            c = 0.5 * (a + b);
-        }
-        if ((status = EventsAt(c, eventProbe)) != Evaluation::Ok) {
-            return false;
-        }
-        const double gc = eventProbe[e];
-        if (gc == 0.0) {
-            b = c;
-            break;
-        }
-        if ((gc > 0.0) != (ga > 0.0)) {
-            b = c;
-            gb = gc;
-            if (side == -1) {
-                ga *= 0.5;
-            }
-            side = -1;
-        } else {
-            a = c;
-            ga = gc;
-            if (side == 1) {
-                gb *= 0.5;
-            }
-            side = 1;
-        }
-    }
-    root = b;
-    status = Evaluation::Ok;
-    return true;
-}
-
-StepOutcome Rosenbrock23Solver::LocateEvents()
-{
-    Evaluation status = Events(t, y.data(), eventsAfter.data(), probeDirections.data());
-    if (status != Evaluation::Ok) {
-        return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
-    }
-    // A function that was exactly zero where the step began (a restart on the event
-    // surface) is watched from just after that point on, as SUNDIALS does.
-    const double nudge = 100.0 * kEps * (std::fabs(t) + std::fabs(hLast));
-    bool probed = false;
-    for (int i = 0; i < eventCount; ++i) {
-        if (eventsBefore[Size(i)] != 0.0 || hLast <= nudge) {
-            continue;
-        }
-        if (!probed) {
-            if ((status = EventsAt(tPrevious + nudge, eventProbe)) != Evaluation::Ok) {
-                return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
-            }
-            probed = true;
-        }
-        eventsBefore[Size(i)] = eventProbe[Size(i)];
-    }
-    std::vector<std::pair<double, int>> roots;
-    for (int i = 0; i < eventCount; ++i) {
-        if (!Crossed(eventsBefore[Size(i)], eventsAfter[Size(i)], directions[Size(i)])) {
-            continue;
-        }
-        double root = t;
-        if (!LocateRoot(i, root, status)) {
-            return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
-        }
-        roots.emplace_back(root, i);
-    }
-    if (roots.empty()) {
-        eventsBefore.swap(eventsAfter);
-        return StepOutcome::Stepped;
-    }
-    const double first = std::min_element(roots.begin(), roots.end())->first;
-    const double tolerance = 100.0 * kEps * (std::fabs(t) + std::fabs(hLast));
-    for (const auto& [root, index] : roots) {
-        if (root <= first + tolerance) {
-            located.push_back(index + 1);
-        }
-    }
-    std::sort(located.begin(), located.end());
-    Interpolate(first, yNew.data());
-    y = yNew;
-    t = first;
-    return StepOutcome::Event;
 }
 
 SolverStatistics Rosenbrock23Solver::Statistics() const

@@ -6,11 +6,11 @@
 // method's own continuous extension.
 
 #include "simulation/solvers/DenseLu.h"
-#include "simulation/solvers/OdeSolver.h"
+#include "simulation/solvers/DenseOutputSolver.h"
 
 namespace kinovo {
 
-class Rosenbrock23Solver final : public OdeSolver {
+class Rosenbrock23Solver final : public DenseOutputSolver {
 public:
     std::string_view Name() const override { return "ode23s"; }
 
@@ -26,16 +26,7 @@ private:
     Evaluation FormJacobian();
     double ErrorNorm() const;
     double InitialStep() const;
-    StepOutcome LocateEvents();
-    Evaluation EventsAt(double at, std::vector<double>& values);
-    bool Crossed(double left, double right, double direction) const;
-    // Root of event function `index` inside the last step; false when an evaluation
-    // stopped or failed.
-    bool LocateRoot(int index, double& root, Evaluation& status);
 
-    int n = 0;
-    int eventCount = 0;
-    SolverSettings settings;
     double t = 0.0;
     double tEnd = 0.0;
     double h = 0.0;
@@ -46,8 +37,6 @@ private:
     double tPrevious = 0.0;
     double hLast = 0.0;
     std::vector<double> yPrevious, k1Previous, k2Previous;
-
-    std::vector<double> eventsBefore, eventsAfter, eventProbe, directions, probeDirections;
 
     long steps = 0;
     long failedSteps = 0;

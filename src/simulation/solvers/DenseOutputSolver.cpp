@@ -1,0 +1,203 @@
+#include "simulation/solvers/DenseOutputSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace kinovo {
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+std::size_t Size(int count)
+{
+    return static_cast<std::size_t>(count);
+}
+
+} // namespace
+
+void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
+{
+    ClearCallState();
+    system = &model;
+    rhsCalls = 0;
+    n = model.Dimension();
+    eventCount = model.EventFunctionCount();
+    settings = options;
+    for (auto* vector : {&probeState, &shifted, &fShifted}) {
+        vector->assign(Size(n), 0.0);
+    }
+    for (auto* vector : {&eventsBefore, &eventsAfter, &eventProbe, &directions, &probeDirections}) {
+        vector->assign(Size(eventCount), 0.0);
+    }
+}
+
+DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, const double* y0)
+{
+    if (eventCount == 0) {
+        return Evaluation::Ok;
+    }
+    return Events(t0, y0, eventsBefore.data(), directions.data());
+}
+
+DenseOutputSolver::Evaluation DenseOutputSolver::DifferenceJacobian(double t, const double* y,
+                                                                    const double* f, double* jacobian)
+{
+    const double sqrtEps = std::sqrt(kEps);
+    const double floor = std::clamp(settings.absTol / settings.relTol, 1e-8, 1.0);
+    std::copy(y, y + n, shifted.begin());
+    for (int j = 0; j < n; ++j) {
+        const double yj = y[j];
+        const double stepped = yj + sqrtEps * std::max(std::fabs(yj), floor);
+        const double delta = stepped - yj;
+        shifted[Size(j)] = stepped;
+        const Evaluation status = Derivatives(t, shifted.data(), fShifted.data());
+        shifted[Size(j)] = yj;
+        if (status != Evaluation::Ok) {
+            return status;
+        }
+        for (int i = 0; i < n; ++i) {
+            jacobian[Size(i) * Size(n) + Size(j)] = (fShifted[Size(i)] - f[i]) / delta;
+        }
+    }
+    return Evaluation::Ok;
+}
+
+DenseOutputSolver::Evaluation DenseOutputSolver::DifferenceTimeDerivative(double t, double h,
+                                                                          const double* y,
+                                                                          const double* f, double* dfdt)
+{
+    const double later = t + std::sqrt(kEps) * std::max(std::fabs(t), std::fabs(h));
+    const double delta = later - t;
+    const Evaluation status = Derivatives(later, y, fShifted.data());
+    if (status != Evaluation::Ok) {
+        return status;
+    }
+    for (int i = 0; i < n; ++i) {
+        dfdt[i] = (fShifted[Size(i)] - f[i]) / delta;
+    }
+    return Evaluation::Ok;
+}
+
+bool DenseOutputSolver::Crossed(double left, double right, double direction) const
+{
+    // A function that is exactly zero at the left end is not yet watched, as at a restart
+    // on the event surface.
+    const bool rising = left < 0.0 && right >= 0.0;
+    const bool falling = left > 0.0 && right <= 0.0;
+    if (direction > 0.0) {
+        return rising;
+    }
+    if (direction < 0.0) {
+        return falling;
+    }
+    return rising || falling;
+}
+
+DenseOutputSolver::Evaluation DenseOutputSolver::EventsAt(double at, std::vector<double>& values)
+{
+    Interpolate(at, probeState.data());
+    return Events(at, probeState.data(), values.data(), probeDirections.data());
+}
+
+bool DenseOutputSolver::LocateRoot(int index, double from, double to, double& root, Evaluation& status)
+{
+    const std::size_t e = Size(index);
+    double a = from;
+    double b = to;
+    double ga = eventsBefore[e];
+    double gb = eventsAfter[e];
+    const double tolerance = 100.0 * kEps * (std::fabs(to) + std::fabs(to - from));
+    int side = 0;
+    // Illinois variant of regula falsi; b always lies past the crossing.
+    for (int iteration = 0; iteration < 200 && b - a > tolerance; ++iteration) {
+        double c = b - gb * (b - a) / (gb - ga);
+        if (!(c > a && c < b)) {
+            c = 0.5 * (a + b);
+        }
+        if ((status = EventsAt(c, eventProbe)) != Evaluation::Ok) {
+            return false;
+        }
+        const double gc = eventProbe[e];
+        if (gc == 0.0) {
+            b = c;
+            break;
+        }
+        if ((gc > 0.0) != (ga > 0.0)) {
+            b = c;
+            gb = gc;
+            if (side == -1) {
+                ga *= 0.5;
+            }
+            side = -1;
+        } else {
+            a = c;
+            ga = gc;
+            if (side == 1) {
+                gb *= 0.5;
+            }
+            side = 1;
+        }
+    }
+    root = b;
+    status = Evaluation::Ok;
+    return true;
+}
+
+StepOutcome DenseOutputSolver::LocateEvents(double from, double& t, double* y)
+{
+    if (eventCount == 0) {
+        return StepOutcome::Stepped;
+    }
+    const double step = t - from;
+    Evaluation status = Events(t, y, eventsAfter.data(), probeDirections.data());
+    if (status != Evaluation::Ok) {
+        return OutcomeOf(status);
+    }
+    // A function that was exactly zero where the step began (a restart on the event
+    // surface) is watched from just after that point on, as SUNDIALS does.
+    const double nudge = 100.0 * kEps * (std::fabs(t) + std::fabs(step));
+    bool probed = false;
+    for (int i = 0; i < eventCount; ++i) {
+        if (eventsBefore[Size(i)] != 0.0 || step <= nudge) {
+            continue;
+        }
+        if (!probed) {
+            if ((status = EventsAt(from + nudge, eventProbe)) != Evaluation::Ok) {
+                return OutcomeOf(status);
+            }
+            probed = true;
+        }
+        eventsBefore[Size(i)] = eventProbe[Size(i)];
+    }
+    std::vector<std::pair<double, int>> roots;
+    for (int i = 0; i < eventCount; ++i) {
+        if (!Crossed(eventsBefore[Size(i)], eventsAfter[Size(i)], directions[Size(i)])) {
+            continue;
+        }
+        double root = t;
+        if (!LocateRoot(i, from, t, root, status)) {
+            return OutcomeOf(status);
+        }
+        roots.emplace_back(root, i);
+    }
+    if (roots.empty()) {
+        eventsBefore.swap(eventsAfter);
+        return StepOutcome::Stepped;
+    }
+    const double first = std::min_element(roots.begin(), roots.end())->first;
+    const double tolerance = 100.0 * kEps * (std::fabs(t) + std::fabs(step));
+    for (const auto& [root, index] : roots) {
+        if (root <= first + tolerance) {
+            located.push_back(index + 1);
+        }
+    }
+    std::sort(located.begin(), located.end());
+    Interpolate(first, y);
+    t = first;
+    return StepOutcome::Event;
+}
+
+} // namespace kinovo

@@ -1,0 +1,51 @@
+#pragma once
+// The base of the integrators written here (ode23s, ode15s): they take one step at a time
+// and carry a continuous extension across the last step, on which the event functions are
+// watched and their roots located; the implicit ones share a finite-difference Jacobian.
+
+#include "simulation/solvers/OdeSolver.h"
+
+#include <vector>
+
+namespace kinovo {
+
+class DenseOutputSolver : public OdeSolver {
+protected:
+    // A fresh call of `model` with `options`: sizes the work space, resets the counters.
+    void Prepare(OdeSystem& model, const SolverSettings& options);
+
+    // The event values at the start of the call, against which the first step is compared.
+    Evaluation WatchEventsFrom(double t0, const double* y0);
+
+    // After an accepted step from `from` to `t` with end state `y`: Stepped when no event
+    // function crossed zero in its direction, else Event with `t` and `y` moved to the first
+    // root, located on the continuous extension (Interpolate), and LocatedEvents() filled.
+    StepOutcome LocateEvents(double from, double& t, double* y);
+
+    // Forward differences of the derivatives `f` = f(t, y): J (row-major, n x n) and df/dt,
+    // the latter with a time increment scaled by the step h.
+    Evaluation DifferenceJacobian(double t, const double* y, const double* f, double* jacobian);
+    Evaluation DifferenceTimeDerivative(double t, double h, const double* y, const double* f,
+                                        double* dfdt);
+
+    static StepOutcome OutcomeOf(Evaluation status)
+    {
+        return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
+    }
+
+    int n = 0;
+    int eventCount = 0;
+    SolverSettings settings;
+
+private:
+    Evaluation EventsAt(double at, std::vector<double>& values);
+    bool Crossed(double left, double right, double direction) const;
+    // Root of event function `index` between `from` and `to`; false when an evaluation
+    // stopped or failed.
+    bool LocateRoot(int index, double from, double to, double& root, Evaluation& status);
+
+    std::vector<double> eventsBefore, eventsAfter, eventProbe, directions, probeDirections;
+    std::vector<double> probeState, shifted, fShifted;
+};
+
+} // namespace kinovo
