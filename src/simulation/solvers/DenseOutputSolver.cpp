@@ -34,12 +34,33 @@ void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
     }
 }
 
-DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, const double* y0)
+DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, const double* y0,
+                                                                 const double* f0)
 {
     if (eventCount == 0) {
         return Evaluation::Ok;
     }
-    return Events(t0, y0, eventsBefore.data(), directions.data());
+    Evaluation status = Events(t0, y0, eventsBefore.data(), directions.data());
+    if (status != Evaluation::Ok ||
+        std::none_of(eventsBefore.begin(), eventsBefore.end(), [](double value) { return value == 0.0; })) {
+        return status;
+    }
+    // Along the slope rather than on the first step's extension: a low-order extension over
+    // a step longer than a short excursion off the surface does not show which way it went.
+    const double nudge = 100.0 * kEps * std::max(std::fabs(t0), 1.0);
+    for (int i = 0; i < n; ++i) {
+        probeState[Size(i)] = y0[i] + nudge * f0[i];
+    }
+    if ((status = Events(t0 + nudge, probeState.data(), eventProbe.data(), probeDirections.data())) !=
+        Evaluation::Ok) {
+        return status;
+    }
+    for (int i = 0; i < eventCount; ++i) {
+        if (eventsBefore[Size(i)] == 0.0) {
+            eventsBefore[Size(i)] = eventProbe[Size(i)];
+        }
+    }
+    return Evaluation::Ok;
 }
 
 DenseOutputSolver::Evaluation DenseOutputSolver::DifferenceJacobian(double t, const double* y,

@@ -14,8 +14,10 @@ protected:
     // A fresh call of `model` with `options`: sizes the work space, resets the counters.
     void Prepare(OdeSystem& model, const SolverSettings& options);
 
-    // The event values at the start of the call, against which the first step is compared.
-    Evaluation WatchEventsFrom(double t0, const double* y0);
+    // The event values at the start of the call, against which the first step is compared;
+    // f0 = f(t0, y0). A function that is exactly zero there (a restart on the event surface)
+    // counts as lying on the side that the slope moves it to.
+    Evaluation WatchEventsFrom(double t0, const double* y0, const double* f0);
 
     // After an accepted step from `from` to `t` with end state `y`: Stepped when no event
     // function crossed zero in its direction, else Event with `t` and `y` moved to the first

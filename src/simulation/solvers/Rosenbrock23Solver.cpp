@@ -44,7 +44,7 @@ StepOutcome Rosenbrock23Solver::Start(OdeSystem& model, double t0, const double*
 
     Evaluation status = Derivatives(t, y.data(), f0.data());
     if (status == Evaluation::Ok) {
-        status = WatchEventsFrom(t, y.data());
+        status = WatchEventsFrom(t, y.data(), f0.data());
     }
     if (status != Evaluation::Ok) {
         return OutcomeOf(status);

@@ -2,6 +2,7 @@
 
 #include "simulation/solvers/CvodeSolver.h"
 #include "simulation/solvers/ErkSolver.h"
+#include "simulation/solvers/NdfSolver.h"
 #include "simulation/solvers/Rosenbrock23Solver.h"
 
 namespace kinovo {
@@ -30,7 +31,7 @@ std::unique_ptr<OdeSolver> CreateOdeSolver(int kind, SUNContext context)
     case 2:
         return std::make_unique<CvodeSolver>(context, CvodeSolver::Method::Adams, SolverName(kind));
     case 3:
-        return std::make_unique<CvodeSolver>(context, CvodeSolver::Method::Bdf, SolverName(kind));
+        return std::make_unique<NdfSolver>();
     case 4:
         return std::make_unique<Rosenbrock23Solver>();
     default:
