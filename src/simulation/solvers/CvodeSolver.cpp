@@ -1,15 +1,12 @@
 #include "simulation/solvers/CvodeSolver.h"
 
 #include <cvode/cvode.h>
-#include <cvode/cvode_ls.h>
-#include <sunlinsol/sunlinsol_dense.h>
 #include <sunnonlinsol/sunnonlinsol_fixedpoint.h>
-#include <sunmatrix/sunmatrix_dense.h>
 
 namespace kinovo {
 
-CvodeSolver::CvodeSolver(SUNContext context, Method method, std::string_view name)
-    : SundialsSolver(context), method(method), name(name)
+CvodeSolver::CvodeSolver(SUNContext context, std::string_view name)
+    : SundialsSolver(context), name(name)
 {
 }
 
@@ -20,7 +17,7 @@ CvodeSolver::~CvodeSolver()
 
 bool CvodeSolver::Create(double t0, double tEnd, const SolverSettings& settings)
 {
-    memory = CVodeCreate(method == Method::Adams ? CV_ADAMS : CV_BDF, context);
+    memory = CVodeCreate(CV_ADAMS, context);
     if (memory == nullptr) {
         return false;
     }
@@ -32,22 +29,8 @@ bool CvodeSolver::Create(double t0, double tEnd, const SolverSettings& settings)
         CVodeSetStopTime(memory, tEnd) != CV_SUCCESS) {
         return false;
     }
-    if (method == Method::Adams) {
-        // Non-stiff: the corrector iterates functionally and needs no Jacobian.
-        nonlinearSolver = SUNNonlinSol_FixedPoint(y, 0, context);
-        return nonlinearSolver != nullptr &&
-               CVodeSetNonlinearSolver(memory, nonlinearSolver) == CV_SUCCESS;
-    }
-    {
-        const auto n = N_VGetLength(y);
-        matrix = SUNDenseMatrix(n, n, context);
-        linearSolver = matrix != nullptr ? SUNLinSol_Dense(y, matrix, context) : nullptr;
-        if (linearSolver == nullptr ||
-            CVodeSetLinearSolver(memory, linearSolver, matrix) != CVLS_SUCCESS) {
-            return false;
-        }
-    }
-    return true;
+    nonlinearSolver = SUNNonlinSol_FixedPoint(y, 0, context);
+    return nonlinearSolver != nullptr && CVodeSetNonlinearSolver(memory, nonlinearSolver) == CV_SUCCESS;
 }
 
 void CvodeSolver::Free()
@@ -59,14 +42,6 @@ void CvodeSolver::Free()
     if (nonlinearSolver != nullptr) {
         SUNNonlinSolFree(nonlinearSolver);
         nonlinearSolver = nullptr;
-    }
-    if (linearSolver != nullptr) {
-        SUNLinSolFree(linearSolver);
-        linearSolver = nullptr;
-    }
-    if (matrix != nullptr) {
-        SUNMatDestroy(matrix);
-        matrix = nullptr;
     }
 }
 
@@ -99,7 +74,8 @@ bool CvodeSolver::SetInitialStep(double h)
 
 SundialsSolver::StartRule CvodeSolver::InitialStepRule() const
 {
-    return method == Method::Adams ? StartRule{0.5, 0.25} : StartRule{0.5, 0.8};
+    // The Adams methods start at order 1.
+    return StartRule{0.5, 0.25, true};
 }
 
 SolverStatistics CvodeSolver::Statistics() const
@@ -113,9 +89,6 @@ SolverStatistics CvodeSolver::Statistics() const
         }
         if (CVodeGetNumErrTestFails(memory, &value) == CV_SUCCESS) {
             statistics.failedSteps = value;
-        }
-        if (method == Method::Bdf && CVodeGetNumJacEvals(memory, &value) == CVLS_SUCCESS) {
-            statistics.jacobianEvaluations = value;
         }
     }
     return statistics;

@@ -1,20 +1,16 @@
 #pragma once
-// ode113 and ode15s: CVODE's variable-order Adams-Moulton and BDF methods; BDF solves its
-// Newton systems with a dense matrix and a dense direct solver (finite-difference Jacobian).
+// ode113: CVODE's variable-order Adams-Moulton method; the corrector iterates functionally
+// and needs no Jacobian.
 
 #include "simulation/solvers/SundialsSolver.h"
 
-#include <sundials/sundials_linearsolver.h>
-#include <sundials/sundials_matrix.h>
 #include <sundials/sundials_nonlinearsolver.h>
 
 namespace kinovo {
 
 class CvodeSolver final : public SundialsSolver {
 public:
-    enum class Method { Adams, Bdf };
-
-    CvodeSolver(SUNContext context, Method method, std::string_view name);
+    CvodeSolver(SUNContext context, std::string_view name);
     ~CvodeSolver() override;
 
     std::string_view Name() const override { return name; }
@@ -30,10 +26,7 @@ private:
     bool SetInitialStep(double h) override;
     StartRule InitialStepRule() const override;
 
-    Method method;
     std::string_view name;
-    SUNMatrix matrix = nullptr;
-    SUNLinearSolver linearSolver = nullptr;
     SUNNonlinearSolver nonlinearSolver = nullptr;
 };
 

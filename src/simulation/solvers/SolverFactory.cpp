@@ -29,7 +29,7 @@ std::unique_ptr<OdeSolver> CreateOdeSolver(int kind, SUNContext context)
     case 1:
         return std::make_unique<ErkSolver>(context, ARKODE_BOGACKI_SHAMPINE_4_2_3, SolverName(kind));
     case 2:
-        return std::make_unique<CvodeSolver>(context, CvodeSolver::Method::Adams, SolverName(kind));
+        return std::make_unique<CvodeSolver>(context, SolverName(kind));
     case 3:
         return std::make_unique<NdfSolver>();
     case 4:

@@ -46,6 +46,31 @@ double SundialsSolver::FirstStep(const double* y0, const double* slope, double s
     return h;
 }
 
+SundialsSolver::Evaluation SundialsSolver::BoundByCurvature(double t0, const double* y0,
+                                                            const double* slope,
+                                                            const SolverSettings& settings, double& h)
+{
+    std::vector<double> probe(static_cast<std::size_t>(n));
+    std::vector<double> probeSlope(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        probe[static_cast<std::size_t>(i)] = y0[i] + h * slope[i];
+    }
+    const Evaluation status = Derivatives(t0 + h, probe.data(), probeSlope.data());
+    if (status != Evaluation::Ok) {
+        return status;
+    }
+    double curvature = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double change = std::fabs(probeSlope[static_cast<std::size_t>(i)] - slope[i]) / h;
+        curvature = std::max(curvature, change / (settings.absTol + settings.relTol * std::fabs(y0[i])));
+    }
+    const double rate = 1.25 * std::sqrt(0.5 * curvature);
+    if (h * rate > 1.0) {
+        h = 1.0 / rate;
+    }
+    return Evaluation::Ok;
+}
+
 SundialsSolver::SundialsSolver(SUNContext context) : context(context) {}
 
 SundialsSolver::~SundialsSolver()
@@ -109,7 +134,18 @@ StepOutcome SundialsSolver::Start(OdeSystem& model, double t0, const double* y0,
         break;
     }
 
-    if (!Create(t0, end, settings) || !SetInitialStep(FirstStep(y0, slope.data(), end - t0, settings))) {
+    double h = FirstStep(y0, slope.data(), end - t0, settings);
+    if (InitialStepRule().orderOne) {
+        switch (BoundByCurvature(t0, y0, slope.data(), settings, h)) {
+        case Evaluation::Stop:
+            return StepOutcome::Stopped;
+        case Evaluation::NonFinite:
+            return StepOutcome::Failed;
+        case Evaluation::Ok:
+            break;
+        }
+    }
+    if (!Create(t0, end, settings) || !SetInitialStep(h)) {
         Fail("the solver could not be set up" + (lastMessage.empty() ? "" : ": " + lastMessage));
         return StepOutcome::Failed;
     }

@@ -33,10 +33,13 @@ protected:
     virtual bool SetInitialStep(double h) = 0;
     // The first step h satisfies h * rate <= factor * relTol^exponent, where rate is the
     // largest |f_i| / (absTol + relTol |y_i|) times relTol at the start: the methods' own
-    // starting rule, so no solver begins far below its natural step.
+    // starting rule, so no solver begins far below its natural step. A method that starts
+    // at order 1 (`orderOne`) also keeps that start's local error h^2 / 2 |y''| within the
+    // tolerance, with y'' from the change of f along an Euler step of that length.
     struct StartRule {
         double exponent;
         double factor;
+        bool orderOne = false;
     };
     virtual StartRule InitialStepRule() const = 0;
     // Return-flag meanings of the package (the numbers of ARKODE and CVODE coincide).
@@ -58,6 +61,8 @@ private:
     void ReleaseVectors();
     double FirstStep(const double* y0, const double* slope, double span,
                      const SolverSettings& settings) const;
+    Evaluation BoundByCurvature(double t0, const double* y0, const double* slope,
+                                const SolverSettings& settings, double& h);
 
     int n = 0;
     std::vector<double> eventValues;
