@@ -10,6 +10,11 @@
 namespace kinovo {
 
 class DenseOutputSolver : public OdeSolver {
+public:
+    double Time() const final { return t; }
+    const double* State() const final { return y.data(); }
+    SolverStatistics Statistics() const final;
+
 protected:
     // A fresh call of `model` with `options`: sizes the work space, resets the counters.
     void Prepare(OdeSystem& model, const SolverSettings& options);
@@ -30,14 +35,14 @@ protected:
     Evaluation DifferenceTimeDerivative(double t, double h, const double* y, const double* f,
                                         double* dfdt);
 
-    static StepOutcome OutcomeOf(Evaluation status)
-    {
-        return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
-    }
-
     int n = 0;
     int eventCount = 0;
     SolverSettings settings;
+    double t = 0.0;         // the point reached: the end of the last step, or the event point
+    std::vector<double> y;  // the state there
+    long steps = 0;
+    long failedSteps = 0;
+    long jacobians = 0;
 
 private:
     Evaluation EventsAt(double at, std::vector<double>& values);

@@ -51,7 +51,6 @@ StepOutcome NdfSolver::Start(OdeSystem& model, double t0, const double* y0, doub
                              const SolverSettings& options)
 {
     Prepare(model, options);
-    steps = failedSteps = jacobians = 0;
     t = tBase = tPrevious = t0;
     tEnd = end;
     order = pendingOrder = 1;
@@ -461,16 +460,6 @@ bool NdfSolver::Interpolate(double at, double* out)
         }
     }
     return true;
-}
-
-SolverStatistics NdfSolver::Statistics() const
-{
-    SolverStatistics statistics;
-    statistics.steps = steps;
-    statistics.failedSteps = failedSteps;
-    statistics.rhsEvaluations = rhsCalls;
-    statistics.jacobianEvaluations = jacobians;
-    return statistics;
 }
 
 } // namespace kinovo

@@ -88,6 +88,11 @@ protected:
     // non-finite value into a failure reason, so every solver reports it alike.
     Evaluation Derivatives(double t, const double* y, double* dydt);
     Evaluation Events(double t, const double* y, double* value, double* direction);
+    // The outcome of a call that an evaluation other than Ok ended.
+    static StepOutcome OutcomeOf(Evaluation status)
+    {
+        return status == Evaluation::Stop ? StepOutcome::Stopped : StepOutcome::Failed;
+    }
 
     void Fail(std::string reason) { failure = std::move(reason); }
     void ClearCallState();

@@ -112,38 +112,22 @@ StepOutcome SundialsSolver::Start(OdeSystem& model, double t0, const double* y0,
     eventValues.assign(static_cast<std::size_t>(eventCount), 0.0);
     eventDirections.assign(static_cast<std::size_t>(eventCount), 0.0);
     rootsFound.assign(static_cast<std::size_t>(eventCount), 0);
-    if (eventCount > 0) {
-        // The directions are the model's; SUNDIALS takes them once, at the start.
-        switch (Events(t0, y0, eventValues.data(), eventDirections.data())) {
-        case Evaluation::Stop:
-            return StepOutcome::Stopped;
-        case Evaluation::NonFinite:
-            return StepOutcome::Failed;
-        case Evaluation::Ok:
-            break;
-        }
-    }
-
+    // The directions are the model's; SUNDIALS takes them once, at the start.
+    Evaluation status =
+        eventCount > 0 ? Events(t0, y0, eventValues.data(), eventDirections.data()) : Evaluation::Ok;
     std::vector<double> slope(static_cast<std::size_t>(n));
-    switch (Derivatives(t0, y0, slope.data())) {
-    case Evaluation::Stop:
-        return StepOutcome::Stopped;
-    case Evaluation::NonFinite:
-        return StepOutcome::Failed;
-    case Evaluation::Ok:
-        break;
+    if (status == Evaluation::Ok) {
+        status = Derivatives(t0, y0, slope.data());
     }
-
-    double h = FirstStep(y0, slope.data(), end - t0, settings);
-    if (InitialStepRule().orderOne) {
-        switch (BoundByCurvature(t0, y0, slope.data(), settings, h)) {
-        case Evaluation::Stop:
-            return StepOutcome::Stopped;
-        case Evaluation::NonFinite:
-            return StepOutcome::Failed;
-        case Evaluation::Ok:
-            break;
+    double h = 0.0;
+    if (status == Evaluation::Ok) {
+        h = FirstStep(y0, slope.data(), end - t0, settings);
+        if (InitialStepRule().orderOne) {
+            status = BoundByCurvature(t0, y0, slope.data(), settings, h);
         }
+    }
+    if (status != Evaluation::Ok) {
+        return OutcomeOf(status);
     }
     if (!Create(t0, end, settings) || !SetInitialStep(h)) {
         Fail("the solver could not be set up" + (lastMessage.empty() ? "" : ": " + lastMessage));
