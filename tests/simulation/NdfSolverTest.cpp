@@ -141,4 +141,28 @@ TEST(NdfSolver, FallingRootIsLocatedOnTheInterpolantInsideALongStep)
     }
 }
 
+TEST(NdfSolver, ExtendingTheEndKeepsTheStepAndTheHistory)
+{
+    StiffLinear model;
+    NdfSolver solver;
+    const SolverSettings settings{1e-10, 1e-10, 10.0};
+    const double y0[] = {1.0, 0.0};
+    ASSERT_EQ(solver.Start(model, 0.0, y0, 1.0, settings), StepOutcome::Stepped);
+    while (solver.Time() < 1.0) {
+        ASSERT_EQ(solver.Advance(), StepOutcome::Stepped) << solver.FailureReason();
+    }
+    EXPECT_EQ(solver.Time(), 1.0);
+    ASSERT_TRUE(solver.ExtendTo(10.0));
+    ASSERT_EQ(solver.Advance(), StepOutcome::Stepped);
+    // A fresh start here would begin at order 1 with a step near 1e-5.
+    EXPECT_GT(solver.Time() - 1.0, 1e-3);
+    while (solver.Time() < 10.0) {
+        ASSERT_EQ(solver.Advance(), StepOutcome::Stepped) << solver.FailureReason();
+    }
+    EXPECT_EQ(solver.Time(), 10.0);
+    EXPECT_NEAR(solver.State()[0], StiffLinear::Y1(10.0), 1e-9);
+    EXPECT_NEAR(solver.State()[1], StiffLinear::Y2(10.0), 1e-9);
+    EXPECT_EQ(solver.Statistics().jacobianEvaluations, 1);
+}
+
 } // namespace

@@ -23,7 +23,6 @@ void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
     ClearCallState();
     system = &model;
     rhsCalls = 0;
-    steps = failedSteps = jacobians = 0;
     n = model.Dimension();
     eventCount = model.EventFunctionCount();
     settings = options;
@@ -35,8 +34,7 @@ void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
     }
 }
 
-DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, const double* y0,
-                                                                 const double* f0)
+DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, const double* y0)
 {
     if (eventCount == 0) {
         return Evaluation::Ok;
@@ -48,9 +46,13 @@ DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, cons
     }
     // Along the slope rather than on the first step's extension: a low-order extension over
     // a step longer than a short excursion off the surface does not show which way it went.
+    double* slope = fShifted.data();
+    if ((status = Derivatives(t0, y0, slope)) != Evaluation::Ok) {
+        return status;
+    }
     const double nudge = 100.0 * kEps * std::max(std::fabs(t0), 1.0);
     for (int i = 0; i < n; ++i) {
-        probeState[Size(i)] = y0[i] + nudge * f0[i];
+        probeState[Size(i)] = y0[i] + nudge * slope[i];
     }
     if ((status = Events(t0 + nudge, probeState.data(), eventProbe.data(), probeDirections.data())) !=
         Evaluation::Ok) {
@@ -220,16 +222,6 @@ StepOutcome DenseOutputSolver::LocateEvents(double from, double& t, double* y)
     Interpolate(first, y);
     t = first;
     return StepOutcome::Event;
-}
-
-SolverStatistics DenseOutputSolver::Statistics() const
-{
-    SolverStatistics statistics;
-    statistics.steps = steps;
-    statistics.failedSteps = failedSteps;
-    statistics.rhsEvaluations = rhsCalls;
-    statistics.jacobianEvaluations = jacobians;
-    return statistics;
 }
 
 } // namespace kinovo

@@ -10,19 +10,14 @@
 namespace kinovo {
 
 class DenseOutputSolver : public OdeSolver {
-public:
-    double Time() const final { return t; }
-    const double* State() const final { return y.data(); }
-    SolverStatistics Statistics() const final;
-
 protected:
     // A fresh call of `model` with `options`: sizes the work space, resets the counters.
     void Prepare(OdeSystem& model, const SolverSettings& options);
 
-    // The event values at the start of the call, against which the first step is compared;
-    // f0 = f(t0, y0). A function that is exactly zero there (a restart on the event surface)
-    // counts as lying on the side that the slope moves it to.
-    Evaluation WatchEventsFrom(double t0, const double* y0, const double* f0);
+    // The event values at the start of the call, against which the first step is compared.
+    // A function that is exactly zero there (a restart on the event surface) counts as
+    // lying on the side that the slope f(t0, y0) moves it to.
+    Evaluation WatchEventsFrom(double t0, const double* y0);
 
     // After an accepted step from `from` to `t` with end state `y`: Stepped when no event
     // function crossed zero in its direction, else Event with `t` and `y` moved to the first
@@ -38,11 +33,6 @@ protected:
     int n = 0;
     int eventCount = 0;
     SolverSettings settings;
-    double t = 0.0;         // the point reached: the end of the last step, or the event point
-    std::vector<double> y;  // the state there
-    long steps = 0;
-    long failedSteps = 0;
-    long jacobians = 0;
 
 private:
     Evaluation EventsAt(double at, std::vector<double>& values);

@@ -51,6 +51,7 @@ StepOutcome NdfSolver::Start(OdeSystem& model, double t0, const double* y0, doub
                              const SolverSettings& options)
 {
     Prepare(model, options);
+    steps = failedSteps = jacobians = 0;
     t = tBase = tPrevious = t0;
     tEnd = end;
     order = pendingOrder = 1;
@@ -70,7 +71,7 @@ StepOutcome NdfSolver::Start(OdeSystem& model, double t0, const double* y0, doub
 
     Evaluation status = FormJacobian();  // leaves f = f(t0, y0)
     if (status == Evaluation::Ok) {
-        status = WatchEventsFrom(t0, y0, f.data());
+        status = WatchEventsFrom(t0, y0);
     }
     if (status == Evaluation::Ok) {
         status = ChooseInitialStep(f.data());
@@ -446,6 +447,15 @@ StepOutcome NdfSolver::Advance()
     }
 }
 
+bool NdfSolver::ExtendTo(double end)
+{
+    if (end < tBase) {
+        return false;
+    }
+    tEnd = end;
+    return true;
+}
+
 bool NdfSolver::Interpolate(double at, double* out)
 {
     // p(tBase + s h) = sum_j D_j s (s + 1) ... (s + j - 1) / j!, through the last k + 1 points.
@@ -460,6 +470,16 @@ bool NdfSolver::Interpolate(double at, double* out)
         }
     }
     return true;
+}
+
+SolverStatistics NdfSolver::Statistics() const
+{
+    SolverStatistics statistics;
+    statistics.steps = steps;
+    statistics.failedSteps = failedSteps;
+    statistics.rhsEvaluations = rhsCalls;
+    statistics.jacobianEvaluations = jacobians;
+    return statistics;
 }
 
 } // namespace kinovo

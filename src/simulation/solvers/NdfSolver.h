@@ -22,7 +22,12 @@ public:
     StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
                       const SolverSettings& settings) override;
     StepOutcome Advance() override;
+    // The differences and the step carry on: no new start at order 1.
+    bool ExtendTo(double end) override;
+    double Time() const override { return t; }
+    const double* State() const override { return y.data(); }
     bool Interpolate(double t, double* y) override;
+    SolverStatistics Statistics() const override;
 
 private:
     enum class Newton { Converged, TooSlow, Stop, NonFinite };
@@ -46,6 +51,7 @@ private:
     void ChooseNextStep(double error);
     double ReducedStep(double error, int failures);
 
+    double t = 0.0;      // the point reached (the event point after an event)
     double tBase = 0.0;  // the point of the differences: the end of the last step
     double tEnd = 0.0;
     double tPrevious = 0.0;
@@ -58,11 +64,15 @@ private:
     // differences[j * n + i]: the j-th backward difference of component i at tBase,
     // j = 0 ... kMaxOrder + 2.
     std::vector<double> differences;
-    std::vector<double> yPredicted, yNew, psi, correction, delta, f, scale, rescaled;
+    std::vector<double> y, yPredicted, yNew, psi, correction, delta, f, scale, rescaled;
     std::vector<double> jacobian, iteration;
     bool jacobianCurrent = false;  // formed at (tBase, y)
     double factoredFor = 0.0;      // h / alpha_k of the factored iteration matrix, 0 if none
     DenseLu lu;
+
+    long steps = 0;
+    long failedSteps = 0;
+    long jacobians = 0;
 };
 
 } // namespace kinovo

@@ -68,6 +68,15 @@ public:
     // Takes one accepted step, or ends at the first event located inside it.
     virtual StepOutcome Advance() = 0;
 
+    // After a step that reached the end given to Start: lets the integration go on up to
+    // tEnd, keeping the method's history. False when the method cannot; the caller then
+    // starts it afresh.
+    virtual bool ExtendTo(double tEnd)
+    {
+        (void)tEnd;
+        return false;
+    }
+
     // The point reached: the end of the last step, or the event point.
     virtual double Time() const = 0;
     virtual const double* State() const = 0;

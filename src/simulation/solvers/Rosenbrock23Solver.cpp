@@ -28,6 +28,7 @@ StepOutcome Rosenbrock23Solver::Start(OdeSystem& model, double t0, const double*
                                       const SolverSettings& options)
 {
     Prepare(model, options);
+    steps = failedSteps = jacobians = 0;
     t = t0;
     tEnd = end;
     tPrevious = t0;
@@ -43,7 +44,7 @@ StepOutcome Rosenbrock23Solver::Start(OdeSystem& model, double t0, const double*
 
     Evaluation status = Derivatives(t, y.data(), f0.data());
     if (status == Evaluation::Ok) {
-        status = WatchEventsFrom(t, y.data(), f0.data());
+        status = WatchEventsFrom(t, y.data());
     }
     if (status != Evaluation::Ok) {
         return OutcomeOf(status);
@@ -200,6 +201,16 @@ bool Rosenbrock23Solver::Interpolate(double at, double* out)
         out[k] = yPrevious[k] + hLast * (a * k1Previous[k] + b * k2Previous[k]);
     }
     return true;
+}
+
+SolverStatistics Rosenbrock23Solver::Statistics() const
+{
+    SolverStatistics statistics;
+    statistics.steps = steps;
+    statistics.failedSteps = failedSteps;
+    statistics.rhsEvaluations = rhsCalls;
+    statistics.jacobianEvaluations = jacobians;
+    return statistics;
 }
 
 } // namespace kinovo

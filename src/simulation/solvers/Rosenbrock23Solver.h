@@ -17,22 +17,30 @@ public:
     StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
                       const SolverSettings& settings) override;
     StepOutcome Advance() override;
+    double Time() const override { return t; }
+    const double* State() const override { return y.data(); }
     bool Interpolate(double t, double* y) override;
+    SolverStatistics Statistics() const override;
 
 private:
     Evaluation FormJacobian();
     double ErrorNorm() const;
     double InitialStep() const;
 
+    double t = 0.0;
     double tEnd = 0.0;
     double h = 0.0;
-    std::vector<double> f0, jacobian, dfdt, w, k1, k2, k3, f1, f2, yNew, work;
+    std::vector<double> y, f0, jacobian, dfdt, w, k1, k2, k3, f1, f2, yNew, work;
     DenseLu lu;
 
     // The last accepted step, for the continuous extension.
     double tPrevious = 0.0;
     double hLast = 0.0;
     std::vector<double> yPrevious, k1Previous, k2Previous;
+
+    long steps = 0;
+    long failedSteps = 0;
+    long jacobians = 0;
 };
 
 } // namespace kinovo
