@@ -72,10 +72,12 @@ bool CvodeSolver::SetInitialStep(double h)
     return CVodeSetInitStep(memory, h) == CV_SUCCESS;
 }
 
-SundialsSolver::StartRule CvodeSolver::InitialStepRule() const
+std::optional<SundialsSolver::StartRule> CvodeSolver::InitialStepRule() const
 {
-    // The Adams methods start at order 1.
-    return StartRule{0.5, 0.25, true};
+    // CVODE's own estimate for its order-1 start, from a difference estimate of y'', is far
+    // more accurate here than a step from the slope alone: the pendulum from rest is
+    // 3.7e-9 off after one period at 1e-10 instead of 1.2e-8.
+    return std::nullopt;
 }
 
 SolverStatistics CvodeSolver::Statistics() const

@@ -31,9 +31,8 @@ int RootDirection(double direction)
 } // namespace
 
 double SundialsSolver::FirstStep(const double* y0, const double* slope, double span,
-                                 const SolverSettings& settings) const
+                                 const SolverSettings& settings, const StartRule& rule) const
 {
-    const StartRule rule = InitialStepRule();
     double rate = 0.0;
     for (int i = 0; i < n; ++i) {
         rate = std::max(rate, std::fabs(slope[i]) / (settings.absTol + settings.relTol * std::fabs(y0[i])));
@@ -44,31 +43,6 @@ double SundialsSolver::FirstStep(const double* y0, const double* slope, double s
         h = 1.0 / rate;
     }
     return h;
-}
-
-SundialsSolver::Evaluation SundialsSolver::BoundByCurvature(double t0, const double* y0,
-                                                            const double* slope,
-                                                            const SolverSettings& settings, double& h)
-{
-    std::vector<double> probe(static_cast<std::size_t>(n));
-    std::vector<double> probeSlope(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        probe[static_cast<std::size_t>(i)] = y0[i] + h * slope[i];
-    }
-    const Evaluation status = Derivatives(t0 + h, probe.data(), probeSlope.data());
-    if (status != Evaluation::Ok) {
-        return status;
-    }
-    double curvature = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double change = std::fabs(probeSlope[static_cast<std::size_t>(i)] - slope[i]) / h;
-        curvature = std::max(curvature, change / (settings.absTol + settings.relTol * std::fabs(y0[i])));
-    }
-    const double rate = 1.25 * std::sqrt(0.5 * curvature);
-    if (h * rate > 1.0) {
-        h = 1.0 / rate;
-    }
-    return Evaluation::Ok;
 }
 
 SundialsSolver::SundialsSolver(SUNContext context) : context(context) {}
@@ -112,24 +86,31 @@ StepOutcome SundialsSolver::Start(OdeSystem& model, double t0, const double* y0,
     eventValues.assign(static_cast<std::size_t>(eventCount), 0.0);
     eventDirections.assign(static_cast<std::size_t>(eventCount), 0.0);
     rootsFound.assign(static_cast<std::size_t>(eventCount), 0);
-    // The directions are the model's; SUNDIALS takes them once, at the start.
-    Evaluation status =
-        eventCount > 0 ? Events(t0, y0, eventValues.data(), eventDirections.data()) : Evaluation::Ok;
-    std::vector<double> slope(static_cast<std::size_t>(n));
-    if (status == Evaluation::Ok) {
-        status = Derivatives(t0, y0, slope.data());
-    }
-    double h = 0.0;
-    if (status == Evaluation::Ok) {
-        h = FirstStep(y0, slope.data(), end - t0, settings);
-        if (InitialStepRule().orderOne) {
-            status = BoundByCurvature(t0, y0, slope.data(), settings, h);
+    if (eventCount > 0) {
+        // The directions are the model's; SUNDIALS takes them once, at the start.
+        switch (Events(t0, y0, eventValues.data(), eventDirections.data())) {
+        case Evaluation::Stop:
+            return StepOutcome::Stopped;
+        case Evaluation::NonFinite:
+            return StepOutcome::Failed;
+        case Evaluation::Ok:
+            break;
         }
     }
-    if (status != Evaluation::Ok) {
-        return OutcomeOf(status);
+
+    std::vector<double> slope(static_cast<std::size_t>(n));
+    switch (Derivatives(t0, y0, slope.data())) {
+    case Evaluation::Stop:
+        return StepOutcome::Stopped;
+    case Evaluation::NonFinite:
+        return StepOutcome::Failed;
+    case Evaluation::Ok:
+        break;
     }
-    if (!Create(t0, end, settings) || !SetInitialStep(h)) {
+
+    const std::optional<StartRule> rule = InitialStepRule();
+    if (!Create(t0, end, settings) ||
+        (rule && !SetInitialStep(FirstStep(y0, slope.data(), end - t0, settings, *rule)))) {
         Fail("the solver could not be set up" + (lastMessage.empty() ? "" : ": " + lastMessage));
         return StepOutcome::Failed;
     }

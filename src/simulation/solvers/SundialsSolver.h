@@ -8,6 +8,8 @@
 #include <nvector/nvector_serial.h>
 #include <sundials/sundials_context.h>
 
+#include <optional>
+
 namespace kinovo {
 
 class SundialsSolver : public OdeSolver {
@@ -33,15 +35,13 @@ protected:
     virtual bool SetInitialStep(double h) = 0;
     // The first step h satisfies h * rate <= factor * relTol^exponent, where rate is the
     // largest |f_i| / (absTol + relTol |y_i|) times relTol at the start: the methods' own
-    // starting rule, so no solver begins far below its natural step. A method that starts
-    // at order 1 (`orderOne`) also keeps that start's local error h^2 / 2 |y''| within the
-    // tolerance, with y'' from the change of f along an Euler step of that length.
+    // starting rule, so no solver begins far below its natural step. Without a rule the
+    // package estimates the first step itself.
     struct StartRule {
         double exponent;
         double factor;
-        bool orderOne = false;
     };
-    virtual StartRule InitialStepRule() const = 0;
+    virtual std::optional<StartRule> InitialStepRule() const = 0;
     // Return-flag meanings of the package (the numbers of ARKODE and CVODE coincide).
     virtual std::string DescribeFlag(int flag) const;
 
@@ -59,10 +59,8 @@ protected:
 
 private:
     void ReleaseVectors();
-    double FirstStep(const double* y0, const double* slope, double span,
-                     const SolverSettings& settings) const;
-    Evaluation BoundByCurvature(double t0, const double* y0, const double* slope,
-                                const SolverSettings& settings, double& h);
+    double FirstStep(const double* y0, const double* slope, double span, const SolverSettings& settings,
+                     const StartRule& rule) const;
 
     int n = 0;
     std::vector<double> eventValues;
