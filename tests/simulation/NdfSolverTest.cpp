@@ -61,6 +61,9 @@ SolverCall Integrate(OdeSystem& system, double step, double end, double toleranc
     NdfSolver solver;
     GridSettings settings;
     settings.solver = {tolerance, tolerance, maxStep};
+    // At 1e-10 the order-1 start through the fast transient takes steps of a few 1e-9; these
+    // tests are about accuracy, not about the step-size guard.
+    settings.minimumStep = 1e-12;
     const std::vector<double> y0 = {system.Dimension() == 2 ? 1.0 : 0.0, 0.0};
     return IntegrateOnGrid(solver, system, OutputGrid(0.0, step, end), y0, settings, {});
 }

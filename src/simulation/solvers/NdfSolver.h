@@ -6,7 +6,8 @@
 // iteration whose matrix I - h / alpha_k J uses a finite-difference Jacobian, formed again
 // only when the iteration converges too slowly. The (k+1)-th difference estimates the
 // error; the order moves by at most one after k+1 steps at the same size. Output and
-// event location use the interpolating polynomial of the differences.
+// event location use the interpolating polynomial of the differences. Tight tolerances are
+// tightened further so that the global error stays in proportion to them.
 
 #include "simulation/solvers/DenseLu.h"
 #include "simulation/solvers/DenseOutputSolver.h"
