@@ -117,8 +117,8 @@ NdfSolver::Evaluation NdfSolver::FormJacobian()
 NdfSolver::Evaluation NdfSolver::ChooseInitialStep(const double* f0)
 {
     // An order-1 start: the first step keeps the local error of the backward Euler step,
-    // h^2 / 2 |y''| with y'' = df/dt + J f, within the tolerance, and the step is no longer
-    // than the slope alone allows.
+    // h^2 / 2 |y''| with y'' = df/dt + J f, within the tolerance. A first guess from the
+    // slope alone sets the time increment of df/dt.
     for (int i = 0; i < n; ++i) {
         scale[Size(i)] = settings.absTol + settings.relTol * std::fabs(y[Size(i)]);
     }
