@@ -1,9 +1,18 @@
 #include "simulation/solvers/CvodeSolver.h"
 
+#include "simulation/solvers/ProportionalTolerances.h"
+
 #include <cvode/cvode.h>
 #include <sunnonlinsol/sunnonlinsol_fixedpoint.h>
 
 namespace kinovo {
+
+namespace {
+
+// CVODE's highest order of the Adams methods.
+constexpr int kAdamsHighestOrder = 12;
+
+} // namespace
 
 CvodeSolver::CvodeSolver(SUNContext context, std::string_view name)
     : SundialsSolver(context), name(name)
@@ -21,10 +30,11 @@ bool CvodeSolver::Create(double t0, double tEnd, const SolverSettings& settings)
     if (memory == nullptr) {
         return false;
     }
+    const SolverSettings held = ProportionalTolerances(settings, kAdamsHighestOrder);
     if (CVodeSetErrHandlerFn(memory, &SundialsSolver::ErrorCallback, this) != CV_SUCCESS ||
         CVodeInit(memory, &SundialsSolver::RhsCallback, t0, y) != CV_SUCCESS ||
         CVodeSetUserData(memory, this) != CV_SUCCESS ||
-        CVodeSStolerances(memory, settings.relTol, settings.absTol) != CV_SUCCESS ||
+        CVodeSStolerances(memory, held.relTol, held.absTol) != CV_SUCCESS ||
         CVodeSetMaxStep(memory, settings.maxStep) != CV_SUCCESS ||
         CVodeSetStopTime(memory, tEnd) != CV_SUCCESS) {
         return false;
@@ -72,12 +82,11 @@ bool CvodeSolver::SetInitialStep(double h)
     return CVodeSetInitStep(memory, h) == CV_SUCCESS;
 }
 
-std::optional<SundialsSolver::StartRule> CvodeSolver::InitialStepRule() const
+SundialsSolver::StartRule CvodeSolver::InitialStepRule() const
 {
-    // CVODE's own estimate for its order-1 start, from a difference estimate of y'', is far
-    // more accurate here than a step from the slope alone: the pendulum from rest is
-    // 3.7e-9 off after one period at 1e-10 instead of 1.2e-8.
-    return std::nullopt;
+    // Not CVODE's own estimate: for its order-1 start it takes first steps of 1e-12 and
+    // below at tight tolerances, and its second step then falls under the step-size guard.
+    return StartRule{0.5, 0.25};
 }
 
 SolverStatistics CvodeSolver::Statistics() const

@@ -1,6 +1,7 @@
 #pragma once
 // ode113: CVODE's variable-order Adams-Moulton method; the corrector iterates functionally
-// and needs no Jacobian.
+// and needs no Jacobian. Tight tolerances are tightened further so that the global error
+// stays in proportion to them.
 
 #include "simulation/solvers/SundialsSolver.h"
 
@@ -24,7 +25,7 @@ private:
     int Dky(double t, N_Vector out) override;
     bool RootInfo(int* found) override;
     bool SetInitialStep(double h) override;
-    std::optional<StartRule> InitialStepRule() const override;
+    StartRule InitialStepRule() const override;
 
     std::string_view name;
     SUNNonlinearSolver nonlinearSolver = nullptr;

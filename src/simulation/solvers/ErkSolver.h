@@ -24,7 +24,7 @@ private:
     int Dky(double t, N_Vector out) override;
     bool RootInfo(int* found) override;
     bool SetInitialStep(double h) override;
-    std::optional<StartRule> InitialStepRule() const override;
+    StartRule InitialStepRule() const override;
 
     ARKODE_ERKTableID table;
     std::string_view name;

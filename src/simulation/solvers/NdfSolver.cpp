@@ -1,5 +1,7 @@
 #include "simulation/solvers/NdfSolver.h"
 
+#include "simulation/solvers/ProportionalTolerances.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -45,28 +47,12 @@ struct Coefficients {
 
 const Coefficients kNdf;
 
-// The tolerances the steps are held to. A step's error is kept within the tolerance, so
-// the global error of the formulas at order 5 falls only like tolerance^(5/6) and ends some
-// hundred times above tight tolerances. Below 1e-4 the tolerances are tightened by the
-// factor (relTol / 1e-4)^(1/5), which keeps the global error in proportion to the
-// tolerance (at 1e-10 the steps are held to 6.3e-12).
-SolverSettings ProportionalTolerances(SolverSettings settings)
-{
-    constexpr double kFrom = 1e-4;
-    if (settings.relTol < kFrom) {
-        const double factor = std::pow(settings.relTol / kFrom, 0.2);
-        settings.relTol *= factor;
-        settings.absTol *= factor;
-    }
-    return settings;
-}
-
 } // namespace
 
 StepOutcome NdfSolver::Start(OdeSystem& model, double t0, const double* y0, double end,
                              const SolverSettings& options)
 {
-    Prepare(model, ProportionalTolerances(options));
+    Prepare(model, ProportionalTolerances(options, kMaxOrder));
     steps = failedSteps = jacobians = 0;
     t = tBase = tPrevious = t0;
     tEnd = end;

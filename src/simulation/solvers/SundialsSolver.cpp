@@ -31,8 +31,9 @@ int RootDirection(double direction)
 } // namespace
 
 double SundialsSolver::FirstStep(const double* y0, const double* slope, double span,
-                                 const SolverSettings& settings, const StartRule& rule) const
+                                 const SolverSettings& settings) const
 {
+    const StartRule rule = InitialStepRule();
     double rate = 0.0;
     for (int i = 0; i < n; ++i) {
         rate = std::max(rate, std::fabs(slope[i]) / (settings.absTol + settings.relTol * std::fabs(y0[i])));
@@ -108,9 +109,7 @@ StepOutcome SundialsSolver::Start(OdeSystem& model, double t0, const double* y0,
         break;
     }
 
-    const std::optional<StartRule> rule = InitialStepRule();
-    if (!Create(t0, end, settings) ||
-        (rule && !SetInitialStep(FirstStep(y0, slope.data(), end - t0, settings, *rule)))) {
+    if (!Create(t0, end, settings) || !SetInitialStep(FirstStep(y0, slope.data(), end - t0, settings))) {
         Fail("the solver could not be set up" + (lastMessage.empty() ? "" : ": " + lastMessage));
         return StepOutcome::Failed;
     }

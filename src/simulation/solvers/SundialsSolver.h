@@ -8,8 +8,6 @@
 #include <nvector/nvector_serial.h>
 #include <sundials/sundials_context.h>
 
-#include <optional>
-
 namespace kinovo {
 
 class SundialsSolver : public OdeSolver {
@@ -35,13 +33,12 @@ protected:
     virtual bool SetInitialStep(double h) = 0;
     // The first step h satisfies h * rate <= factor * relTol^exponent, where rate is the
     // largest |f_i| / (absTol + relTol |y_i|) times relTol at the start: the methods' own
-    // starting rule, so no solver begins far below its natural step. Without a rule the
-    // package estimates the first step itself.
+    // starting rule, so no solver begins far below its natural step.
     struct StartRule {
         double exponent;
         double factor;
     };
-    virtual std::optional<StartRule> InitialStepRule() const = 0;
+    virtual StartRule InitialStepRule() const = 0;
     // Return-flag meanings of the package (the numbers of ARKODE and CVODE coincide).
     virtual std::string DescribeFlag(int flag) const;
 
@@ -59,8 +56,8 @@ protected:
 
 private:
     void ReleaseVectors();
-    double FirstStep(const double* y0, const double* slope, double span, const SolverSettings& settings,
-                     const StartRule& rule) const;
+    double FirstStep(const double* y0, const double* slope, double span,
+                     const SolverSettings& settings) const;
 
     int n = 0;
     std::vector<double> eventValues;
