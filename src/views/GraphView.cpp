@@ -1,0 +1,109 @@
+#include "views/GraphView.h"
+
+#include "simulation/Simulation.h"
+#include "views/GraphScale.h"
+#include "views/GraphSettings.h"
+#include "views/ViewCommands.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+CQuorvaGraphView::CQuorvaGraphView(CQuorvaDoc& document, int variableColumn, QWidget* parent)
+    : QWidget(parent), document(document)
+{
+    setWindowTitle("Graph View");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const SSimulation* simulation = document.Simulation();
+    if (simulation != nullptr && variableColumn > 0 &&
+        variableColumn < static_cast<int>(simulation->stateNames.size())) {
+        this->variableColumn = variableColumn;
+        variableName = QString::fromStdString(simulation->stateNames[static_cast<std::size_t>(variableColumn)]);
+    }
+    document.AddView(this);
+    OnUpdate(document, HintSimulationLoaded);
+}
+
+CQuorvaGraphView::~CQuorvaGraphView()
+{
+    document.RemoveView(this);
+}
+
+double CQuorvaGraphView::ExtentOfVariable() const
+{
+    const SSimulation* simulation = document.Simulation();
+    const std::size_t state = static_cast<std::size_t>(variableColumn - 1);
+    if (variableColumn <= 0 || state >= simulation->stateMin.size() || state >= simulation->stateMax.size()) {
+        return 0.0;
+    }
+    return std::max(std::fabs(simulation->stateMin[state]), std::fabs(simulation->stateMax[state]));
+}
+
+void CQuorvaGraphView::OnUpdate(CQuorvaDoc&, int)
+{
+    if (!document.HasSimulation()) {
+        return;
+    }
+    const SDataSet* dataSet = document.CurrentDataSet();
+    double range = 1.0;
+    rowStep = 1.0;
+    if (dataSet != nullptr && dataSet->rows.size() >= 2) {
+        range = kinovo::NiceRange(ExtentOfVariable());
+        rowStep = dataSet->rows[1][0] - dataSet->rows[0][0];
+    }
+    // Qt paints the whole picture every time, so a changed scale and a moved frame need
+    // nothing beyond a repaint.
+    yRange = range;
+    update();
+}
+
+kinovo::GraphPicture CQuorvaGraphView::Picture() const
+{
+    kinovo::GraphPicture picture;
+    picture.rows = document.CurrentDataSet();
+    picture.variableColumn = variableColumn;
+    picture.variableName = variableName;
+    picture.yRange = yRange;
+    picture.halfWindow = halfWindow;
+    picture.timeIndex = static_cast<int>(document.timeIndex);
+    return picture;
+}
+
+void CQuorvaGraphView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    if (document.HasSimulation() && yRange > 0.0) {
+        kinovo::DrawGraph(painter, rect(), Picture());
+    }
+}
+
+void CQuorvaGraphView::ApplyTimeWindow(double timeWindow)
+{
+    halfWindow = kinovo::HalfWindowFor(timeWindow, rowStep);
+    update();
+}
+
+bool CQuorvaGraphView::HandleCommand(int id)
+{
+    if (id != kinovo::commands::kGraphSettings) {
+        return false;
+    }
+    CGraphSettings dialog(this);
+    dialog.SetTimeWindow(TimeWindow());
+    if (dialog.exec() == QDialog::Accepted) {
+        ApplyTimeWindow(dialog.TimeWindow());
+    }
+    return true;
+}
+
+bool CQuorvaGraphView::IsCommandEnabled(int id) const
+{
+    return id == kinovo::commands::kGraphSettings;
+}
+
+bool CQuorvaGraphView::IsCommandChecked(int) const
+{
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The graph view: one state of the current DataSet against time, in a window of rows
+// centred on the time cursor, on a value axis symmetric about zero.
+//
+// The plotted state is fixed when the view is made: pass the column of the state chosen
+// in the graph bar's variable list (its item data); 0 means none is chosen.
+
+#include "document/QuorvaDoc.h"
+#include "views/GraphDrawing.h"
+
+#include <QWidget>
+
+class CQuorvaGraphView : public QWidget, public DocumentView {
+    Q_OBJECT
+public:
+    CQuorvaGraphView(CQuorvaDoc& document, int variableColumn, QWidget* parent = nullptr);
+    ~CQuorvaGraphView() override;
+
+    void OnUpdate(CQuorvaDoc& document, int hint) override;
+
+    bool HandleCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+
+    // What the Graph Settings dialog does once its entry was accepted.
+    void ApplyTimeWindow(double timeWindow);
+    double TimeWindow() const { return 2.0 * halfWindow * rowStep; }
+
+    double YRange() const { return yRange; }
+    int VariableColumn() const { return variableColumn; }
+    const QString& VariableName() const { return variableName; }
+    int HalfWindow() const { return halfWindow; }
+    double RowStep() const { return rowStep; }
+
+    // The picture as the window draws it.
+    kinovo::GraphPicture Picture() const;
+
+    QSize sizeHint() const override { return QSize(480, 320); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double ExtentOfVariable() const;
+
+    CQuorvaDoc& document;
+    double yRange = 0.0;
+    int variableColumn = 0;
+    int halfWindow = 10;
+    QString variableName;
+    double rowStep = 1.0;
+};

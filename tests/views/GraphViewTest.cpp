@@ -1,0 +1,308 @@
+#include "ViewsHarness.h"
+
+#include "simulation/Simulation.h"
+#include "views/GraphDrawing.h"
+#include "views/GraphScale.h"
+#include "views/GraphSettings.h"
+#include "views/GraphView.h"
+#include "views/ViewCommands.h"
+
+#include <QLineEdit>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace kinovo::test {
+namespace {
+
+const QColor kGrid(230, 230, 230);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+TEST(NiceRange, FollowsTheRuleOfTwoFourSixEightTen)
+{
+    struct Case {
+        double extent;
+        double range;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{0.9, 1}, Case{1, 2}, Case{3.7, 4}, Case{7, 8}, Case{9.5, 10}, Case{10, 20},
+                          Case{100, 200}, Case{0.05, 0.06}, Case{12.5, 20}, Case{0, 2}, Case{nan, 2}, Case{inf, 2},
+                          Case{1e-300, 2e-300}, Case{5e300, 6e300}}) {
+        // Far from 1 the decade steps of the normalisation round a little.
+        EXPECT_NEAR(NiceRange(c.extent) / c.range, 1.0, 1e-12) << "extent " << c.extent;
+        if (std::isfinite(c.extent)) {
+            EXPECT_GT(NiceRange(c.extent), c.extent) << "extent " << c.extent;
+        }
+    }
+    EXPECT_DOUBLE_EQ(NiceRange(0.05), 0.06);
+    EXPECT_DOUBLE_EQ(NiceRange(3.7), 4.0);
+}
+
+TEST(HalfWindow, IsHalfTheWindowInRowsAndAtLeastOne)
+{
+    EXPECT_EQ(HalfWindowFor(1.0, 0.05), 10);
+    EXPECT_EQ(HalfWindowFor(0.09, 0.05), 1);   // shorter than two steps
+    EXPECT_EQ(HalfWindowFor(0.01, 0.05), 1);
+    EXPECT_EQ(HalfWindowFor(7.0, 1.0), 3);
+    EXPECT_EQ(HalfWindowFor(1.0, 0.0), std::numeric_limits<int>::max());
+    EXPECT_EQ(HalfWindowFor(1.0, -0.5), 1);   // rows with falling times
+}
+
+TEST(GraphSettingsEntry, AcceptsOnlyNumbersAboveZero)
+{
+    const QString range = "Enter a number between 0 and 1.79769313486232e+308.";
+    struct Case {
+        const char* text;
+        bool accepted;
+        double value;
+        QString message;
+    };
+    for (const Case& c : {Case{"2.5", true, 2.5, ""}, Case{"  1e-3 ", true, 1e-3, ""}, Case{"0", false, 0, range},
+                          Case{"0.0", false, 0, range}, Case{"-2", false, 0, range}, Case{"abc", false, 0, "Enter a number."},
+                          Case{"3x", false, 0, "Enter a number."}, Case{"", false, 0, "Enter a number."}}) {
+        const TimeWindowCheck check = CheckTimeWindow(c.text);
+        EXPECT_EQ(check.accepted, c.accepted) << c.text;
+        EXPECT_EQ(check.message, c.message) << c.text;
+        if (c.accepted) {
+            EXPECT_DOUBLE_EQ(check.value, c.value) << c.text;
+        }
+    }
+    EXPECT_FALSE(CheckTimeWindow("inf").accepted);
+    EXPECT_FALSE(CheckTimeWindow("nan").accepted);
+}
+
+TEST(GraphSettingsDialog, KeepsTheConfirmedEntry)
+{
+    CGraphSettings dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Graph Settings");
+    dialog.SetTimeWindow(1.0);
+    EXPECT_EQ(dialog.TimeWindowEdit()->text(), "1");
+    dialog.TimeWindowEdit()->setText("4.5");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(dialog.TimeWindow(), 4.5);
+}
+
+// 448 × 233 pixels: W 400, xc 240, H 100, yc 108; with yRange 2: p 50, top 8, bottom
+// 208; with halfWindow 10: 20 pixels per row, from x 40 to 440.
+class GraphPictureTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 448;
+    static constexpr int kHeight = 233;
+    static constexpr int xc = 240;
+    static constexpr int yc = 108;
+
+    QImage Draw(const GraphPicture& picture, int width = kWidth, int height = kHeight)
+    {
+        QImage image = WhiteImage(width, height);
+        QPainter painter(&image);
+        DrawGraph(painter, image.rect(), picture);
+        return image;
+    }
+
+    GraphPicture Picture(const SStateSet* rows, int timeIndex = 10)
+    {
+        GraphPicture picture;
+        picture.rows = rows;
+        picture.variableColumn = 1;
+        picture.variableName = "x";
+        picture.yRange = 2.0;
+        picture.halfWindow = 10;
+        picture.timeIndex = timeIndex;
+        return picture;
+    }
+};
+
+TEST_F(GraphPictureTest, LayoutOfTheFourHundredFortyEightPixelCase)
+{
+    const GraphLayout layout = LayoutGraph(kWidth, kHeight, 2.0, 10);
+    EXPECT_EQ(layout.plotWidth, 400);
+    EXPECT_EQ(layout.centreX, xc);
+    EXPECT_EQ(layout.centreY, yc);
+    EXPECT_EQ(layout.pixelsPerUnit, 50);
+    EXPECT_DOUBLE_EQ(layout.pixelsPerRow, 20.0);
+    EXPECT_EQ(layout.left, 40);
+    EXPECT_EQ(layout.right, 440);
+    EXPECT_EQ(layout.top, 8);
+    EXPECT_EQ(layout.bottom, 208);
+    // p is truncated: 100 / 3 gives 33 pixels per unit.
+    EXPECT_EQ(LayoutGraph(kWidth, kHeight, 3.0, 10).pixelsPerUnit, 33);
+}
+
+TEST_F(GraphPictureTest, GridLinesSitOnTheRowPositions)
+{
+    const QImage image = Draw(Picture(nullptr));
+    const int between = yc + 10;  // on no horizontal line
+    for (int i = -10; i <= 10; ++i) {
+        const int x = xc + 20 * i;
+        const QColor expected = i == 0 ? kBlack : kGrid;
+        EXPECT_TRUE(PixelIs(image, x, between, expected)) << "row position " << i;
+        EXPECT_TRUE(PixelIs(image, x, 8, expected)) << "top end " << i;
+        EXPECT_TRUE(PixelIs(image, x, 208, expected)) << "bottom end " << i;
+        if (i < 10) {
+            EXPECT_TRUE(PixelIs(image, x + 10, between, Qt::white)) << "between rows " << i;
+        }
+    }
+    EXPECT_TRUE(PixelIs(image, xc, 7, Qt::white));
+    EXPECT_TRUE(PixelIs(image, xc, 209, Qt::white));
+    // Horizontal lines a quarter of the range apart, 25 pixels, and the axis at yc.
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_TRUE(PixelIs(image, xc + 10, yc + 25 * k, kGrid)) << k;
+        EXPECT_TRUE(PixelIs(image, xc + 10, yc - 25 * k, kGrid)) << k;
+        EXPECT_TRUE(PixelIs(image, 440, yc - 25 * k, kGrid)) << k;
+        EXPECT_TRUE(PixelIs(image, xc + 10, yc + 25 * k - 12, Qt::white)) << k;
+    }
+    EXPECT_TRUE(PixelIs(image, xc + 10, yc, kBlack));
+    EXPECT_TRUE(PixelIs(image, 40, yc, kBlack));
+    EXPECT_TRUE(PixelIs(image, 441, yc + 25, Qt::white));
+    // Value labels left of the plot, ending 4 pixels before it; nothing right of it.
+    EXPECT_GT(DarkPixels(image, QRect(0, yc - 110, 36, 220)), 50);
+    EXPECT_EQ(DarkPixels(image, QRect(37, 0, 3, kHeight)), 0);
+    EXPECT_EQ(DarkPixels(image, QRect(441, 0, 7, kHeight)), 0);
+    // No rows: no curve, no time labels below the plot; only "time" and the name.
+    EXPECT_EQ(PixelsOf(image, kRed, image.rect()), 0);
+    EXPECT_EQ(DarkPixels(image, QRect(40, 213, 150, 20)), 0);
+    EXPECT_GT(DarkPixels(image, QRect(320, 213, 40, 20)), 10);   // "time" centred at 340
+    EXPECT_GT(DarkPixels(image, QRect(44, 0, 20, 12)), 5);       // "x" at xl + 5
+}
+
+TEST_F(GraphPictureTest, CurvePassesThroughEveryRowOfTheWindow)
+{
+    // Values are multiples of 1/8, so the row positions are exact.
+    auto rows = MakeDataSet(30, 0.1, [](int j) { return (j % 7 - 3) * 0.125; });
+    const int timeIndex = 12;
+    const QImage image = Draw(Picture(rows.get(), timeIndex));
+    for (int i = -10; i <= 10; ++i) {
+        const int row = timeIndex + i;
+        const int y = static_cast<int>(yc - 50 * rows->rows[static_cast<std::size_t>(row)][1]);
+        EXPECT_TRUE(PixelIs(image, xc + 20 * i, y, kRed)) << "row " << row;
+    }
+    // Nothing red outside the plot's rows and values.
+    EXPECT_EQ(PixelsOf(image, kRed, QRect(0, 0, 40, kHeight)), 0);
+    EXPECT_EQ(PixelsOf(image, kRed, QRect(441, 0, 7, kHeight)), 0);
+    EXPECT_EQ(PixelsOf(image, kRed, QRect(0, 0, kWidth, yc - 3 * 50 / 8 - 1)), 0);
+    // Three time labels under the plot: left at xl, centred at xc, right ending at xr.
+    EXPECT_GT(DarkPixels(image, QRect(40, 213, 30, 20)), 10);
+    EXPECT_GT(DarkPixels(image, QRect(xc - 10, 213, 20, 20)), 10);
+    EXPECT_GT(DarkPixels(image, QRect(410, 213, 30, 20)), 10);
+}
+
+TEST_F(GraphPictureTest, FirstAndLastRowLeaveHalfTheWindowEmpty)
+{
+    auto rows = MakeDataSet(15, 0.1, [](int) { return 0.5; });
+    const QImage first = Draw(Picture(rows.get(), 0));
+    EXPECT_EQ(PixelsOf(first, kRed, QRect(0, 0, xc, kHeight)), 0);
+    EXPECT_TRUE(PixelIs(first, xc + 20 * 10, yc - 25, kRed));
+    EXPECT_EQ(DarkPixels(first, QRect(40, 213, 60, 20)), 0);    // no left label
+    EXPECT_GT(DarkPixels(first, QRect(xc - 10, 213, 20, 20)), 10);
+
+    const QImage last = Draw(Picture(rows.get(), 14));
+    EXPECT_EQ(PixelsOf(last, kRed, QRect(xc + 1, 0, kWidth - xc - 1, kHeight)), 0);
+    EXPECT_TRUE(PixelIs(last, xc - 20 * 10, yc - 25, kRed));
+    EXPECT_GT(DarkPixels(last, QRect(40, 213, 30, 20)), 10);
+    // The right label area holds only "time" (centred at 340), nothing near xr.
+    EXPECT_EQ(DarkPixels(last, QRect(380, 213, 61, 20)), 0);
+}
+
+TEST_F(GraphPictureTest, SingleRowHasNoSegmentsAndOnlyTheCentreLabel)
+{
+    auto rows = MakeDataSet(1, 0.1, [](int) { return 0.5; });
+    GraphPicture picture = Picture(rows.get(), 0);
+    picture.yRange = 1.0;
+    const QImage image = Draw(picture);
+    EXPECT_EQ(PixelsOf(image, kRed, image.rect()), 0);
+    EXPECT_GT(DarkPixels(image, QRect(xc - 15, 213, 30, 20)), 10);
+    EXPECT_EQ(DarkPixels(image, QRect(40, 213, 150, 20)), 0);
+}
+
+TEST_F(GraphPictureTest, TooNarrowWindowShowsOnlyTheMessage)
+{
+    for (const int width : {48, 30}) {
+        const QImage image = Draw(Picture(nullptr), width, kHeight);
+        const QRect above(0, 0, width, kHeight / 2);
+        EXPECT_GT(DarkPixels(image, above), 20) << width;
+        EXPECT_EQ(DarkPixels(image, QRect(0, kHeight / 2, width, kHeight - kHeight / 2)), 0) << width;
+    }
+    // The message is the text itself, centred on the middle of the client area.
+    QImage wide = WhiteImage(600, 200);
+    {
+        QPainter painter(&wide);
+        DrawGraph(painter, QRect(0, 0, 48, 200), Picture(nullptr));
+    }
+    QImage reference = WhiteImage(600, 200);
+    {
+        QPainter painter(&reference);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int textWidth = metrics.horizontalAdvance(kScaleStepsTooHigh);
+        painter.drawText(QPoint(24 - textWidth / 2, 100 - metrics.height() + metrics.ascent()), kScaleStepsTooHigh);
+    }
+    EXPECT_EQ(wide, reference);
+}
+
+class GraphViewTest : public ViewTest {};
+
+TEST_F(GraphViewTest, ScalesToTheStateAndFollowsTheRun)
+{
+    LoadOscillator();
+    CQuorvaGraphView view(document, 1);
+    EXPECT_EQ(view.VariableName(), "x");
+    EXPECT_EQ(view.VariableColumn(), 1);
+    // The fresh DataSet holds one row at most: range 1, step 1.
+    EXPECT_DOUBLE_EQ(view.YRange(), 1.0);
+    EXPECT_DOUBLE_EQ(view.RowStep(), 1.0);
+    RunToEnd();
+    // x = cos t spans [-1, 1]: the range is the next nice number above 1.
+    EXPECT_DOUBLE_EQ(view.YRange(), 2.0);
+    EXPECT_DOUBLE_EQ(view.RowStep(), 0.05);
+    EXPECT_EQ(view.Picture().rows, document.CurrentDataSet());
+    document.SetTimeIndex(40);
+    EXPECT_EQ(view.Picture().timeIndex, 40);
+    EXPECT_TRUE(view.IsCommandEnabled(commands::kGraphSettings));
+    EXPECT_FALSE(view.IsCommandEnabled(commands::kDisplayNewGraph));
+    EXPECT_FALSE(view.HandleCommand(commands::kDisplayNewGraph));
+}
+
+TEST_F(GraphViewTest, TimeWindowSetsTheHalfWindowAndSurvivesAReload)
+{
+    RunOscillator();
+    CQuorvaGraphView view(document, 2);
+    EXPECT_EQ(view.VariableName(), "v");
+    EXPECT_DOUBLE_EQ(view.TimeWindow(), 2 * 10 * 0.05);
+    view.ApplyTimeWindow(2.0);
+    EXPECT_EQ(view.HalfWindow(), 20);
+    view.ApplyTimeWindow(0.05);
+    EXPECT_EQ(view.HalfWindow(), 1);
+    view.ApplyTimeWindow(1.5);
+    ASSERT_TRUE(document.OnReloadSimulation());
+    EXPECT_EQ(view.HalfWindow(), 15);
+}
+
+TEST_F(GraphViewTest, WithoutAChosenStateDrawsNoCurve)
+{
+    RunOscillator();
+    CQuorvaGraphView view(document, 0);
+    EXPECT_TRUE(view.VariableName().isEmpty());
+    EXPECT_DOUBLE_EQ(view.YRange(), 2.0);
+    view.resize(448, 233);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(PixelsOf(image, kRed, image.rect()), 0);
+    EXPECT_GT(PixelsOf(image, kGrid, image.rect()), 100);
+}
+
+TEST_F(GraphViewTest, WindowShowsTheCurveOfTheRun)
+{
+    RunOscillator();
+    CQuorvaGraphView view(document, 1);
+    document.SetTimeIndex(0);
+    view.resize(448, 233);
+    const QImage image = view.grab().toImage();
+    // Row 0: x = 1 at the centre, the top of the value axis half way up: yc - 50.
+    EXPECT_EQ(image.pixelColor(240, 108 - 50), kRed);
+    EXPECT_EQ(PixelsOf(image, kRed, QRect(0, 0, 240, 233)), 0);
+}
+
+} // namespace
+} // namespace kinovo::test
