@@ -1,0 +1,84 @@
+#include "views/ListView.h"
+
+#include "views/DataSetTableModel.h"
+
+#include <QHeaderView>
+
+CQuorvaListView::CQuorvaListView(CQuorvaDoc& document, QWidget* parent)
+    : QTableView(parent), document(document), tableModel(new DataSetTableModel(document, this))
+{
+    setWindowTitle("List View");
+    setModel(tableModel);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    // Every line the same height, so a million lines need no measuring.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->hide();
+    horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { this->document.SetTimeIndex(index.row()); });
+    document.AddView(this);
+    if (document.HasSimulation()) {
+        OnUpdate(document, HintSimulationLoaded);
+        OnUpdate(document, HintRowsAdded);
+    }
+}
+
+CQuorvaListView::~CQuorvaListView()
+{
+    document.RemoveView(this);
+}
+
+void CQuorvaListView::OnUpdate(CQuorvaDoc&, int hint)
+{
+    switch (hint) {
+    case HintSimulationLoaded:
+        tableModel->SetColumns();
+        break;
+    case HintSimulationUnloaded:
+        tableModel->Clear();
+        break;
+    case HintRowsAdded:
+        AppendRows();
+        break;
+    case HintRowsChanged:
+        tableModel->Refill();
+        ScrollToEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void CQuorvaListView::AppendRows()
+{
+    // The initial update lists every row already with the columns, and scrolls too.
+    const bool initial = !isVisible();
+    if (tableModel->Append() || initial) {
+        ScrollToEnd();
+    }
+}
+
+void CQuorvaListView::ScrollToEnd()
+{
+    if (tableModel->rowCount() == 0) {
+        return;
+    }
+    scrollToBottom();
+    // Before the view is shown its scroll range is not known yet.
+    scrollToEndPending = !isVisible();
+}
+
+void CQuorvaListView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (scrollToEndPending && isVisible()) {
+        scrollToEndPending = false;
+        scrollToBottom();
+    }
+}

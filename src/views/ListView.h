@@ -1,0 +1,35 @@
+#pragma once
+// The list view: every row of the current DataSet, one line per row and one column per
+// variable, growing while a run appends rows. Double-clicking a line moves the time
+// cursor to that row.
+
+#include "document/QuorvaDoc.h"
+
+#include <QTableView>
+
+class DataSetTableModel;
+
+class CQuorvaListView : public QTableView, public DocumentView {
+    Q_OBJECT
+public:
+    static constexpr int kColumnWidth = 80;
+
+    explicit CQuorvaListView(CQuorvaDoc& document, QWidget* parent = nullptr);
+    ~CQuorvaListView() override;
+
+    void OnUpdate(CQuorvaDoc& document, int hint) override;
+
+    DataSetTableModel& Model() const { return *tableModel; }
+
+protected:
+    void updateGeometries() override;
+
+private:
+    void AppendRows();
+    void ScrollToEnd();
+
+    CQuorvaDoc& document;
+    DataSetTableModel* tableModel = nullptr;
+    // The last line is to be scrolled into view once the view has its size.
+    bool scrollToEndPending = false;
+};

@@ -1,0 +1,137 @@
+#include "ViewsHarness.h"
+
+#include "views/ModelTreeModel.h"
+#include "views/TreeView.h"
+
+#include <QIcon>
+
+namespace kinovo::test {
+namespace {
+
+class TreeViewTest : public ViewTest {
+protected:
+    struct Line {
+        int depth;
+        QString label;
+    };
+    // Every line of the model in display order, with its depth.
+    static void Walk(const QAbstractItemModel& model, const QModelIndex& parent, int depth, std::vector<Line>& lines)
+    {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            EXPECT_EQ(model.parent(index), parent);
+            lines.push_back({depth, model.data(index).toString().section(' ', 0, 0)});
+            Walk(model, index, depth + 1, lines);
+        }
+    }
+    static QModelIndex Find(const QAbstractItemModel& model, const QModelIndex& parent, const QString& prefix)
+    {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.data(index).toString().startsWith(prefix)) {
+                return index;
+            }
+            const QModelIndex below = Find(model, index, prefix);
+            if (below.isValid()) {
+                return below;
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(TreeViewTest, ShowsTheGeometryFullyExpandedAndEmptiesOnUnload)
+{
+    RunOscillator();
+    CQuorvaTreeView tree(document);
+    EXPECT_EQ(tree.windowTitle(), "Geometry View");
+    EXPECT_EQ(tree.model()->rowCount(), 0);
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("mass.geo")));
+    std::vector<Line> lines;
+    Walk(*tree.model(), QModelIndex(), 0, lines);
+    // Completing the model gives every body and shape a position, orientation and
+    // colour, and every block all three lengths.
+    const std::vector<Line> expected{
+        {0, "MODULE"},   {1, "BODY"},        {2, "Position"}, {2, "Orientation"}, {2, "BLOCK"},
+        {3, "XLength"},  {3, "YLength"},     {3, "ZLength"},  {3, "Position"},    {3, "Orientation"},
+        {3, "Color"},    {2, "SPHERE"},      {3, "Radius"},   {3, "Position"},    {3, "Orientation"},
+        {3, "Color"},    {1, "BODY"},        {2, "Position"}, {2, "Orientation"}, {2, "CYLINDER"},
+        {3, "Radius"},   {3, "Length"},      {3, "Position"}, {3, "Orientation"}, {3, "Color"}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].depth, expected[i].depth) << i;
+        EXPECT_EQ(lines[i].label, expected[i].label) << i;
+    }
+    const QModelIndex module = tree.model()->index(0, 0);
+    EXPECT_TRUE(tree.isExpanded(module));
+    EXPECT_TRUE(tree.isExpanded(Find(*tree.model(), module, "BLOCK")));
+    document.UnloadGeometry();
+    EXPECT_EQ(tree.model()->rowCount(), 0);
+}
+
+TEST_F(TreeViewTest, EveryImageKindHasItsOwnIcon)
+{
+    using Image = ModelTreeModel::Image;
+    struct Case {
+        const char* label;
+        Image image;
+    };
+    for (const Case& c : {Case{"MODULE", Image::Element}, Case{"BODY", Image::Element}, Case{"SPHERE", Image::Element},
+                          Case{"COMPONENT", Image::Element}, Case{"CYLINDER", Image::Cylinder},
+                          Case{"BLOCK", Image::Block}, Case{"XOF", Image::Mesh}, Case{"Radius", Image::Value},
+                          Case{"Filename", Image::Value}, Case{"Orientation", Image::Value}}) {
+        EXPECT_EQ(ModelTreeModel::ImageFor(c.label), c.image) << c.label;
+    }
+    LoadOscillator();
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("mass.geo")));
+    CQuorvaTreeView tree(document);
+    const QAbstractItemModel& model = *tree.model();
+    std::vector<QImage> pictures;
+    for (const char* prefix : {"MODULE", "CYLINDER", "BLOCK", "Radius"}) {
+        const QModelIndex index = Find(model, QModelIndex(), prefix);
+        ASSERT_TRUE(index.isValid()) << prefix;
+        const QIcon icon = model.data(index, Qt::DecorationRole).value<QIcon>();
+        const QImage picture = icon.pixmap(16, 16).toImage();
+        ASSERT_FALSE(picture.isNull()) << prefix;
+        // Drawn, not blank.
+        int opaque = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                opaque += qAlpha(picture.pixel(x, y)) > 128;
+            }
+        }
+        EXPECT_GT(opaque, 20) << prefix;
+        for (const QImage& other : pictures) {
+            EXPECT_NE(picture, other) << prefix;
+        }
+        pictures.push_back(picture);
+    }
+}
+
+TEST_F(TreeViewTest, LineTextIsTheLabelAndTheDescribeTextMadeOnRequest)
+{
+    RunOscillator();
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("mass.geo")));
+    CQuorvaTreeView tree(document);
+    const std::vector<ModelTreeLine> lines = ModelTreeLines(document.Geometry());
+    std::vector<QString> shown;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < tree.model()->rowCount(parent); ++row) {
+            const QModelIndex index = tree.model()->index(row, 0, parent);
+            shown.push_back(tree.model()->data(index).toString());
+            walk(index);
+        }
+    };
+    walk(QModelIndex());
+    ASSERT_EQ(shown.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(shown[i].toStdString(), ModelTreeLineText(lines[i])) << i;
+    }
+    EXPECT_EQ(shown[0], "MODULE spring");
+    // The carriage follows x: its position names the variable.
+    EXPECT_EQ(shown[2], "Position [x, 0, 0]");
+    EXPECT_EQ(shown[12], "Radius height");
+}
+
+} // namespace
+} // namespace kinovo::test
