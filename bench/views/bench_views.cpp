@@ -1,0 +1,133 @@
+// The data views on long runs: opening the list view on 1,000,000 rows × 6 columns until
+// its first paint, scrolling it to the end, the memory the view adds per row, and the
+// graph view's repaint on a long run. Needs a display (run under xvfb-run -a).
+
+#include "document/HeadlessHost.h"
+#include "document/QuorvaDoc.h"
+#include "simulation/Simulation.h"
+#include "views/GraphDrawing.h"
+#include "views/GraphView.h"
+#include "views/ListView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+// A document with a five-state equation file loaded and its current DataSet holding
+// `rows` rows of 6 columns.
+class LongRun {
+public:
+    explicit LongRun(int rows)
+    {
+        path = std::filesystem::temp_directory_path() / ("bench-views-" + std::to_string(getpid()) + ".dyn");
+        std::ofstream(path) << "time t;\nparameters k = 1;\nstates a = 0, b = 0, c = 0, d = 0, e = 0;\n"
+                               "ode { rhs[a] = b; rhs[b] = -k*a; rhs[c] = d; rhs[d] = -c; rhs[e] = 1; }\n";
+        if (!document.OnLoadSimulation(path.string())) {
+            std::abort();
+        }
+        SDataSet& dataSet = *document.CurrentDataSet();
+        for (int j = 0; j < rows; ++j) {
+            const double t = 0.001 * j;
+            const double states[] = {std::sin(t), std::cos(t), std::sin(3 * t), 0.5 * std::cos(7 * t), t};
+            dataSet.AppendRow(t, states, j % 4);
+        }
+        document.SetCurrentDataSet(0);
+    }
+    ~LongRun() { std::filesystem::remove(path); }
+
+    HeadlessHost host;
+    CQuorvaDoc document{host};
+
+private:
+    std::filesystem::path path;
+};
+
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_OpenListViewUntilFirstPaint(benchmark::State& state)
+{
+    LongRun run(kRows);
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        CQuorvaListView list(run.document);
+        list.resize(800, 600);
+        // grab() lays the view out and paints it completely, as its first paint does.
+        const QPixmap picture = list.grab();
+        benchmark::DoNotOptimize(picture.cacheKey());
+        bytesPerRow = static_cast<double>(HeapInUse() - before) / kRows;
+        state.PauseTiming();
+        if (list.model()->rowCount() != kRows || list.rowAt(list.viewport()->height() - 2) != kRows - 1) {
+            state.SkipWithError("the view does not show the last row");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["view_bytes_per_row"] = bytesPerRow;
+}
+BENCHMARK(BM_OpenListViewUntilFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_ListViewScrollToEnd(benchmark::State& state)
+{
+    LongRun run(kRows);
+    CQuorvaListView list(run.document);
+    list.resize(800, 600);
+    list.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.scrollToTop();
+        list.viewport()->repaint();
+        state.ResumeTiming();
+        list.scrollToBottom();
+        list.viewport()->repaint();
+    }
+    if (list.verticalScrollBar()->value() != list.verticalScrollBar()->maximum()) {
+        state.SkipWithError("not at the end");
+    }
+}
+BENCHMARK(BM_ListViewScrollToEnd)->Unit(benchmark::kMillisecond);
+
+// One repaint of the graph window on a long run, at the cursor in the middle, with the
+// default window of 21 rows and with a window spanning the whole run.
+void BM_GraphRepaint(benchmark::State& state)
+{
+    LongRun run(kRows);
+    run.document.SetTimeIndex(kRows / 2);
+    CQuorvaGraphView graph(run.document, 1);
+    graph.ApplyTimeWindow(state.range(0) * 0.001 * 2);
+    graph.resize(1200, 800);
+    QImage image(graph.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        graph.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["half_window"] = graph.HalfWindow();
+}
+BENCHMARK(BM_GraphRepaint)->Arg(10)->Arg(kRows / 2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
