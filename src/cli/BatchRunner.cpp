@@ -1,4 +1,5 @@
 #include "BatchRunner.h"
+#include "PlotOutput.h"
 
 #include "document/AtomicFile.h"
 #include "document/ModelTree.h"
@@ -333,6 +334,10 @@ private:
         }
         if (!options.saveProject.empty() && !document.OnSaveDocument(options.saveProject)) {
             ok = false;
+        }
+        if (std::string error; !options.plot.empty() &&
+                               !WritePlot(document, options.plot, options.plotNames, options.width, options.height, error)) {
+            ok = Fail("--plot: " + error);
         }
         if (options.stats && !options.IsSweep()) {
             PrintStatistics();

@@ -55,6 +55,7 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
     const std::pair<bool, const char*> excluded[] = {
         {options.continueRun, "--continue"}, {options.noRun, "--no-run"},  {options.tree, "--tree"},
         {options.row.has_value(), "--row"},  {!options.saveProject.empty(), "--save-project"},
+        {!options.plot.empty(), "--plot"},
     };
     for (const auto& [given, name] : excluded) {
         if (given) {
@@ -114,6 +115,9 @@ const char* UsageText()
            "  --csv FILE           save the current DataSet as CSV, exact values (- for standard output)\n"
            "  --outputs            with --csv: add the input signals and animation variables\n"
            "  --save-project FILE.qvp   save the project\n"
+           "  --plot FILE.png|FILE.svg NAME[,NAME...]   plot states, input signals or animation\n"
+           "                       variables of the current DataSet over the whole run\n"
+           "  --size WxH           the picture's size in pixels (default 800x600)\n"
            "  --stats              print solver, steps, evaluations, events, rows and run time\n"
            "  --quiet              print only errors\n"
            "\n"
@@ -243,6 +247,33 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             options.outputs = true;
         } else if (arg == "--save-project") {
             ok = text(options.saveProject);
+        } else if (arg == "--plot") {
+            std::string names;
+            ok = text(options.plot) && text(names);
+            for (std::size_t start = 0; ok && start <= names.size();) {
+                const std::size_t comma = std::min(names.find(',', start), names.size());
+                if (comma > start) {
+                    options.plotNames.push_back(names.substr(start, comma - start));
+                }
+                start = comma + 1;
+            }
+            if (ok && options.plotNames.empty()) {
+                error = "--plot needs FILE and NAME[,NAME...]";
+                ok = false;
+            }
+        } else if (arg == "--size") {
+            std::string size;
+            ok = text(size);
+            const std::size_t x = size.find('x');
+            const std::optional<long long> width = ok && x != std::string::npos ? ParseInteger(size.substr(0, x)) : std::nullopt;
+            const std::optional<long long> height = ok && x != std::string::npos ? ParseInteger(size.substr(x + 1)) : std::nullopt;
+            if (ok && (!width || !height || *width < 1 || *height < 1 || *width > 20000 || *height > 20000)) {
+                error = "--size needs WxH from 1x1 to 20000x20000, got \"" + size + "\"";
+                ok = false;
+            } else if (ok) {
+                options.width = static_cast<int>(*width);
+                options.height = static_cast<int>(*height);
+            }
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--sweep") {

@@ -30,6 +30,10 @@ struct RunnerOptions {
     std::string csv;
     bool outputs = false;
     std::string saveProject;
+    std::string plot;                    // --plot FILE.png|FILE.svg
+    std::vector<std::string> plotNames;  // the variables --plot draws
+    int width = 800;                     // --size WxH
+    int height = 600;
     bool stats = false;
     bool quiet = false;
     bool help = false;

@@ -1,0 +1,352 @@
+#include "views/PlotDrawing.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace kinovo {
+namespace {
+
+constexpr int kLeftMargin = 72;
+constexpr int kRightMargin = 14;
+constexpr int kTopMargin = 12;
+constexpr int kBottomMargin = 42;
+constexpr std::size_t kBlock = 4096;
+// Pixel coordinates far outside the window are clamped, so that QPainter never sees
+// numbers it cannot hold.
+constexpr double kFarAway = 1e6;
+
+double Clamp(double pixel)
+{
+    return std::clamp(pixel, -kFarAway, kFarAway);
+}
+
+// Maps values to pixels of the plot area.
+struct Mapping {
+    Mapping(const QRect& area, const PlotRange& range)
+        : left(area.left()), bottom(area.bottom() + 1.0),
+          xScale(area.width() / (range.t1 - range.t0)), yScale(area.height() / (range.y1 - range.y0)),
+          t0(range.t0), y0(range.y0)
+    {
+    }
+    double X(double t) const { return Clamp(left + (t - t0) * xScale); }
+    double Y(double v) const { return Clamp(bottom - (v - y0) * yScale); }
+    double left, bottom, xScale, yScale, t0, y0;
+};
+
+QString TickText(double value, double step)
+{
+    // A tick that should be zero but carries rounding noise.
+    if (std::fabs(value) < step * 1e-9) {
+        value = 0.0;
+    }
+    return QString::number(value, 'g', 7);
+}
+
+void DrawGridAndTicks(QPainter& painter, const QRect& area, const PlotRange& range, const Mapping& map)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QPen gridPen(QColor(225, 225, 225), 0);
+    const QPen textPen(Qt::black, 0);
+    const double tStep = TickStep(range.t1 - range.t0, std::max(2, area.width() / 90));
+    const double yStep = TickStep(range.y1 - range.y0, std::max(2, area.height() / 50));
+    for (double t = std::ceil(range.t0 / tStep) * tStep; t <= range.t1 + tStep * 1e-9; t += tStep) {
+        const int x = static_cast<int>(std::lround(map.X(t)));
+        painter.setPen(gridPen);
+        painter.drawLine(x, area.top(), x, area.bottom());
+        painter.setPen(textPen);
+        painter.drawLine(x, area.bottom() + 1, x, area.bottom() + 4);
+        const QString text = TickText(t, tStep);
+        painter.drawText(x - metrics.horizontalAdvance(text) / 2, area.bottom() + 6 + metrics.ascent(), text);
+    }
+    for (double v = std::ceil(range.y0 / yStep) * yStep; v <= range.y1 + yStep * 1e-9; v += yStep) {
+        const int y = static_cast<int>(std::lround(map.Y(v)));
+        painter.setPen(gridPen);
+        painter.drawLine(area.left(), y, area.right(), y);
+        painter.setPen(textPen);
+        painter.drawLine(area.left() - 4, y, area.left() - 1, y);
+        const QString text = TickText(v, yStep);
+        painter.drawText(area.left() - 7 - metrics.horizontalAdvance(text), y - metrics.height() / 2 + metrics.ascent(),
+                         text);
+    }
+    painter.setPen(textPen);
+    const QString caption = "time";
+    painter.drawText(area.center().x() - metrics.horizontalAdvance(caption) / 2,
+                     area.bottom() + 6 + metrics.height() + metrics.ascent(), caption);
+}
+
+// Every segment of the curve, in runs of finite samples.
+void DrawFull(QPainter& painter, const PlotSource& source, const Mapping& map)
+{
+    std::vector<QPointF> run;
+    std::array<double, kBlock> times{}, values{};
+    auto flush = [&] {
+        if (run.size() >= 2) {
+            painter.drawPolyline(run.data(), static_cast<int>(run.size()));
+        } else if (run.size() == 1) {
+            painter.drawPoint(run.front());
+        }
+        run.clear();
+    };
+    const std::size_t count = source.Count();
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t n = std::min(kBlock, count - first);
+        source.Read(first, n, times.data(), values.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
+                flush();
+                continue;
+            }
+            run.emplace_back(map.X(times[i]), map.Y(values[i]));
+        }
+    }
+    flush();
+}
+
+// One pixel column's worth of samples: its first and last point and the highest and
+// lowest one, each remembered with its position in the curve.
+struct Column {
+    long long index = 0;
+    QPointF first, last, high, low;
+    std::size_t highAt = 0, lowAt = 0;
+};
+
+void DrawDecimated(QPainter& painter, const PlotSource& source, const Mapping& map, const QRect& area)
+{
+    std::array<double, kBlock> times{}, values{};
+    // One polyline per run of finite samples: per pixel column its first point, its
+    // highest and lowest point in the order they come, and its last point. Every point
+    // drawn is a sample, so the extremes land on the pixels the full curve puts them.
+    std::vector<QPointF> run;
+    run.reserve(static_cast<std::size_t>(area.width()) * 4 + 16);
+    Column column;
+    bool open = false;
+    auto close = [&] {
+        if (!open) {
+            return;
+        }
+        run.push_back(column.first);
+        if (column.highAt <= column.lowAt) {
+            run.push_back(column.high);
+            run.push_back(column.low);
+        } else {
+            run.push_back(column.low);
+            run.push_back(column.high);
+        }
+        run.push_back(column.last);
+        open = false;
+    };
+    auto flush = [&] {
+        close();
+        if (run.size() >= 2) {
+            painter.drawPolyline(run.data(), static_cast<int>(run.size()));
+        }
+        run.clear();
+    };
+    // Of the samples left of the area only the last one matters: it starts the segment
+    // that enters the area. After the first sample right of it nothing more shows.
+    const double leftEdge = area.left() - 1.0, rightEdge = area.right() + 2.0;
+    bool haveEntering = false;
+    QPointF entering;
+    const std::size_t count = source.Count();
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t n = std::min(kBlock, count - first);
+        source.Read(first, n, times.data(), values.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
+                flush();
+                haveEntering = false;
+                continue;
+            }
+            const QPointF point(map.X(times[i]), map.Y(values[i]));
+            if (point.x() < leftEdge) {
+                flush();
+                entering = point;
+                haveEntering = true;
+                continue;
+            }
+            if (haveEntering) {
+                run.push_back(entering);
+                haveEntering = false;
+            }
+            // Aliased drawing puts a point at x on pixel column floor(x).
+            const long long index = static_cast<long long>(std::floor(point.x()));
+            const std::size_t at = first + i;
+            if (!open || index != column.index) {
+                close();
+                column.index = index;
+                column.first = column.last = column.high = column.low = point;
+                column.highAt = column.lowAt = at;
+                open = true;
+            } else {
+                column.last = point;
+                if (point.y() < column.high.y()) {
+                    column.high = point;
+                    column.highAt = at;
+                }
+                if (point.y() > column.low.y()) {
+                    column.low = point;
+                    column.lowAt = at;
+                }
+            }
+            if (point.x() > rightEdge) {
+                flush();
+                return;
+            }
+        }
+    }
+    flush();
+}
+
+void DrawLegend(QPainter& painter, const QRect& area, const std::vector<PlotCurve>& curves)
+{
+    if (curves.empty()) {
+        return;
+    }
+    const QFontMetrics metrics = painter.fontMetrics();
+    int textWidth = 0;
+    for (const PlotCurve& curve : curves) {
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(curve.label));
+    }
+    const int lineHeight = metrics.height() + 2;
+    const QRect box(area.right() - textWidth - 44, area.top() + 6, textWidth + 38,
+                    lineHeight * static_cast<int>(curves.size()) + 8);
+    painter.setPen(QPen(QColor(160, 160, 160), 0));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRect(box);
+    painter.setBrush(Qt::NoBrush);
+    int y = box.top() + 4;
+    for (const PlotCurve& curve : curves) {
+        const int middle = y + lineHeight / 2;
+        painter.setPen(QPen(curve.colour, 2));
+        painter.drawLine(box.left() + 6, middle, box.left() + 26, middle);
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawText(box.left() + 32, y + 1 + metrics.ascent(), curve.label);
+        y += lineHeight;
+    }
+}
+
+} // namespace
+
+void ArrayPlotSource::Read(std::size_t first, std::size_t n, double* t, double* v) const
+{
+    std::copy(times + first, times + first + n, t);
+    std::copy(values + first, values + first + n, v);
+}
+
+QColor CurveColour(std::size_t n)
+{
+    static const QColor colours[] = {QColor(220, 30, 30), QColor(30, 90, 200), QColor(20, 150, 60),
+                                     QColor(200, 120, 0), QColor(140, 40, 170), QColor(0, 150, 160),
+                                     QColor(120, 120, 120), QColor(180, 0, 100)};
+    return colours[n % (sizeof colours / sizeof colours[0])];
+}
+
+PlotRange FitRange(const std::vector<PlotCurve>& curves)
+{
+    double tMin = std::numeric_limits<double>::infinity(), tMax = -tMin;
+    double vMin = tMin, vMax = -tMin;
+    std::array<double, kBlock> times{}, values{};
+    for (const PlotCurve& curve : curves) {
+        const std::size_t count = curve.source ? curve.source->Count() : 0;
+        for (std::size_t first = 0; first < count; first += kBlock) {
+            const std::size_t n = std::min(kBlock, count - first);
+            curve.source->Read(first, n, times.data(), values.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                if (std::isfinite(times[i]) && std::isfinite(values[i])) {
+                    tMin = std::min(tMin, times[i]);
+                    tMax = std::max(tMax, times[i]);
+                    vMin = std::min(vMin, values[i]);
+                    vMax = std::max(vMax, values[i]);
+                }
+            }
+        }
+    }
+    PlotRange range;
+    if (!(tMin <= tMax)) {
+        return range;
+    }
+    range.t0 = tMin;
+    range.t1 = tMax > tMin ? tMax : tMin + 1.0;
+    const double margin = (vMax - vMin) * 0.05;
+    if (margin > 0 && std::isfinite(margin)) {
+        range.y0 = vMin - margin;
+        range.y1 = vMax + margin;
+    } else {
+        range.y0 = vMin - 1.0;
+        range.y1 = vMax + 1.0;
+    }
+    return range;
+}
+
+QRect PlotArea(const QRect& client)
+{
+    return client.adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
+}
+
+double TickStep(double span, int count)
+{
+    if (!(span > 0) || !std::isfinite(span) || count < 1) {
+        return 1.0;
+    }
+    const double raw = span / count;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (factor * decade >= raw) {
+            return factor * decade;
+        }
+    }
+    return 10.0 * decade;
+}
+
+void DrawPlot(QPainter& painter, const QRect& client, const PlotPicture& picture)
+{
+    painter.save();
+    painter.fillRect(client, Qt::white);
+    const QRect area = PlotArea(client);
+    PlotRange range = picture.range;
+    if (!(range.t1 > range.t0) || !std::isfinite(range.t1 - range.t0)) {
+        range.t1 = range.t0 + 1.0;
+    }
+    if (!(range.y1 > range.y0) || !std::isfinite(range.y1 - range.y0)) {
+        range.y1 = range.y0 + 1.0;
+    }
+    if (area.width() < 2 || area.height() < 2) {
+        painter.restore();
+        return;
+    }
+    const Mapping map(area, range);
+    DrawGridAndTicks(painter, area, range, map);
+
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const PlotCurve& curve : picture.curves) {
+        if (!curve.source) {
+            continue;
+        }
+        painter.setPen(QPen(curve.colour, 0));
+        if (picture.decimate) {
+            DrawDecimated(painter, *curve.source, map, area);
+        } else {
+            DrawFull(painter, *curve.source, map);
+        }
+    }
+    if (picture.cursorTime && std::isfinite(*picture.cursorTime)) {
+        painter.setPen(QPen(QColor(0, 0, 0, 160), 0, Qt::DashLine));
+        const double x = std::floor(map.X(*picture.cursorTime));
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    }
+    DrawLegend(painter, area, picture.curves);
+    painter.setClipping(false);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(area.adjusted(0, 0, -1, -1).adjusted(-1, -1, 1, 1));
+    painter.restore();
+}
+
+} // namespace kinovo

@@ -1,0 +1,89 @@
+#include "views/PlotSeries.h"
+
+#include "simulation/Simulation.h"
+
+#include <algorithm>
+
+namespace kinovo {
+
+std::vector<PlotVariable> PlotVariables(const SSimulation& simulation)
+{
+    std::vector<PlotVariable> variables;
+    for (std::size_t i = 1; i < simulation.stateNames.size(); ++i) {
+        variables.push_back({PlotVariableKind::State, static_cast<int>(i), simulation.stateNames[i]});
+    }
+    for (std::size_t i = 0; i < simulation.insigNames.size(); ++i) {
+        variables.push_back({PlotVariableKind::InputSignal, static_cast<int>(i), simulation.insigNames[i]});
+    }
+    for (std::size_t i = 0; i < simulation.animNames.size(); ++i) {
+        variables.push_back({PlotVariableKind::Animation, static_cast<int>(i), simulation.animNames[i]});
+    }
+    return variables;
+}
+
+const PlotVariable* FindPlotVariable(const std::vector<PlotVariable>& variables, const std::string& name)
+{
+    const auto found = std::find_if(variables.begin(), variables.end(),
+                                    [&](const PlotVariable& variable) { return variable.name == name; });
+    return found == variables.end() ? nullptr : &*found;
+}
+
+std::size_t RowColumnSource::Count() const
+{
+    return column < rows.columnCount ? rows.rows.size() : 0;
+}
+
+void RowColumnSource::Read(std::size_t first, std::size_t count, double* times, double* values) const
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const double* row = rows.rows[first + i];
+        times[i] = row[0];
+        values[i] = row[column];
+    }
+}
+
+std::size_t ComputedSource::Count() const
+{
+    return std::min(values.size(), rows.rows.size());
+}
+
+void ComputedSource::Read(std::size_t first, std::size_t count, double* times, double* out) const
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        times[i] = rows.rows[first + i][0];
+        out[i] = values[first + i];
+    }
+}
+
+void ComputedSource::Extend(SSimulation& simulation, const SDataSet& dataSet, const PlotVariable& variable)
+{
+    const std::size_t rowCount = dataSet.rows.size();
+    if (values.size() >= rowCount || dataSet.columnCount < 1) {
+        return;
+    }
+    // The model's callbacks with buffers of our own, so the simulation's current values
+    // (the time cursor's row) stay as they are.
+    std::vector<double> insig(simulation.insigNames.size() + 1, 0.0);
+    std::vector<double> anim(simulation.animNames.size() + 1, 0.0);
+    std::vector<double> params(simulation.paramNames.size() + 1, 0.0);
+    std::copy_n(dataSet.params.begin(), std::min(dataSet.params.size(), simulation.paramNames.size()), params.begin());
+    const std::size_t stateCount = simulation.stateNames.size() > 0 ? simulation.stateNames.size() - 1 : 0;
+    if (static_cast<std::size_t>(dataSet.columnCount) < stateCount + 1) {
+        values.resize(rowCount, 0.0);
+        return;
+    }
+    values.reserve(rowCount);
+    for (std::size_t j = values.size(); j < rowCount; ++j) {
+        const double* row = dataSet.rows[j];
+        const int mode = dataSet.discStates[j];
+        simulation.Insig(row[0], row + 1, params.data(), mode, insig.data());
+        if (variable.kind == PlotVariableKind::InputSignal) {
+            values.push_back(insig[static_cast<std::size_t>(variable.index)]);
+            continue;
+        }
+        simulation.Anim(row[0], row + 1, params.data(), insig.data(), mode, anim.data());
+        values.push_back(anim[static_cast<std::size_t>(variable.index)]);
+    }
+}
+
+} // namespace kinovo

@@ -1,0 +1,427 @@
+#include "views/PlotView.h"
+
+#include "simulation/Simulation.h"
+#include "views/PlotExport.h"
+
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- the canvas -------------------------------------------------------------------------
+
+CPlotCanvas::CPlotCanvas(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::WheelFocus);
+    setMinimumSize(200, 120);
+}
+
+void CPlotCanvas::paintEvent(QPaintEvent*)
+{
+    if (beforePaint) {
+        beforePaint();
+    }
+    QPainter painter(this);
+    kinovo::DrawPlot(painter, rect(), picture);
+}
+
+void CPlotCanvas::wheelEvent(QWheelEvent* event)
+{
+    const QRect area = kinovo::PlotArea(rect());
+    if (area.width() < 2 || area.height() < 2) {
+        return;
+    }
+    // One notch zooms in or out by a fifth, about the point under the mouse.
+    const double factor = std::pow(0.8, event->angleDelta().y() / 120.0);
+    kinovo::PlotRange range = picture.range;
+    const QPointF at = event->position();
+    if (event->modifiers() & Qt::ShiftModifier) {
+        const double v = range.y1 - (at.y() - area.top()) / area.height() * (range.y1 - range.y0);
+        range.y0 = v - (v - range.y0) * factor;
+        range.y1 = v + (range.y1 - v) * factor;
+    } else {
+        const double t = range.t0 + (at.x() - area.left()) / area.width() * (range.t1 - range.t0);
+        range.t0 = t - (t - range.t0) * factor;
+        range.t1 = t + (range.t1 - t) * factor;
+    }
+    if (range.t1 > range.t0 && range.y1 > range.y0 && std::isfinite(range.t1 - range.t0) &&
+        std::isfinite(range.y1 - range.y0)) {
+        emit RangeChanged(range);
+    }
+    event->accept();
+}
+
+void CPlotCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging = true;
+        dragStart = event->position().toPoint();
+        dragRange = picture.range;
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void CPlotCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    const QRect area = kinovo::PlotArea(rect());
+    if (!dragging || area.width() < 2 || area.height() < 2) {
+        return;
+    }
+    const QPoint moved = event->position().toPoint() - dragStart;
+    kinovo::PlotRange range = dragRange;
+    const double dt = -moved.x() * (range.t1 - range.t0) / area.width();
+    const double dv = moved.y() * (range.y1 - range.y0) / area.height();
+    range.t0 += dt;
+    range.t1 += dt;
+    range.y0 += dv;
+    range.y1 += dv;
+    emit RangeChanged(range);
+}
+
+void CPlotCanvas::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging = false;
+    unsetCursor();
+}
+
+void CPlotCanvas::mouseDoubleClickEvent(QMouseEvent*)
+{
+    emit FitRequested();
+}
+
+void CPlotCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit ContextMenuAt(event->globalPos());
+}
+
+// ---- the window -------------------------------------------------------------------------
+
+CQuorvaPlotView::CQuorvaPlotView(CQuorvaDoc& document, int variableColumn, QWidget* parent)
+    : QWidget(parent), document(document)
+{
+    setWindowTitle("Plot");
+    canvas = new CPlotCanvas(this);
+    variableList = new QListWidget(this);
+    dataSetList = new QListWidget(this);
+    auto* side = new QWidget(this);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(new QLabel("Variables", side));
+    sideLayout->addWidget(variableList, 2);
+    sideLayout->addWidget(new QLabel("DataSets", side));
+    sideLayout->addWidget(dataSetList, 1);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(canvas);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    connect(variableList, &QListWidget::itemChanged, this, [this] {
+        if (!rebuilding) {
+            followRun = true;
+            Refresh();
+        }
+    });
+    connect(dataSetList, &QListWidget::itemChanged, this, [this] {
+        if (!rebuilding) {
+            followRun = true;
+            followCurrent = false;
+            Refresh();
+        }
+    });
+    canvas->SetBeforePaint([this] { DropDeletedDataSets(); });
+    connect(canvas, &CPlotCanvas::RangeChanged, this, &CQuorvaPlotView::SetRange);
+    connect(canvas, &CPlotCanvas::FitRequested, this, &CQuorvaPlotView::FitToRun);
+    connect(canvas, &CPlotCanvas::ContextMenuAt, this, &CQuorvaPlotView::ShowContextMenu);
+
+    document.AddView(this);
+    RebuildVariables();
+    RebuildDataSets();
+    if (const SSimulation* simulation = document.Simulation();
+        simulation != nullptr && variableColumn > 0 && variableColumn < static_cast<int>(simulation->stateNames.size())) {
+        SetVariableShown(simulation->stateNames[static_cast<std::size_t>(variableColumn)], true);
+    }
+    Refresh();
+}
+
+CQuorvaPlotView::~CQuorvaPlotView()
+{
+    document.RemoveView(this);
+}
+
+void CQuorvaPlotView::RebuildVariables()
+{
+    const std::vector<std::string> shown = ShownVariables();
+    rebuilding = true;
+    variableList->clear();
+    variables.clear();
+    if (const SSimulation* simulation = document.Simulation()) {
+        variables = kinovo::PlotVariables(*simulation);
+        for (const kinovo::PlotVariable& variable : variables) {
+            auto* item = new QListWidgetItem(QString::fromStdString(variable.name), variableList);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            const bool wasShown = std::find(shown.begin(), shown.end(), variable.name) != shown.end();
+            item->setCheckState(wasShown ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    rebuilding = false;
+}
+
+void CQuorvaPlotView::RebuildDataSets()
+{
+    const std::vector<const SDataSet*> shown = ShownDataSets();
+    const SSimulation* simulation = document.Simulation();
+    rebuilding = true;
+    dataSetList->clear();
+    if (simulation != nullptr) {
+        for (std::size_t i = 0; i < simulation->dataSets.size(); ++i) {
+            const SDataSet* dataSet = simulation->dataSets[i].get();
+            auto* item = new QListWidgetItem(QString("%1: %2").arg(i + 1).arg(QString::fromStdString(dataSet->comment)),
+                                             dataSetList);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(dataSet)));
+            // Until the user chooses, the current DataSet is the one drawn.
+            const bool isShown = followCurrent ? i == simulation->currentDataSet
+                                               : std::find(shown.begin(), shown.end(), dataSet) != shown.end();
+            item->setCheckState(isShown ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    rebuilding = false;
+    // Forget what was computed for DataSets that are gone.
+    for (auto it = computed.begin(); it != computed.end();) {
+        const bool alive = simulation != nullptr &&
+                           std::any_of(simulation->dataSets.begin(), simulation->dataSets.end(),
+                                       [&](const auto& dataSet) { return dataSet.get() == it->first.first; });
+        it = alive ? std::next(it) : computed.erase(it);
+    }
+}
+
+void CQuorvaPlotView::OnUpdate(CQuorvaDoc&, int hint)
+{
+    switch (hint) {
+    case HintSimulationLoaded:
+        computed.clear();
+        RebuildVariables();
+        RebuildDataSets();
+        followRun = true;
+        break;
+    case HintSimulationUnloaded:
+        computed.clear();
+        RebuildVariables();
+        RebuildDataSets();
+        break;
+    case HintValuesChanged:
+        UpdateCursor();
+        return;
+    case HintRowsAdded:
+        break;
+    default:
+        // The DataSets dialog ends every change with a hint: drop what is gone.
+        RebuildDataSets();
+        break;
+    }
+    if (hint == HintRowsChanged) {
+        // A cleared DataSet starts its values afresh.
+        for (auto it = computed.begin(); it != computed.end();) {
+            it = it->second->Computed() > it->first.first->rows.size() ? computed.erase(it) : std::next(it);
+        }
+    }
+    Refresh();
+}
+
+void CQuorvaPlotView::SetVariableShown(const std::string& name, bool shown)
+{
+    for (int i = 0; i < variableList->count(); ++i) {
+        if (variableList->item(i)->text().toStdString() == name) {
+            variableList->item(i)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+}
+
+void CQuorvaPlotView::SetDataSetShown(std::size_t position, bool shown)
+{
+    if (position < static_cast<std::size_t>(dataSetList->count())) {
+        dataSetList->item(static_cast<int>(position))->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+std::vector<std::string> CQuorvaPlotView::ShownVariables() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < variableList->count(); ++i) {
+        if (variableList->item(i)->checkState() == Qt::Checked) {
+            names.push_back(variableList->item(i)->text().toStdString());
+        }
+    }
+    return names;
+}
+
+std::vector<const SDataSet*> CQuorvaPlotView::ShownDataSets() const
+{
+    // The items carry their DataSet, so a DataSet deleted behind the list's back is
+    // recognised as gone rather than mistaken for the one that moved into its place.
+    std::vector<const SDataSet*> shown;
+    const SSimulation* simulation = document.Simulation();
+    if (simulation == nullptr) {
+        return shown;
+    }
+    for (int i = 0; i < dataSetList->count(); ++i) {
+        const QListWidgetItem* item = dataSetList->item(i);
+        const auto* dataSet = reinterpret_cast<const SDataSet*>(item->data(Qt::UserRole).value<quintptr>());
+        const bool alive = std::any_of(simulation->dataSets.begin(), simulation->dataSets.end(),
+                                       [&](const auto& owned) { return owned.get() == dataSet; });
+        if (alive && item->checkState() == Qt::Checked) {
+            shown.push_back(dataSet);
+        }
+    }
+    return shown;
+}
+
+kinovo::PlotCurve CQuorvaPlotView::CurveFor(const SDataSet& dataSet, std::size_t dataSetPosition,
+                                            const kinovo::PlotVariable& variable, std::size_t colourIndex,
+                                            bool withDataSetName)
+{
+    kinovo::PlotCurve curve;
+    curve.label = QString::fromStdString(variable.name);
+    if (withDataSetName) {
+        curve.label += QString(" (%1)").arg(dataSetPosition + 1);
+    }
+    curve.colour = kinovo::CurveColour(colourIndex);
+    if (variable.kind == kinovo::PlotVariableKind::State) {
+        curve.source = std::make_shared<kinovo::RowColumnSource>(dataSet, variable.index);
+        return curve;
+    }
+    std::shared_ptr<kinovo::ComputedSource>& source = computed[{&dataSet, variable.name}];
+    if (!source) {
+        source = std::make_shared<kinovo::ComputedSource>(dataSet);
+    }
+    source->Extend(*document.Simulation(), dataSet, variable);
+    curve.source = source;
+    return curve;
+}
+
+kinovo::PlotPicture CQuorvaPlotView::Picture() const
+{
+    kinovo::PlotPicture picture = canvas->Picture();
+    return picture;
+}
+
+void CQuorvaPlotView::Refresh()
+{
+    kinovo::PlotPicture picture;
+    drawnDataSets.clear();
+    SSimulation* simulation = document.Simulation();
+    if (simulation != nullptr) {
+        const std::vector<const SDataSet*> shown = ShownDataSets();
+        drawnDataSets = shown;
+        const std::vector<std::string> names = ShownVariables();
+        std::size_t colour = 0;
+        for (std::size_t position = 0; position < simulation->dataSets.size(); ++position) {
+            const SDataSet* dataSet = simulation->dataSets[position].get();
+            if (std::find(shown.begin(), shown.end(), dataSet) == shown.end()) {
+                continue;
+            }
+            for (const std::string& name : names) {
+                if (const kinovo::PlotVariable* variable = kinovo::FindPlotVariable(variables, name)) {
+                    picture.curves.push_back(CurveFor(*dataSet, position, *variable, colour++, shown.size() > 1));
+                }
+            }
+        }
+        picture.cursorTime = CursorTime();
+    }
+    if (followRun) {
+        range = kinovo::FitRange(picture.curves);
+    }
+    picture.range = range;
+    canvas->SetPicture(std::move(picture));
+}
+
+void CQuorvaPlotView::DropDeletedDataSets()
+{
+    const SSimulation* simulation = document.Simulation();
+    const bool allAlive = std::all_of(drawnDataSets.begin(), drawnDataSets.end(), [&](const SDataSet* drawn) {
+        return simulation != nullptr &&
+               std::any_of(simulation->dataSets.begin(), simulation->dataSets.end(),
+                           [&](const auto& dataSet) { return dataSet.get() == drawn; });
+    });
+    if (!allAlive) {
+        RebuildDataSets();
+        Refresh();
+    }
+}
+
+std::optional<double> CQuorvaPlotView::CursorTime() const
+{
+    const SDataSet* current = document.CurrentDataSet();
+    if (current == nullptr || current->rows.empty()) {
+        return std::nullopt;
+    }
+    const std::size_t row = std::min<std::size_t>(static_cast<std::size_t>(document.timeIndex), current->rows.size() - 1);
+    return current->rows[row][0];
+}
+
+void CQuorvaPlotView::UpdateCursor()
+{
+    kinovo::PlotPicture picture = canvas->Picture();
+    picture.cursorTime = CursorTime();
+    canvas->SetPicture(std::move(picture));
+}
+
+void CQuorvaPlotView::FitToRun()
+{
+    followRun = true;
+    Refresh();
+}
+
+void CQuorvaPlotView::SetRange(const kinovo::PlotRange& newRange)
+{
+    followRun = false;
+    range = newRange;
+    kinovo::PlotPicture picture = canvas->Picture();
+    picture.range = range;
+    canvas->SetPicture(std::move(picture));
+}
+
+bool CQuorvaPlotView::Export(const QString& path, QString& error) const
+{
+    return kinovo::ExportPlot(canvas->Picture(), canvas->size(), path, error);
+}
+
+void CQuorvaPlotView::ShowContextMenu(const QPoint& globalPosition)
+{
+    QMenu menu(this);
+    menu.addAction("Fit to run", this, &CQuorvaPlotView::FitToRun);
+    menu.addSeparator();
+    menu.addAction("Export PNG...", this, [this] { ExportWithDialog("PNG images (*.png)", ".png"); });
+    menu.addAction("Export SVG...", this, [this] { ExportWithDialog("SVG drawings (*.svg)", ".svg"); });
+    menu.exec(globalPosition);
+}
+
+void CQuorvaPlotView::ExportWithDialog(const QString& filter, const QString& suffix)
+{
+    QString path = QFileDialog::getSaveFileName(this, "Export Plot", QString(), filter);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(suffix, Qt::CaseInsensitive)) {
+        path += suffix;
+    }
+    QString error;
+    if (!Export(path, error)) {
+        QMessageBox::warning(this, "Export Plot", "Cannot write '" + path + "': " + error);
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The plot window: chosen states, input signals and animation variables of one or more
+// DataSets over their whole runs, with mouse-wheel zoom (Shift: the value axis), drag to
+// pan, double-click to fit, a line at the time cursor, and export to PNG and SVG.
+
+#include "document/QuorvaDoc.h"
+#include "views/PlotDrawing.h"
+#include "views/PlotSeries.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+class QListWidget;
+class QListWidgetItem;
+
+// The drawing surface of the plot window.
+class CPlotCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPlotCanvas(QWidget* parent = nullptr);
+
+    void SetPicture(kinovo::PlotPicture picture) { this->picture = std::move(picture); update(); }
+    // Called before every paint, so the owner can drop curves whose data went away.
+    void SetBeforePaint(std::function<void()> check) { beforePaint = std::move(check); }
+    const kinovo::PlotPicture& Picture() const { return picture; }
+
+    QSize sizeHint() const override { return QSize(640, 400); }
+
+signals:
+    // The user zoomed or panned to `range`.
+    void RangeChanged(const kinovo::PlotRange& range);
+    void FitRequested();
+    void ContextMenuAt(const QPoint& globalPosition);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    kinovo::PlotPicture picture;
+    std::function<void()> beforePaint;
+    bool dragging = false;
+    QPoint dragStart;
+    kinovo::PlotRange dragRange;
+};
+
+class CQuorvaPlotView : public QWidget, public DocumentView {
+    Q_OBJECT
+public:
+    // Shows the state in `variableColumn` (the graph bar's choice; 0 for none) of the
+    // current DataSet.
+    CQuorvaPlotView(CQuorvaDoc& document, int variableColumn, QWidget* parent = nullptr);
+    ~CQuorvaPlotView() override;
+
+    void OnUpdate(CQuorvaDoc& document, int hint) override;
+
+    // Which variables and DataSets are drawn (positions in the simulation's lists).
+    void SetVariableShown(const std::string& name, bool shown);
+    void SetDataSetShown(std::size_t position, bool shown);
+    std::vector<std::string> ShownVariables() const;
+    std::vector<const SDataSet*> ShownDataSets() const;
+
+    // Shows every row of the drawn curves again.
+    void FitToRun();
+    void SetRange(const kinovo::PlotRange& range);
+
+    // The picture as the window draws it.
+    kinovo::PlotPicture Picture() const;
+    // Writes the picture at the window's size; false with the reason in `error`.
+    bool Export(const QString& path, QString& error) const;
+
+    CPlotCanvas& Canvas() const { return *canvas; }
+
+    QSize sizeHint() const override { return QSize(820, 440); }
+
+private:
+    void RebuildVariables();
+    void RebuildDataSets();
+    void Refresh();
+    // Rebuilds when a drawn DataSet was deleted without a hint.
+    void DropDeletedDataSets();
+    void UpdateCursor();
+    std::optional<double> CursorTime() const;
+    void ShowContextMenu(const QPoint& globalPosition);
+    void ExportWithDialog(const QString& filter, const QString& suffix);
+    kinovo::PlotCurve CurveFor(const SDataSet& dataSet, std::size_t dataSetPosition, const kinovo::PlotVariable& variable,
+                               std::size_t colourIndex, bool withDataSetName);
+
+    CQuorvaDoc& document;
+    CPlotCanvas* canvas = nullptr;
+    QListWidget* variableList = nullptr;
+    QListWidget* dataSetList = nullptr;
+    std::vector<kinovo::PlotVariable> variables;
+    // Computed input signals and animation variables, per DataSet and variable name.
+    std::map<std::pair<const SDataSet*, std::string>, std::shared_ptr<kinovo::ComputedSource>> computed;
+    std::vector<const SDataSet*> drawnDataSets;
+    kinovo::PlotRange range;
+    bool followRun = true;  // the range fits the curves until the user zooms or pans
+    bool followCurrent = true;  // the current DataSet is drawn until the user chooses
+    bool rebuilding = false;
+};

@@ -1,0 +1,305 @@
+#include "ViewsHarness.h"
+
+#include "simulation/Simulation.h"
+#include "views/PlotDrawing.h"
+#include "views/PlotExport.h"
+#include "views/PlotView.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+namespace kinovo::test {
+namespace {
+
+// The rows of a pixel column that a colour covers: [top, bottom], or (-1, -1).
+std::pair<int, int> ColumnExtent(const QImage& image, int x, const QColor& colour)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(x, y) == colour) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    return {top, bottom};
+}
+
+class PlotDrawingTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 1200;
+    static constexpr int kHeight = 800;
+
+    PlotDrawingTest() : times(kSamples), values(kSamples)
+    {
+        // A slow swing with fast wiggles and spikes: many samples per pixel column.
+        for (std::size_t j = 0; j < kSamples; ++j) {
+            const double t = j * 1e-5;
+            times[j] = t;
+            values[j] = std::sin(t) + 0.3 * std::sin(t * 997.0) + (j % 50021 == 0 ? 2.0 : 0.0);
+        }
+    }
+
+    PlotPicture Picture(bool decimate) const
+    {
+        PlotPicture picture;
+        picture.curves.push_back({"y", QColor(255, 0, 0),
+                                  std::make_shared<ArrayPlotSource>(times.data(), values.data(), times.size())});
+        picture.range = FitRange(picture.curves);
+        picture.decimate = decimate;
+        return picture;
+    }
+
+    static QImage Draw(const PlotPicture& picture)
+    {
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        QPainter painter(&image);
+        DrawPlot(painter, image.rect(), picture);
+        return image;
+    }
+
+    // Per pixel column of the plot area, the decimated and the full drawing cover the
+    // same rows within one pixel: what one draws in a column, the other draws in that
+    // column or a neighbouring one, within a pixel up or down.
+    static void ExpectSameColumns(const QImage& decimated, const QImage& full)
+    {
+        const QRect area = PlotArea(decimated.rect());
+        const QColor red(255, 0, 0);
+        auto extentNear = [&](const QImage& image, int x) {
+            int top = -1, bottom = -1;
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto [t, b] = ColumnExtent(image, std::clamp(x + dx, area.left(), area.right()), red);
+                if (t >= 0) {
+                    top = top < 0 ? t : std::min(top, t);
+                    bottom = std::max(bottom, b);
+                }
+            }
+            return std::make_pair(top, bottom);
+        };
+        int drawnColumns = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            for (const auto& [image, other] : {std::pair(&decimated, &full), std::pair(&full, &decimated)}) {
+                const auto [top, bottom] = ColumnExtent(*image, x, red);
+                if (top < 0) {
+                    continue;
+                }
+                ++drawnColumns;
+                const auto [nearTop, nearBottom] = extentNear(*other, x);
+                ASSERT_GE(nearTop, 0) << "column " << x;
+                EXPECT_GE(top, nearTop - 1) << "column " << x << (image == &full ? " full" : " decimated");
+                EXPECT_LE(bottom, nearBottom + 1) << "column " << x << (image == &full ? " full" : " decimated");
+            }
+        }
+        EXPECT_GT(drawnColumns, 0);
+    }
+
+    static constexpr std::size_t kSamples = 1000000;
+    std::vector<double> times, values;
+};
+
+TEST_F(PlotDrawingTest, DecimatedCurveSpansTheRowsOfTheFullOne)
+{
+    ExpectSameColumns(Draw(Picture(true)), Draw(Picture(false)));
+}
+
+TEST_F(PlotDrawingTest, ZoomedInTheSegmentsAtTheEdgesStillAgree)
+{
+    PlotPicture decimated = Picture(true);
+    PlotPicture full = Picture(false);
+    for (PlotPicture* picture : {&decimated, &full}) {
+        picture->range.t0 = 4.00001;
+        picture->range.t1 = 4.0042;  // about 400 samples: a few pixels between samples
+        picture->range.y0 = -0.5;
+        picture->range.y1 = 0.2;
+    }
+    ExpectSameColumns(Draw(decimated), Draw(full));
+}
+
+TEST_F(PlotDrawingTest, NonFiniteValuesBreakTheCurve)
+{
+    for (std::size_t j = 400000; j < 500000; ++j) {
+        values[j] = std::numeric_limits<double>::quiet_NaN();
+    }
+    const QImage decimated = Draw(Picture(true));
+    ExpectSameColumns(decimated, Draw(Picture(false)));
+    const QRect area = PlotArea(decimated.rect());
+    const int gapMiddle = area.left() + static_cast<int>(area.width() * 0.45);
+    EXPECT_EQ(ColumnExtent(decimated, gapMiddle, QColor(255, 0, 0)).first, -1);
+}
+
+TEST(PlotScale, TicksAreOneTwoOrFiveTimesAPowerOfTen)
+{
+    struct Case {
+        double span;
+        int count;
+        double step;
+    };
+    for (const Case& c : {Case{10, 5, 2}, Case{1, 10, 0.1}, Case{7, 3, 5}, Case{0.03, 4, 0.01}, Case{900, 8, 200},
+                          Case{0, 5, 1}, Case{-1, 5, 1}}) {
+        EXPECT_DOUBLE_EQ(TickStep(c.span, c.count), c.step) << c.span << " / " << c.count;
+    }
+}
+
+TEST(PlotScale, FitRangeShowsEverySampleWithAMargin)
+{
+    const std::vector<double> t{1, 2, 3, 4}, v{-1, 3, std::numeric_limits<double>::infinity(), 1};
+    std::vector<PlotCurve> curves{{"a", Qt::red, std::make_shared<ArrayPlotSource>(t.data(), v.data(), 4)}};
+    PlotRange range = FitRange(curves);
+    EXPECT_DOUBLE_EQ(range.t0, 1);
+    EXPECT_DOUBLE_EQ(range.t1, 4);
+    EXPECT_DOUBLE_EQ(range.y0, -1.2);
+    EXPECT_DOUBLE_EQ(range.y1, 3.2);
+    // One constant sample: a unit time span and a unit margin.
+    curves[0].source = std::make_shared<ArrayPlotSource>(t.data(), t.data(), 1);
+    range = FitRange(curves);
+    EXPECT_DOUBLE_EQ(range.t1 - range.t0, 1.0);
+    EXPECT_DOUBLE_EQ(range.y0, 0.0);
+    EXPECT_DOUBLE_EQ(range.y1, 2.0);
+}
+
+TEST(PlotExport, WritesPngAndSvgAndNamesWhatFails)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::vector<double> t{0, 1, 2, 3}, v{0, 1, 0, -1};
+    PlotPicture picture;
+    picture.curves.push_back({"wave", QColor(255, 0, 0), std::make_shared<ArrayPlotSource>(t.data(), v.data(), 4)});
+    picture.range = FitRange(picture.curves);
+    QString error;
+    ASSERT_TRUE(ExportPlot(picture, QSize(320, 200), folder.filePath("plot.png"), error)) << error.toStdString();
+    const QImage png(folder.filePath("plot.png"));
+    ASSERT_EQ(png.size(), QSize(320, 200));
+    QImage drawn(320, 200, QImage::Format_RGB32);
+    {
+        QPainter painter(&drawn);
+        DrawPlot(painter, drawn.rect(), picture);
+    }
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), drawn);
+
+    ASSERT_TRUE(ExportPlot(picture, QSize(320, 200), folder.filePath("plot.SVG"), error)) << error.toStdString();
+    QSvgRenderer svg(folder.filePath("plot.SVG"));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox(), QRect(0, 0, 320, 200));
+    QImage rendered(320, 200, QImage::Format_RGB32);
+    rendered.fill(Qt::white);
+    {
+        QPainter painter(&rendered);
+        svg.render(&painter);
+    }
+    // The curve is there in the vector drawing too.
+    int reddish = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const QColor c = rendered.pixelColor(x, y);
+            reddish += c.red() > 200 && c.green() < 80;
+        }
+    }
+    EXPECT_GT(reddish, 100);
+
+    EXPECT_FALSE(ExportPlot(picture, QSize(320, 200), folder.filePath("plot.bmp"), error));
+    EXPECT_EQ(error, "the file name must end in .png or .svg");
+    EXPECT_FALSE(ExportPlot(picture, QSize(320, 200), folder.filePath("missing/plot.png"), error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+class PlotViewTest : public ViewTest {
+protected:
+    static std::vector<double> Values(const PlotCurve& curve)
+    {
+        const std::size_t n = curve.source->Count();
+        std::vector<double> t(n), v(n);
+        curve.source->Read(0, n, t.data(), v.data());
+        return v;
+    }
+};
+
+TEST_F(PlotViewTest, DrawsTheChosenStateOfTheWholeRun)
+{
+    RunOscillator();
+    CQuorvaPlotView plot(document, 1);
+    EXPECT_EQ(plot.windowTitle(), "Plot");
+    EXPECT_EQ(plot.ShownVariables(), std::vector<std::string>{"x"});
+    const PlotPicture picture = plot.Picture();
+    ASSERT_EQ(picture.curves.size(), 1u);
+    const SDataSet& dataSet = *document.CurrentDataSet();
+    ASSERT_EQ(picture.curves[0].source->Count(), dataSet.rows.size());
+    EXPECT_EQ(picture.curves[0].label, "x");
+    EXPECT_DOUBLE_EQ(picture.range.t0, 0.0);
+    EXPECT_DOUBLE_EQ(picture.range.t1, dataSet.rows.back()[0]);
+    document.SetTimeIndex(10);
+    ASSERT_TRUE(plot.Picture().cursorTime.has_value());
+    EXPECT_DOUBLE_EQ(*plot.Picture().cursorTime, dataSet.rows[10][0]);
+}
+
+TEST_F(PlotViewTest, InputSignalsAndAnimationVariablesAreComputedPerRow)
+{
+    RunOscillator();
+    CQuorvaPlotView plot(document, 0);
+    plot.SetVariableShown("force", true);
+    plot.SetVariableShown("height", true);
+    const PlotPicture picture = plot.Picture();
+    ASSERT_EQ(picture.curves.size(), 2u);
+    const SDataSet& dataSet = *document.CurrentDataSet();
+    const std::vector<double> force = Values(picture.curves[0]);
+    const std::vector<double> height = Values(picture.curves[1]);
+    ASSERT_EQ(force.size(), dataSet.rows.size());
+    for (std::size_t j = 0; j < dataSet.rows.size(); j += 17) {
+        EXPECT_DOUBLE_EQ(force[j], -dataSet.rows[j][1]) << j;     // force = -k*x, k = 1
+        EXPECT_DOUBLE_EQ(height[j], 2 * dataSet.rows[j][1]) << j;  // height = 2*x
+    }
+    // The simulation's own current values were not moved by the computing.
+    document.SetTimeIndex(5);
+    EXPECT_DOUBLE_EQ(document.Simulation()->state[1], dataSet.rows[5][1]);
+}
+
+TEST_F(PlotViewTest, OverlaysDataSetsAndLetsADeletedOneGo)
+{
+    RunOscillator();
+    document.Simulation()->params[0] = 4.0;  // k = 4: twice the frequency
+    RunToEnd();
+    CQuorvaPlotView plot(document, 1);
+    plot.resize(600, 400);
+    // The current DataSet, the second run.
+    ASSERT_EQ(plot.ShownDataSets(), std::vector<const SDataSet*>{document.CurrentDataSet()});
+    plot.SetDataSetShown(0, true);
+    ASSERT_EQ(plot.Picture().curves.size(), 2u);
+    EXPECT_EQ(plot.Picture().curves[0].label, "x (1)");
+    EXPECT_EQ(plot.Picture().curves[1].label, "x (2)");
+    EXPECT_NE(plot.Picture().curves[0].colour, plot.Picture().curves[1].colour);
+    // Deleting a DataSet that is not current tells the views nothing; the next paint
+    // finds it gone.
+    document.DeleteDataSet(0);
+    const QImage image = plot.Canvas().grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    ASSERT_EQ(plot.Picture().curves.size(), 1u);
+    EXPECT_EQ(plot.ShownDataSets(), std::vector<const SDataSet*>{document.CurrentDataSet()});
+    document.UnloadSimulation();
+    EXPECT_TRUE(plot.Picture().curves.empty());
+}
+
+TEST_F(PlotViewTest, FollowsTheRunUntilZoomedAndFitsAgainOnRequest)
+{
+    RunOscillator();
+    CQuorvaPlotView plot(document, 1);
+    const PlotRange fitted = plot.Picture().range;
+    PlotRange zoomed = fitted;
+    zoomed.t0 = 2;
+    zoomed.t1 = 3;
+    plot.SetRange(zoomed);
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t0, 2);
+    ASSERT_TRUE(document.OnContinue(true));
+    ASSERT_TRUE(host.WaitForRunEnd(document, std::chrono::seconds(60)));
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t1, 3);
+    plot.FitToRun();
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t1, document.CurrentDataSet()->rows.back()[0]);
+    EXPECT_GT(plot.Picture().range.t1, fitted.t1);
+    QTemporaryDir folder;
+    QString error;
+    EXPECT_TRUE(plot.Export(folder.filePath("run.png"), error)) << error.toStdString();
+}
+
+} // namespace
+} // namespace kinovo::test
