@@ -8,6 +8,7 @@
 #include "views/GraphDrawing.h"
 #include "views/GraphView.h"
 #include "views/ListView.h"
+#include "views/PlotView.h"
 
 #include <QApplication>
 #include <QImage>
@@ -120,6 +121,63 @@ void BM_GraphRepaint(benchmark::State& state)
     state.counters["half_window"] = graph.HalfWindow();
 }
 BENCHMARK(BM_GraphRepaint)->Arg(10)->Arg(kRows / 2)->Unit(benchmark::kMillisecond);
+
+// One repaint of the plot window's drawing: 1,000,000 rows × 3 curves at 1200 × 800,
+// decimated per pixel column; and the same drawn segment by segment, for comparison.
+void BM_PlotRepaint(benchmark::State& state)
+{
+    LongRun run(kRows);
+    CQuorvaPlotView plot(run.document, 1);
+    plot.SetVariableShown("b", true);
+    plot.SetVariableShown("c", true);
+    kinovo::PlotPicture picture = plot.Picture();
+    picture.decimate = state.range(0) != 0;
+    QImage image(1200, 800, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        kinovo::DrawPlot(painter, image.rect(), picture);
+    }
+    state.counters["curves"] = static_cast<double>(picture.curves.size());
+    state.counters["rows"] = static_cast<double>(picture.curves.front().source->Count());
+}
+BENCHMARK(BM_PlotRepaint)->ArgName("decimated")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Reading the three curves' samples alone, as every repaint does.
+void BM_PlotReadSamples(benchmark::State& state)
+{
+    LongRun run(kRows);
+    CQuorvaPlotView plot(run.document, 1);
+    plot.SetVariableShown("b", true);
+    plot.SetVariableShown("c", true);
+    const kinovo::PlotPicture picture = plot.Picture();
+    for (auto _ : state) {
+        for (const kinovo::PlotCurve& curve : picture.curves) {
+            kinovo::PlotExtent extent;
+            kinovo::FoldExtent(*curve.source, extent);
+            benchmark::DoNotOptimize(extent.vMax);
+        }
+    }
+}
+BENCHMARK(BM_PlotReadSamples)->Unit(benchmark::kMillisecond);
+
+// The plot window told of new rows during a run: the cost per hint once a million
+// rows exist (the extents are folded in, not recomputed).
+void BM_PlotRowsAddedHint(benchmark::State& state)
+{
+    LongRun run(kRows);
+    CQuorvaPlotView plot(run.document, 1);
+    plot.SetVariableShown("b", true);
+    plot.SetVariableShown("c", true);
+    SDataSet& dataSet = *run.document.CurrentDataSet();
+    double t = dataSet.rows.back()[0];
+    for (auto _ : state) {
+        const double states[] = {0.1, 0.2, 0.3, 0.4, 0.5};
+        t += 0.001;
+        dataSet.AppendRow(t, states, 0);
+        plot.OnUpdate(run.document, HintRowsAdded);
+    }
+}
+BENCHMARK(BM_PlotRowsAddedHint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -109,37 +109,39 @@ void DrawFull(QPainter& painter, const PlotSource& source, const Mapping& map)
     flush();
 }
 
-// One pixel column's worth of samples: its first and last point and the highest and
-// lowest one, each remembered with its position in the curve.
+// One pixel column's worth of samples: its first and last sample and the highest and
+// lowest one, each with its position in the curve.
 struct Column {
     long long index = 0;
-    QPointF first, last, high, low;
+    double firstT = 0, firstV = 0, lastT = 0, lastV = 0;
+    double highT = 0, highV = 0, lowT = 0, lowV = 0;
     std::size_t highAt = 0, lowAt = 0;
 };
 
 void DrawDecimated(QPainter& painter, const PlotSource& source, const Mapping& map, const QRect& area)
 {
     std::array<double, kBlock> times{}, values{};
-    // One polyline per run of finite samples: per pixel column its first point, its
-    // highest and lowest point in the order they come, and its last point. Every point
-    // drawn is a sample, so the extremes land on the pixels the full curve puts them.
+    // One polyline per run of finite samples: per pixel column its first sample, its
+    // highest and lowest one in the order they come, and its last. Every point drawn is
+    // a sample, so the extremes land on the pixels the full curve puts them on.
     std::vector<QPointF> run;
     run.reserve(static_cast<std::size_t>(area.width()) * 4 + 16);
     Column column;
     bool open = false;
+    auto point = [&](double t, double v) { return QPointF(map.X(t), map.Y(v)); };
     auto close = [&] {
         if (!open) {
             return;
         }
-        run.push_back(column.first);
+        run.push_back(point(column.firstT, column.firstV));
         if (column.highAt <= column.lowAt) {
-            run.push_back(column.high);
-            run.push_back(column.low);
+            run.push_back(point(column.highT, column.highV));
+            run.push_back(point(column.lowT, column.lowV));
         } else {
-            run.push_back(column.low);
-            run.push_back(column.high);
+            run.push_back(point(column.lowT, column.lowV));
+            run.push_back(point(column.highT, column.highV));
         }
-        run.push_back(column.last);
+        run.push_back(point(column.lastT, column.lastV));
         open = false;
     };
     auto flush = [&] {
@@ -153,49 +155,53 @@ void DrawDecimated(QPainter& painter, const PlotSource& source, const Mapping& m
     // that enters the area. After the first sample right of it nothing more shows.
     const double leftEdge = area.left() - 1.0, rightEdge = area.right() + 2.0;
     bool haveEntering = false;
-    QPointF entering;
+    double enteringT = 0, enteringV = 0;
     const std::size_t count = source.Count();
     for (std::size_t first = 0; first < count; first += kBlock) {
         const std::size_t n = std::min(kBlock, count - first);
         source.Read(first, n, times.data(), values.data());
         for (std::size_t i = 0; i < n; ++i) {
-            if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
+            const double t = times[i], v = values[i];
+            if (!std::isfinite(t) || !std::isfinite(v)) {
                 flush();
                 haveEntering = false;
                 continue;
             }
-            const QPointF point(map.X(times[i]), map.Y(values[i]));
-            if (point.x() < leftEdge) {
+            const double x = map.X(t);
+            if (x < leftEdge) {
                 flush();
-                entering = point;
+                enteringT = t;
+                enteringV = v;
                 haveEntering = true;
                 continue;
             }
             if (haveEntering) {
-                run.push_back(entering);
+                run.push_back(point(enteringT, enteringV));
                 haveEntering = false;
             }
-            // Aliased drawing puts a point at x on pixel column floor(x).
-            const long long index = static_cast<long long>(std::floor(point.x()));
-            const std::size_t at = first + i;
+            // Aliased drawing puts a point at x on pixel column floor(x); x is positive here.
+            const auto index = static_cast<long long>(x);
             if (!open || index != column.index) {
                 close();
                 column.index = index;
-                column.first = column.last = column.high = column.low = point;
-                column.highAt = column.lowAt = at;
+                column.firstT = column.lastT = column.highT = column.lowT = t;
+                column.firstV = column.lastV = column.highV = column.lowV = v;
+                column.highAt = column.lowAt = first + i;
                 open = true;
             } else {
-                column.last = point;
-                if (point.y() < column.high.y()) {
-                    column.high = point;
-                    column.highAt = at;
-                }
-                if (point.y() > column.low.y()) {
-                    column.low = point;
-                    column.lowAt = at;
+                column.lastT = t;
+                column.lastV = v;
+                if (v > column.highV) {
+                    column.highT = t;
+                    column.highV = v;
+                    column.highAt = first + i;
+                } else if (v < column.lowV) {
+                    column.lowT = t;
+                    column.lowV = v;
+                    column.lowAt = first + i;
                 }
             }
-            if (point.x() > rightEdge) {
+            if (x > rightEdge) {
                 flush();
                 return;
             }
@@ -248,28 +254,48 @@ QColor CurveColour(std::size_t n)
     return colours[n % (sizeof colours / sizeof colours[0])];
 }
 
-PlotRange FitRange(const std::vector<PlotCurve>& curves)
+void FoldExtent(const PlotSource& source, PlotExtent& extent)
 {
-    double tMin = std::numeric_limits<double>::infinity(), tMax = -tMin;
-    double vMin = tMin, vMax = -tMin;
     std::array<double, kBlock> times{}, values{};
-    for (const PlotCurve& curve : curves) {
-        const std::size_t count = curve.source ? curve.source->Count() : 0;
-        for (std::size_t first = 0; first < count; first += kBlock) {
-            const std::size_t n = std::min(kBlock, count - first);
-            curve.source->Read(first, n, times.data(), values.data());
-            for (std::size_t i = 0; i < n; ++i) {
-                if (std::isfinite(times[i]) && std::isfinite(values[i])) {
-                    tMin = std::min(tMin, times[i]);
-                    tMax = std::max(tMax, times[i]);
-                    vMin = std::min(vMin, values[i]);
-                    vMax = std::max(vMax, values[i]);
-                }
+    const std::size_t count = source.Count();
+    for (std::size_t first = extent.folded; first < count; first += kBlock) {
+        const std::size_t n = std::min(kBlock, count - first);
+        source.Read(first, n, times.data(), values.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
+                continue;
             }
+            if (extent.empty) {
+                extent.tMin = extent.tMax = times[i];
+                extent.vMin = extent.vMax = values[i];
+                extent.empty = false;
+                continue;
+            }
+            extent.tMin = std::min(extent.tMin, times[i]);
+            extent.tMax = std::max(extent.tMax, times[i]);
+            extent.vMin = std::min(extent.vMin, values[i]);
+            extent.vMax = std::max(extent.vMax, values[i]);
         }
     }
+    extent.folded = std::max(extent.folded, count);
+}
+
+PlotRange RangeOf(const std::vector<PlotExtent>& extents)
+{
     PlotRange range;
-    if (!(tMin <= tMax)) {
+    bool any = false;
+    double tMin = 0, tMax = 0, vMin = 0, vMax = 0;
+    for (const PlotExtent& extent : extents) {
+        if (extent.empty) {
+            continue;
+        }
+        tMin = any ? std::min(tMin, extent.tMin) : extent.tMin;
+        tMax = any ? std::max(tMax, extent.tMax) : extent.tMax;
+        vMin = any ? std::min(vMin, extent.vMin) : extent.vMin;
+        vMax = any ? std::max(vMax, extent.vMax) : extent.vMax;
+        any = true;
+    }
+    if (!any) {
         return range;
     }
     range.t0 = tMin;
@@ -283,6 +309,17 @@ PlotRange FitRange(const std::vector<PlotCurve>& curves)
         range.y1 = vMax + 1.0;
     }
     return range;
+}
+
+PlotRange FitRange(const std::vector<PlotCurve>& curves)
+{
+    std::vector<PlotExtent> extents(curves.size());
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        if (curves[i].source) {
+            FoldExtent(*curves[i].source, extents[i]);
+        }
+    }
+    return RangeOf(extents);
 }
 
 QRect PlotArea(const QRect& client)

@@ -65,8 +65,19 @@ struct PlotPicture {
 // The colour of the n-th curve.
 QColor CurveColour(std::size_t n);
 
-// The range that shows every finite sample of the curves, values with a margin of 5 %;
-// a unit range around a single value.
+// The extent of a curve's finite samples, folded in as samples arrive.
+struct PlotExtent {
+    std::size_t folded = 0;
+    double tMin = 0, tMax = 0, vMin = 0, vMax = 0;
+    bool empty = true;
+};
+
+// Folds the samples of `source` from extent.folded on into the extent.
+void FoldExtent(const PlotSource& source, PlotExtent& extent);
+
+// The range that shows every finite sample, values with a margin of 5 %; a unit range
+// around a single value.
+PlotRange RangeOf(const std::vector<PlotExtent>& extents);
 PlotRange FitRange(const std::vector<PlotCurve>& curves);
 
 // The part of `client` that holds the curves (inside the axes).

@@ -5,6 +5,18 @@
 #include <algorithm>
 
 namespace kinovo {
+namespace {
+
+// Room for `count` values, growing geometrically so that a run's one-row steps do not
+// copy the array every time.
+void MakeRoom(std::vector<double>& values, std::size_t count)
+{
+    if (values.capacity() < count) {
+        values.reserve(std::max(count, 2 * values.capacity()));
+    }
+}
+
+} // namespace
 
 std::vector<PlotVariable> PlotVariables(const SSimulation& simulation)
 {
@@ -28,37 +40,45 @@ const PlotVariable* FindPlotVariable(const std::vector<PlotVariable>& variables,
     return found == variables.end() ? nullptr : &*found;
 }
 
-std::size_t RowColumnSource::Count() const
-{
-    return column < rows.columnCount ? rows.rows.size() : 0;
-}
-
-void RowColumnSource::Read(std::size_t first, std::size_t count, double* times, double* values) const
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const double* row = rows.rows[first + i];
-        times[i] = row[0];
-        values[i] = row[column];
-    }
-}
-
-std::size_t ComputedSource::Count() const
-{
-    return std::min(values.size(), rows.rows.size());
-}
-
-void ComputedSource::Read(std::size_t first, std::size_t count, double* times, double* out) const
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        times[i] = rows.rows[first + i][0];
-        out[i] = values[first + i];
-    }
-}
-
-void ComputedSource::Extend(SSimulation& simulation, const SDataSet& dataSet, const PlotVariable& variable)
+void ExtendTimes(const SDataSet& dataSet, RunTimes& times)
 {
     const std::size_t rowCount = dataSet.rows.size();
-    if (values.size() >= rowCount || dataSet.columnCount < 1) {
+    MakeRoom(times, rowCount);
+    for (std::size_t j = times.size(); j < rowCount; ++j) {
+        times.push_back(dataSet.rows[j][0]);
+    }
+}
+
+void RunSeries::Read(std::size_t first, std::size_t count, double* t, double* v) const
+{
+    std::copy_n(times->data() + first, count, t);
+    std::copy_n(values.data() + first, count, v);
+}
+
+void RunSeries::Extend(SSimulation& simulation, const SDataSet& dataSet, const PlotVariable& variable)
+{
+    if (variable.kind != PlotVariableKind::State) {
+        ExtendOutputs(simulation, dataSet, variable);
+        return;
+    }
+    const std::size_t rowCount = dataSet.rows.size();
+    const bool inRow = variable.index < dataSet.columnCount;
+    MakeRoom(values, rowCount);
+    for (std::size_t j = values.size(); j < rowCount; ++j) {
+        values.push_back(inRow ? dataSet.rows[j][variable.index] : 0.0);
+    }
+}
+
+void RunSeries::ExtendOutputs(SSimulation& simulation, const SDataSet& dataSet, const PlotVariable& variable)
+{
+    const std::size_t rowCount = dataSet.rows.size();
+    if (values.size() >= rowCount) {
+        return;
+    }
+    const std::size_t stateCount = simulation.stateNames.size() > 0 ? simulation.stateNames.size() - 1 : 0;
+    if (static_cast<std::size_t>(dataSet.columnCount) < stateCount + 1) {
+        // Rows of another shape: nothing the model could read.
+        values.resize(rowCount, 0.0);
         return;
     }
     // The model's callbacks with buffers of our own, so the simulation's current values
@@ -67,12 +87,7 @@ void ComputedSource::Extend(SSimulation& simulation, const SDataSet& dataSet, co
     std::vector<double> anim(simulation.animNames.size() + 1, 0.0);
     std::vector<double> params(simulation.paramNames.size() + 1, 0.0);
     std::copy_n(dataSet.params.begin(), std::min(dataSet.params.size(), simulation.paramNames.size()), params.begin());
-    const std::size_t stateCount = simulation.stateNames.size() > 0 ? simulation.stateNames.size() - 1 : 0;
-    if (static_cast<std::size_t>(dataSet.columnCount) < stateCount + 1) {
-        values.resize(rowCount, 0.0);
-        return;
-    }
-    values.reserve(rowCount);
+    MakeRoom(values, rowCount);
     for (std::size_t j = values.size(); j < rowCount; ++j) {
         const double* row = dataSet.rows[j];
         const int mode = dataSet.discStates[j];

@@ -6,6 +6,8 @@
 
 #include "views/PlotDrawing.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,31 +31,27 @@ std::vector<PlotVariable> PlotVariables(const SSimulation& simulation);
 // The variable called `name`, if the simulation has one.
 const PlotVariable* FindPlotVariable(const std::vector<PlotVariable>& variables, const std::string& name);
 
-// One column of the rows.
-class RowColumnSource : public PlotSource {
+// The times of a DataSet's rows, copied as rows arrive; shared by its curves.
+using RunTimes = std::vector<double>;
+void ExtendTimes(const SDataSet& dataSet, RunTimes& times);
+
+// One variable of a DataSet's rows, kept in one array beside the shared times, so that
+// a repaint reads 16 bytes per sample and not whole rows. A state is copied from the
+// rows; an input signal or animation variable is computed per row through the model.
+// Only rows not yet held are read or computed.
+class RunSeries : public PlotSource {
 public:
-    RowColumnSource(const SStateSet& rows, int column) : rows(rows), column(column) {}
-    std::size_t Count() const override;
-    void Read(std::size_t first, std::size_t count, double* times, double* values) const override;
+    explicit RunSeries(std::shared_ptr<const RunTimes> times) : times(std::move(times)) {}
+    std::size_t Count() const override { return std::min(times->size(), values.size()); }
+    void Read(std::size_t first, std::size_t count, double* t, double* v) const override;
 
-private:
-    const SStateSet& rows;
-    int column;
-};
-
-// Values computed per row, against the rows' times.
-class ComputedSource : public PlotSource {
-public:
-    explicit ComputedSource(const SStateSet& rows) : rows(rows) {}
-    std::size_t Count() const override;
-    void Read(std::size_t first, std::size_t count, double* times, double* values) const override;
-
-    // Computes the variable for the rows not yet computed.
     void Extend(SSimulation& simulation, const SDataSet& dataSet, const PlotVariable& variable);
-    std::size_t Computed() const { return values.size(); }
+    std::size_t Held() const { return values.size(); }
 
 private:
-    const SStateSet& rows;
+    void ExtendOutputs(SSimulation& simulation, const SDataSet& dataSet, const PlotVariable& variable);
+
+    std::shared_ptr<const RunTimes> times;
     std::vector<double> values;
 };
 

@@ -201,26 +201,24 @@ void CQuorvaPlotView::RebuildDataSets()
         }
     }
     rebuilding = false;
-    // Forget what was computed for DataSets that are gone.
-    for (auto it = computed.begin(); it != computed.end();) {
-        const bool alive = simulation != nullptr &&
-                           std::any_of(simulation->dataSets.begin(), simulation->dataSets.end(),
-                                       [&](const auto& dataSet) { return dataSet.get() == it->first.first; });
-        it = alive ? std::next(it) : computed.erase(it);
-    }
+    ForgetStaleSamples();
 }
 
 void CQuorvaPlotView::OnUpdate(CQuorvaDoc&, int hint)
 {
     switch (hint) {
     case HintSimulationLoaded:
-        computed.clear();
+        runTimes.clear();
+        series.clear();
+        extents.clear();
         RebuildVariables();
         RebuildDataSets();
         followRun = true;
         break;
     case HintSimulationUnloaded:
-        computed.clear();
+        runTimes.clear();
+        series.clear();
+        extents.clear();
         RebuildVariables();
         RebuildDataSets();
         break;
@@ -233,12 +231,6 @@ void CQuorvaPlotView::OnUpdate(CQuorvaDoc&, int hint)
         // The DataSets dialog ends every change with a hint: drop what is gone.
         RebuildDataSets();
         break;
-    }
-    if (hint == HintRowsChanged) {
-        // A cleared DataSet starts its values afresh.
-        for (auto it = computed.begin(); it != computed.end();) {
-            it = it->second->Computed() > it->first.first->rows.size() ? computed.erase(it) : std::next(it);
-        }
     }
     Refresh();
 }
@@ -275,16 +267,10 @@ std::vector<const SDataSet*> CQuorvaPlotView::ShownDataSets() const
     // The items carry their DataSet, so a DataSet deleted behind the list's back is
     // recognised as gone rather than mistaken for the one that moved into its place.
     std::vector<const SDataSet*> shown;
-    const SSimulation* simulation = document.Simulation();
-    if (simulation == nullptr) {
-        return shown;
-    }
     for (int i = 0; i < dataSetList->count(); ++i) {
         const QListWidgetItem* item = dataSetList->item(i);
         const auto* dataSet = reinterpret_cast<const SDataSet*>(item->data(Qt::UserRole).value<quintptr>());
-        const bool alive = std::any_of(simulation->dataSets.begin(), simulation->dataSets.end(),
-                                       [&](const auto& owned) { return owned.get() == dataSet; });
-        if (alive && item->checkState() == Qt::Checked) {
+        if (IsAlive(dataSet) && item->checkState() == Qt::Checked) {
             shown.push_back(dataSet);
         }
     }
@@ -301,16 +287,17 @@ kinovo::PlotCurve CQuorvaPlotView::CurveFor(const SDataSet& dataSet, std::size_t
         curve.label += QString(" (%1)").arg(dataSetPosition + 1);
     }
     curve.colour = kinovo::CurveColour(colourIndex);
-    if (variable.kind == kinovo::PlotVariableKind::State) {
-        curve.source = std::make_shared<kinovo::RowColumnSource>(dataSet, variable.index);
-        return curve;
+    std::shared_ptr<kinovo::RunTimes>& times = runTimes[&dataSet];
+    if (!times) {
+        times = std::make_shared<kinovo::RunTimes>();
     }
-    std::shared_ptr<kinovo::ComputedSource>& source = computed[{&dataSet, variable.name}];
-    if (!source) {
-        source = std::make_shared<kinovo::ComputedSource>(dataSet);
+    kinovo::ExtendTimes(dataSet, *times);
+    std::shared_ptr<kinovo::RunSeries>& samples = series[{&dataSet, variable.name}];
+    if (!samples) {
+        samples = std::make_shared<kinovo::RunSeries>(times);
     }
-    source->Extend(*document.Simulation(), dataSet, variable);
-    curve.source = source;
+    samples->Extend(*document.Simulation(), dataSet, variable);
+    curve.source = samples;
     return curve;
 }
 
@@ -320,8 +307,21 @@ kinovo::PlotPicture CQuorvaPlotView::Picture() const
     return picture;
 }
 
+void CQuorvaPlotView::ForgetStaleSamples()
+{
+    auto stale = [this](const SDataSet* dataSet, std::size_t held) {
+        return !IsAlive(dataSet) || held > dataSet->rows.size();
+    };
+    std::erase_if(runTimes, [&](const auto& entry) { return stale(entry.first, entry.second->size()); });
+    std::erase_if(series, [&](const auto& entry) {
+        return stale(entry.first.first, entry.second->Held()) || !runTimes.count(entry.first.first);
+    });
+    std::erase_if(extents, [&](const auto& entry) { return stale(entry.first.first, entry.second.folded); });
+}
+
 void CQuorvaPlotView::Refresh()
 {
+    ForgetStaleSamples();
     kinovo::PlotPicture picture;
     drawnDataSets.clear();
     SSimulation* simulation = document.Simulation();
@@ -330,6 +330,7 @@ void CQuorvaPlotView::Refresh()
         drawnDataSets = shown;
         const std::vector<std::string> names = ShownVariables();
         std::size_t colour = 0;
+        std::vector<kinovo::PlotExtent> drawnExtents;
         for (std::size_t position = 0; position < simulation->dataSets.size(); ++position) {
             const SDataSet* dataSet = simulation->dataSets[position].get();
             if (std::find(shown.begin(), shown.end(), dataSet) == shown.end()) {
@@ -338,27 +339,33 @@ void CQuorvaPlotView::Refresh()
             for (const std::string& name : names) {
                 if (const kinovo::PlotVariable* variable = kinovo::FindPlotVariable(variables, name)) {
                     picture.curves.push_back(CurveFor(*dataSet, position, *variable, colour++, shown.size() > 1));
+                    kinovo::PlotExtent& extent = extents[{dataSet, name}];
+                    kinovo::FoldExtent(*picture.curves.back().source, extent);
+                    drawnExtents.push_back(extent);
                 }
             }
         }
         picture.cursorTime = CursorTime();
-    }
-    if (followRun) {
-        range = kinovo::FitRange(picture.curves);
+        if (followRun) {
+            range = kinovo::RangeOf(drawnExtents);
+        }
+    } else if (followRun) {
+        range = kinovo::PlotRange();
     }
     picture.range = range;
     canvas->SetPicture(std::move(picture));
 }
 
-void CQuorvaPlotView::DropDeletedDataSets()
+bool CQuorvaPlotView::IsAlive(const SDataSet* dataSet) const
 {
     const SSimulation* simulation = document.Simulation();
-    const bool allAlive = std::all_of(drawnDataSets.begin(), drawnDataSets.end(), [&](const SDataSet* drawn) {
-        return simulation != nullptr &&
-               std::any_of(simulation->dataSets.begin(), simulation->dataSets.end(),
-                           [&](const auto& dataSet) { return dataSet.get() == drawn; });
-    });
-    if (!allAlive) {
+    return simulation != nullptr && std::any_of(simulation->dataSets.begin(), simulation->dataSets.end(),
+                                                [&](const auto& owned) { return owned.get() == dataSet; });
+}
+
+void CQuorvaPlotView::DropDeletedDataSets()
+{
+    if (!std::all_of(drawnDataSets.begin(), drawnDataSets.end(), [this](const SDataSet* drawn) { return IsAlive(drawn); })) {
         RebuildDataSets();
         Refresh();
     }

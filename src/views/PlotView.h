@@ -88,6 +88,10 @@ private:
     void Refresh();
     // Rebuilds when a drawn DataSet was deleted without a hint.
     void DropDeletedDataSets();
+    // Forgets the samples of DataSets that are gone or hold fewer rows than were read.
+    void ForgetStaleSamples();
+    // Whether the simulation still owns the DataSet.
+    bool IsAlive(const SDataSet* dataSet) const;
     void UpdateCursor();
     std::optional<double> CursorTime() const;
     void ShowContextMenu(const QPoint& globalPosition);
@@ -100,9 +104,12 @@ private:
     QListWidget* variableList = nullptr;
     QListWidget* dataSetList = nullptr;
     std::vector<kinovo::PlotVariable> variables;
-    // Computed input signals and animation variables, per DataSet and variable name.
-    std::map<std::pair<const SDataSet*, std::string>, std::shared_ptr<kinovo::ComputedSource>> computed;
+    // The samples drawn, per DataSet (times) and per DataSet and variable name (values).
+    std::map<const SDataSet*, std::shared_ptr<kinovo::RunTimes>> runTimes;
+    std::map<std::pair<const SDataSet*, std::string>, std::shared_ptr<kinovo::RunSeries>> series;
     std::vector<const SDataSet*> drawnDataSets;
+    // The extent of each drawn curve, folded in as rows arrive, per DataSet and name.
+    std::map<std::pair<const SDataSet*, std::string>, kinovo::PlotExtent> extents;
     kinovo::PlotRange range;
     bool followRun = true;  // the range fits the curves until the user zooms or pans
     bool followCurrent = true;  // the current DataSet is drawn until the user chooses

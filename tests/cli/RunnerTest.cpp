@@ -366,4 +366,46 @@ TEST_F(RunnerTest, TheBundledPendulumRuns)
     EXPECT_GT(late, 0.1);
 }
 
+// The width and height in a PNG file's header.
+std::pair<int, int> PngSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        return {0, 0};
+    }
+    auto big = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return {static_cast<int>(big(16)), static_cast<int>(big(20))};
+}
+
+TEST_F(RunnerTest, PlotsStatesAndOutputsIntoPngAndSvg)
+{
+    const Outcome png = Run({"--total", "1", "--plot", File("run.png"), "x,force,height", "--size", "300x200",
+                             Fixture("oscillator.dyn")});
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(PngSize(ReadFile(File("run.png"))), std::make_pair(300, 200));
+    const Outcome svg = Run({"--total", "1", "--plot", File("run.svg"), "v", Fixture("oscillator.dyn")});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    const std::string drawing = ReadFile(File("run.svg"));
+    EXPECT_NE(drawing.find("<svg"), std::string::npos);
+    EXPECT_NE(drawing.find("viewBox=\"0 0 800 600\""), std::string::npos);
+}
+
+TEST_F(RunnerTest, PlotRefusesUnknownNamesAndBadSizes)
+{
+    const Outcome unknown = Run({"--total", "0.2", "--plot", File("run.png"), "x,nope", Fixture("oscillator.dyn")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.ErrHas("--plot: no state, input signal or animation variable is called 'nope'")) << unknown.err;
+    EXPECT_FALSE(fs::exists(File("run.png")));
+    const Outcome format = Run({"--total", "0.2", "--plot", File("run.gif"), "x", Fixture("oscillator.dyn")});
+    EXPECT_EQ(format.status, 2);
+    EXPECT_TRUE(format.ErrHas("the file name must end in .png or .svg")) << format.err;
+    for (const char* size : {"0x5", "300", "20001x10", "axb"}) {
+        const Outcome outcome = Run({"--size", size, "--plot", File("run.png"), "x", Fixture("oscillator.dyn")});
+        EXPECT_EQ(outcome.status, 2) << size;
+        EXPECT_TRUE(outcome.ErrHas("--size needs WxH")) << outcome.err;
+    }
+}
+
 } // namespace
