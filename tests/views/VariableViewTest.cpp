@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <limits>
+#include <thread>
 
 namespace kinovo::test {
 namespace {
@@ -248,6 +249,10 @@ TEST_F(VariableViewTest, ValuesAreReadOnlyWhileARunIsInProgress)
     EXPECT_FALSE(view.model()->setData(view.model()->index(1, 1), "5"));
     document.OnStopSimulation();
     ASSERT_TRUE(host.WaitForRunEnd(document, std::chrono::seconds(30)));
+    // The worker reports the end a moment before it is idle again.
+    for (int i = 0; i < 500 && !document.ControllerIdle(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_TRUE(view.model()->flags(view.model()->index(1, 1)) & Qt::ItemIsEditable);
 }
 
