@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -175,9 +176,67 @@ void BM_PlotRowsAddedHint(benchmark::State& state)
         t += 0.001;
         dataSet.AppendRow(t, states, 0);
         plot.OnUpdate(run.document, HintRowsAdded);
+        QCoreApplication::processEvents();
     }
 }
 BENCHMARK(BM_PlotRowsAddedHint)->Unit(benchmark::kMicrosecond);
+
+// A run appending 1,000,000 rows (the pendulum example, dt 0.001 over 1000 time units)
+// while the GUI thread hands the run's notices to the document and runs its event loop,
+// with a list view, a graph view and a plot window shown (Arg 1) or none (Arg 0). The
+// counters are the longest pass of the loop (the GUI's longest stall) and the run's
+// wall time.
+void BM_RunWithViewsOpen(benchmark::State& state)
+{
+    const bool withViews = state.range(0) != 0;
+    for (auto _ : state) {
+        HeadlessHost host;
+        CQuorvaDoc document{host};
+        if (!document.OnLoadSimulation(std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.dyn")) {
+            state.SkipWithError("cannot load the pendulum");
+            return;
+        }
+        document.totalTime = 1000;
+        document.timeStep = 0.001;
+        std::unique_ptr<CQuorvaListView> list;
+        std::unique_ptr<CQuorvaGraphView> graph;
+        std::unique_ptr<CQuorvaPlotView> plot;
+        if (withViews) {
+            list = std::make_unique<CQuorvaListView>(document);
+            graph = std::make_unique<CQuorvaGraphView>(document, 1);
+            plot = std::make_unique<CQuorvaPlotView>(document, 1);
+            for (QWidget* view : {static_cast<QWidget*>(list.get()), static_cast<QWidget*>(graph.get()),
+                                  static_cast<QWidget*>(plot.get())}) {
+                view->resize(600, 400);
+                view->show();
+            }
+            QCoreApplication::processEvents();
+        }
+        const auto started = std::chrono::steady_clock::now();
+        if (!document.OnStart()) {
+            state.SkipWithError("the run did not start");
+            return;
+        }
+        double longestPass = 0;
+        int notices = 0;
+        for (bool ended = false; !ended;) {
+            const auto passStart = std::chrono::steady_clock::now();
+            // What the window's event loop does: the notices queued so far, then events.
+            const int handed = host.ProcessNotices(document);
+            notices += handed;
+            ended = handed == 0 && document.ControllerIdle();
+            QCoreApplication::processEvents();
+            longestPass = std::max(longestPass, std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - passStart).count());
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.counters["longest_stall_ms"] = longestPass;
+        state.counters["run_s"] = wall;
+        state.counters["rows"] = static_cast<double>(document.RowCount());
+        state.counters["notices"] = notices;
+    }
+}
+BENCHMARK(BM_RunWithViewsOpen)->ArgName("views")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -20,12 +20,15 @@ CQuorvaListView::CQuorvaListView(CQuorvaDoc& document, QWidget* parent)
     horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
+    appendTimer.setSingleShot(true);
+    appendTimer.setInterval(0);
+    connect(&appendTimer, &QTimer::timeout, this, &CQuorvaListView::AppendRows);
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { this->document.SetTimeIndex(index.row()); });
     document.AddView(this);
     if (document.HasSimulation()) {
         OnUpdate(document, HintSimulationLoaded);
-        OnUpdate(document, HintRowsAdded);
+        AppendRows();
     }
 }
 
@@ -41,12 +44,16 @@ void CQuorvaListView::OnUpdate(CQuorvaDoc&, int hint)
         tableModel->SetColumns();
         break;
     case HintSimulationUnloaded:
+        appendTimer.stop();
         tableModel->Clear();
         break;
     case HintRowsAdded:
-        AppendRows();
+        if (!appendTimer.isActive()) {
+            appendTimer.start();
+        }
         break;
     case HintRowsChanged:
+        appendTimer.stop();
         tableModel->Refill();
         ScrollToEnd();
         break;

@@ -6,6 +6,7 @@
 #include "document/QuorvaDoc.h"
 
 #include <QTableView>
+#include <QTimer>
 
 class DataSetTableModel;
 
@@ -32,4 +33,6 @@ private:
     DataSetTableModel* tableModel = nullptr;
     // The last line is to be scrolled into view once the view has its size.
     bool scrollToEndPending = false;
+    // Rows arrive with a hint each; they are listed once per pass of the event loop.
+    QTimer appendTimer;
 };

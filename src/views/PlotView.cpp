@@ -144,6 +144,9 @@ CQuorvaPlotView::CQuorvaPlotView(CQuorvaDoc& document, int variableColumn, QWidg
         }
     });
     canvas->SetBeforePaint([this] { DropDeletedDataSets(); });
+    refreshTimer.setSingleShot(true);
+    refreshTimer.setInterval(0);
+    connect(&refreshTimer, &QTimer::timeout, this, &CQuorvaPlotView::Refresh);
     connect(canvas, &CPlotCanvas::RangeChanged, this, &CQuorvaPlotView::SetRange);
     connect(canvas, &CPlotCanvas::FitRequested, this, &CQuorvaPlotView::FitToRun);
     connect(canvas, &CPlotCanvas::ContextMenuAt, this, &CQuorvaPlotView::ShowContextMenu);
@@ -226,7 +229,10 @@ void CQuorvaPlotView::OnUpdate(CQuorvaDoc&, int hint)
         UpdateCursor();
         return;
     case HintRowsAdded:
-        break;
+        if (!refreshTimer.isActive()) {
+            refreshTimer.start();
+        }
+        return;
     default:
         // The DataSets dialog ends every change with a hint: drop what is gone.
         RebuildDataSets();
@@ -321,6 +327,7 @@ void CQuorvaPlotView::ForgetStaleSamples()
 
 void CQuorvaPlotView::Refresh()
 {
+    refreshTimer.stop();
     ForgetStaleSamples();
     kinovo::PlotPicture picture;
     drawnDataSets.clear();

@@ -7,6 +7,7 @@
 #include "views/PlotDrawing.h"
 #include "views/PlotSeries.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -112,6 +113,8 @@ private:
     std::map<std::pair<const SDataSet*, std::string>, kinovo::PlotExtent> extents;
     kinovo::PlotRange range;
     bool followRun = true;  // the range fits the curves until the user zooms or pans
+    // New rows arrive with a hint each; the picture follows once per pass of the loop.
+    QTimer refreshTimer;
     bool followCurrent = true;  // the current DataSet is drawn until the user chooses
     bool rebuilding = false;
 };

@@ -16,6 +16,12 @@ namespace {
 
 class ListViewTest : public ViewTest {
 protected:
+    // The document is told of new rows; the view lists them once the event loop runs.
+    void TellRowsAdded()
+    {
+        document.OnRowsAdded();
+        QCoreApplication::processEvents();
+    }
     QString Cell(const CQuorvaListView& list, int row, int column)
     {
         return list.model()->data(list.model()->index(row, column)).toString();
@@ -52,12 +58,12 @@ TEST_F(ListViewTest, ListsNothingBelowTwoRows)
     LoadOscillator();
     CQuorvaListView list(document);
     AppendRows(1);
-    document.OnRowsAdded();
+    TellRowsAdded();
     EXPECT_EQ(list.model()->rowCount(), 0);
     document.SetCurrentDataSet(0);  // hint 4 with one row
     EXPECT_EQ(list.model()->rowCount(), 0);
     AppendRows(1);
-    document.OnRowsAdded();
+    TellRowsAdded();
     EXPECT_EQ(list.model()->rowCount(), 2);
 }
 
@@ -92,8 +98,12 @@ TEST_F(ListViewTest, NewRowsAreAnnouncedAndScrolledIntoView)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     const int before = list.model()->rowCount();
     QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
-    AppendRows(25);
-    document.OnRowsAdded();
+    // One notice per row, as a run sends them: one insertion per pass of the loop.
+    for (int i = 0; i < 25; ++i) {
+        AppendRows(1);
+        document.OnRowsAdded();
+    }
+    QCoreApplication::processEvents();
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), before);
     EXPECT_EQ(inserted[0][2].toInt(), before + 24);
@@ -103,7 +113,7 @@ TEST_F(ListViewTest, NewRowsAreAnnouncedAndScrolledIntoView)
     EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
     EXPECT_EQ(list.rowAt(list.viewport()->height() - 2), before + 24);
     // Nothing new: nothing announced.
-    document.OnRowsAdded();
+    TellRowsAdded();
     EXPECT_EQ(inserted.count(), 1);
 }
 
@@ -139,7 +149,7 @@ TEST_F(ListViewTest, FollowsRowsAppendedByAnotherThread)
     LoadOscillator();
     CQuorvaListView list(document);
     AppendRows(2);
-    document.OnRowsAdded();
+    TellRowsAdded();
     SDataSet* dataSet = document.CurrentDataSet();
     std::atomic<bool> done{false};
     std::thread writer([&] {
@@ -151,7 +161,7 @@ TEST_F(ListViewTest, FollowsRowsAppendedByAnotherThread)
     });
     int lastSeen = 0;
     while (!done) {
-        document.OnRowsAdded();
+        TellRowsAdded();
         const int lines = list.model()->rowCount();
         ASSERT_GE(lines, lastSeen);
         lastSeen = lines;
@@ -163,7 +173,7 @@ TEST_F(ListViewTest, FollowsRowsAppendedByAnotherThread)
         }
     }
     writer.join();
-    document.OnRowsAdded();
+    TellRowsAdded();
     EXPECT_EQ(list.model()->rowCount(), 20002);
 }
 
