@@ -7,7 +7,9 @@
 #include "views/GraphView.h"
 #include "views/ViewCommands.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPainter>
 
 #include <cmath>
@@ -278,6 +280,31 @@ TEST_F(GraphViewTest, TimeWindowSetsTheHalfWindowAndSurvivesAReload)
     view.ApplyTimeWindow(1.5);
     ASSERT_TRUE(document.OnReloadSimulation());
     EXPECT_EQ(view.HalfWindow(), 15);
+}
+
+TEST_F(GraphViewTest, GraphSettingsCommandOpensTheDialogWithTheTimeWindow)
+{
+    RunOscillator();
+    CQuorvaGraphView view(document, 1);
+    QString shownEntry;
+    auto answer = [&](const QString& entry, bool confirm) {
+        QTimer::singleShot(0, [&, entry, confirm] {
+            auto* dialog = qobject_cast<CGraphSettings*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shownEntry = dialog->TimeWindowEdit()->text();
+            dialog->TimeWindowEdit()->setText(entry);
+            confirm ? dialog->accept() : dialog->reject();
+        });
+    };
+    answer("2", true);
+    EXPECT_TRUE(view.HandleCommand(commands::kGraphSettings));
+    EXPECT_EQ(shownEntry, "1");  // 2 × 10 rows × 0.05
+    EXPECT_EQ(view.HalfWindow(), 20);
+    // Cancel changes nothing.
+    answer("0.1", false);
+    EXPECT_TRUE(view.HandleCommand(commands::kGraphSettings));
+    EXPECT_EQ(shownEntry, "2");
+    EXPECT_EQ(view.HalfWindow(), 20);
 }
 
 TEST_F(GraphViewTest, WithoutAChosenStateDrawsNoCurve)

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <limits>
@@ -278,6 +280,37 @@ TEST_F(PlotViewTest, OverlaysDataSetsAndLetsADeletedOneGo)
     EXPECT_EQ(plot.ShownDataSets(), std::vector<const SDataSet*>{document.CurrentDataSet()});
     document.UnloadSimulation();
     EXPECT_TRUE(plot.Picture().curves.empty());
+}
+
+TEST_F(PlotViewTest, WheelZoomsAboutTheMouseAndDragPans)
+{
+    RunOscillator();
+    CQuorvaPlotView plot(document, 1);
+    plot.resize(800, 400);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    CPlotCanvas& canvas = plot.Canvas();
+    const QRect area = PlotArea(canvas.rect());
+    const PlotRange before = plot.Picture().range;
+    // One notch in, at the middle of the time axis: the span shrinks to 0.8 about it.
+    const QPointF middle(area.left() + area.width() / 2.0, area.center().y());
+    QWheelEvent wheel(middle, canvas.mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&canvas, &wheel);
+    const PlotRange zoomed = plot.Picture().range;
+    EXPECT_NEAR(zoomed.t1 - zoomed.t0, 0.8 * (before.t1 - before.t0), 1e-9);
+    EXPECT_NEAR((zoomed.t0 + zoomed.t1) / 2, (before.t0 + before.t1) / 2, 1e-9);
+    EXPECT_DOUBLE_EQ(zoomed.y0, before.y0);
+    // Dragging a quarter of the width to the left moves the window a quarter later.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, middle.toPoint());
+    QTest::mouseMove(&canvas, middle.toPoint() - QPoint(area.width() / 4, 0));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, middle.toPoint() - QPoint(area.width() / 4, 0));
+    const PlotRange panned = plot.Picture().range;
+    EXPECT_NEAR(panned.t0 - zoomed.t0, (zoomed.t1 - zoomed.t0) / 4, (zoomed.t1 - zoomed.t0) / area.width());
+    // Double-click fits the whole run again.
+    QTest::mouseDClick(&canvas, Qt::LeftButton, {}, middle.toPoint());
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t0, before.t0);
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t1, before.t1);
 }
 
 TEST_F(PlotViewTest, FollowsTheRunUntilZoomedAndFitsAgainOnRequest)
