@@ -69,6 +69,32 @@ TEST_F(TreeViewTest, ShowsTheGeometryFullyExpandedAndEmptiesOnUnload)
     EXPECT_EQ(tree.model()->rowCount(), 0);
 }
 
+TEST_F(TreeViewTest, ShowsTheBundledPendulum)
+{
+    ASSERT_TRUE(document.OnOpenDocument(std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"));
+    CQuorvaTreeView tree(document);
+    std::vector<Line> lines;
+    Walk(*tree.model(), QModelIndex(), 0, lines);
+    // The pivot's child body comes before the pivot's own sphere.
+    const std::vector<Line> expected{
+        {0, "MODULE"},      {1, "BODY"},     {2, "Position"}, {2, "Orientation"}, {2, "BODY"},
+        {3, "Position"},    {3, "Orientation"}, {3, "CYLINDER"}, {4, "Radius"},   {4, "Length"},
+        {4, "Position"},    {4, "Orientation"}, {4, "Color"},    {3, "SPHERE"},   {4, "Radius"},
+        {4, "Position"},    {4, "Orientation"}, {4, "Color"},    {2, "SPHERE"},   {3, "Radius"},
+        {3, "Position"},    {3, "Orientation"}, {3, "Color"}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].depth, expected[i].depth) << i;
+        EXPECT_EQ(lines[i].label, expected[i].label) << i;
+    }
+    const QModelIndex rod = Find(*tree.model(), QModelIndex(), "CYLINDER");
+    EXPECT_EQ(tree.model()->data(tree.model()->index(1, 0, rod)).toString(), "Length l");
+    // Reopening the project rebuilds the tree through the geometry hints.
+    ASSERT_TRUE(document.OnOpenDocument(std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"));
+    EXPECT_EQ(tree.model()->rowCount(), 1);
+    EXPECT_TRUE(tree.isExpanded(tree.model()->index(0, 0)));
+}
+
 TEST_F(TreeViewTest, EveryImageKindHasItsOwnIcon)
 {
     using Image = ModelTreeModel::Image;
