@@ -156,6 +156,7 @@ TEST_F(SweepTest, SweepsThatCannotRunAreRefusedBeforeAnyRun)
         {{"--summary", "s.csv", model}, "need --sweep or --sweep-file"},
         {{"--jobs", "2", model}, "need --sweep or --sweep-file"},
         {{"--sweep", "k=1:2:2", "--tree", model}, "--tree cannot be used with a sweep"},
+        {{"--sweep", "k=1:2:2", "--plot", "p.png", "x", model}, "--plot cannot be used with a sweep"},
         {{"--sweep", "k=1:2:2", "--csv", "-", model}, "standard output"},
         {{"--sweep", "k=1:2:2", "--csv", "out.csv", model}, "must contain {index}"},
         {{"--sweep", "q=1:2:2", model}, "\"q\", which is no parameter or state"},
