@@ -1,5 +1,7 @@
 #include "views/GraphSettings.h"
 
+#include "document/NumberText.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -7,6 +9,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <limits>
 
 namespace kinovo {
@@ -14,17 +17,21 @@ namespace kinovo {
 TimeWindowCheck CheckTimeWindow(const QString& text)
 {
     TimeWindowCheck check;
+    // A decimal point and no group separators, whatever the user's locale.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool isNumber = false;
-    double value = QLocale::c().toDouble(text.trimmed(), &isNumber);
-    if (!isNumber) {
-        check.message = "Enter a number.";
+    double value = c.toDouble(text.trimmed(), &isNumber);
+    if (!isNumber || !std::isfinite(value)) {
+        check.message = "Please enter a number for \"Time window\".";
         return check;
     }
     if (value == 0.0) {
         value = -1.0;
     }
     if (!(value >= 0.0 && value <= std::numeric_limits<double>::max())) {
-        check.message = "Enter a number between 0 and 1.79769313486232e+308.";
+        check.message = QString("Please enter a value between 0 and %1 for \"Time window\".")
+                            .arg(QString::number(std::numeric_limits<double>::max(), 'g', 15));
         return check;
     }
     check.accepted = true;
@@ -38,7 +45,7 @@ CGraphSettings::CGraphSettings(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Graph Settings");
     timeWindowEdit = new QLineEdit(this);
-    timeWindowEdit->setObjectName("timeWindow");
+    timeWindowEdit->setObjectName("timeWindow");  // field 1037
     auto* form = new QFormLayout;
     form->addRow("Time window", timeWindowEdit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -52,8 +59,8 @@ CGraphSettings::CGraphSettings(QWidget* parent) : QDialog(parent)
 void CGraphSettings::SetTimeWindow(double value)
 {
     timeWindow = value;
-    // As the field shows a double: up to 15 significant digits.
-    timeWindowEdit->setText(QLocale::c().toString(value, 'g', 15));
+    // The shortest text that reads back as the value, so OK without an edit changes nothing.
+    timeWindowEdit->setText(QString::fromStdString(kinovo::ShortestText(value)));
 }
 
 void CGraphSettings::accept()

@@ -1,7 +1,7 @@
 #pragma once
 // The Graph Settings dialog: the time span a graph view shows, in the simulation's time
-// unit. The entry must be a number above 0; a bad one is named in a message and the
-// dialog stays open.
+// unit. The entry must be a number above 0; a bad one is refused with the message the
+// other dialogs' number fields give, and the dialog stays open.
 
 #include <QDialog>
 #include <QString>

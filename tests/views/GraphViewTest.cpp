@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QPainter>
 
@@ -55,7 +56,8 @@ TEST(HalfWindow, IsHalfTheWindowInRowsAndAtLeastOne)
 
 TEST(GraphSettingsEntry, AcceptsOnlyNumbersAboveZero)
 {
-    const QString range = "Enter a number between 0 and 1.79769313486232e+308.";
+    const QString range = "Please enter a value between 0 and 1.79769313486232e+308 for \"Time window\".";
+    const QString notANumber = "Please enter a number for \"Time window\".";
     struct Case {
         const char* text;
         bool accepted;
@@ -63,8 +65,8 @@ TEST(GraphSettingsEntry, AcceptsOnlyNumbersAboveZero)
         QString message;
     };
     for (const Case& c : {Case{"2.5", true, 2.5, ""}, Case{"  1e-3 ", true, 1e-3, ""}, Case{"0", false, 0, range},
-                          Case{"0.0", false, 0, range}, Case{"-2", false, 0, range}, Case{"abc", false, 0, "Enter a number."},
-                          Case{"3x", false, 0, "Enter a number."}, Case{"", false, 0, "Enter a number."}}) {
+                          Case{"0.0", false, 0, range}, Case{"-2", false, 0, range}, Case{"abc", false, 0, notANumber},
+                          Case{"3x", false, 0, notANumber}, Case{"", false, 0, notANumber}}) {
         const TimeWindowCheck check = CheckTimeWindow(c.text);
         EXPECT_EQ(check.accepted, c.accepted) << c.text;
         EXPECT_EQ(check.message, c.message) << c.text;
@@ -72,8 +74,29 @@ TEST(GraphSettingsEntry, AcceptsOnlyNumbersAboveZero)
             EXPECT_DOUBLE_EQ(check.value, c.value) << c.text;
         }
     }
-    EXPECT_FALSE(CheckTimeWindow("inf").accepted);
-    EXPECT_FALSE(CheckTimeWindow("nan").accepted);
+    for (const char* text : {"inf", "nan", "1e999", "1,000"}) {
+        EXPECT_EQ(CheckTimeWindow(text).message, notANumber) << text;
+    }
+}
+
+TEST(GraphSettingsDialog, RefusesZeroWithTheRangeMessageAndStaysOpen)
+{
+    CGraphSettings dialog;
+    dialog.SetTimeWindow(1.0);
+    dialog.show();
+    dialog.TimeWindowEdit()->setText("0");
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    dialog.accept();
+    EXPECT_EQ(shown, "Please enter a value between 0 and 1.79769313486232e+308 for \"Time window\".");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_DOUBLE_EQ(dialog.TimeWindow(), 1.0);
 }
 
 TEST(GraphSettingsDialog, KeepsTheConfirmedEntry)
