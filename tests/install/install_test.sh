@@ -60,4 +60,9 @@ cd "$work"
   --csv run.csv || fail "the installed kinovo-run did not run the installed example"
 rows=$(($(wc -l < run.csv) - 1))
 [ "$rows" -eq 201 ] || fail "the installed example gave $rows rows, expected 201"
+if [ -e "$build/src/cli/kinovo-plot.so" ]; then
+  env -u DISPLAY "$prefix/$bindir/kinovo-run" --quiet --plot run.png phi,omega \
+    "$prefix/$datadir/kinovo/examples/pendulum/pendulum.dyn" || fail "the installed kinovo-run did not plot"
+  [ -s run.png ] || fail "the installed kinovo-run wrote no plot"
+fi
 echo "installed into $prefix: ${#expect[@]} files checked, example ran with $rows rows"
