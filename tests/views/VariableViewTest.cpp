@@ -139,6 +139,11 @@ TEST_F(VariableViewTest, StateViewListsTimeStatesAndTheDiscreteState)
     }
     document.UnloadSimulation();
     EXPECT_EQ(view.model()->rowCount(), 0);
+    // Loading again rebuilds the lines; the columns keep their widths.
+    LoadOscillator();
+    EXPECT_EQ(view.model()->rowCount(), 4);
+    EXPECT_EQ(view.columnWidth(0), 100);
+    EXPECT_EQ(view.columnWidth(1), 200);
 }
 
 TEST_F(VariableViewTest, ParamViewListsTheParameters)
