@@ -276,6 +276,29 @@ TEST_F(VariableViewTest, ValuesFollowTheFrameAndThePrecision)
     EXPECT_EQ(list.model()->data(list.model()->index(20, 0)).toString(), "1.00000");
 }
 
+TEST_F(VariableViewTest, SelectedLineIsHighlightedUnlessACellIsBeingEdited)
+{
+    LoadOscillator();
+    CQuorvaStateView view(document);
+    Show(view);
+    const QColor highlight = view.palette().color(QPalette::Highlight);
+    auto nameCellHighlighted = [&] {
+        const QRect name = view.visualRect(view.model()->index(1, 0));
+        const QImage cell = view.viewport()->grab(name).toImage();
+        return cell.pixelColor(cell.width() - 3, cell.height() / 2) == highlight;
+    };
+    view.selectRow(1);
+    EXPECT_TRUE(nameCellHighlighted());
+    QLineEdit* editor = ClickCell(view, 1, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(nameCellHighlighted());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Editing over, the line has lost its selection.
+    EXPECT_FALSE(nameCellHighlighted());
+}
+
 TEST_F(VariableViewTest, WideValueIsDrawnWithTrailingDots)
 {
     LoadOscillator();
