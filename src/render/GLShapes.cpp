@@ -1,0 +1,92 @@
+#include "render/GLShapes.h"
+
+#include "geometry/SNumber.h"
+#include "geometry/STriplet.h"
+
+namespace {
+
+GLfloat AsFloat(const SNumber& number)
+{
+    return static_cast<GLfloat>(number.Value());
+}
+
+void SetColor(SGLInterface& gl, const SColor& color)
+{
+    gl.Color3f(static_cast<GLfloat>(color.Get(0)), static_cast<GLfloat>(color.Get(1)),
+               static_cast<GLfloat>(color.Get(2)));
+}
+
+} // namespace
+
+GLBlock::GLBlock(const SMatrix3x3* orientation, const STriplet* position, const SNumber& xLength,
+                 const SNumber& yLength, const SNumber& zLength, const SColor& color)
+    : GLObject(orientation, position), xLength(xLength), yLength(yLength), zLength(zLength), color(color)
+{
+}
+
+void GLBlock::drawSelf(SGLInterface& gl, float) const
+{
+    const GLfloat hx = AsFloat(xLength) / 2;
+    const GLfloat hy = AsFloat(yLength) / 2;
+    const GLfloat hz = AsFloat(zLength) / 2;
+    struct Face {
+        GLfloat normal[3];
+        GLfloat vertices[4][3];
+    };
+    // Counter-clockwise seen from outside.
+    const Face faces[6] = {
+        {{0, 0, 1}, {{-hx, hy, hz}, {-hx, -hy, hz}, {hx, -hy, hz}, {hx, hy, hz}}},
+        {{0, 0, -1}, {{-hx, hy, -hz}, {hx, hy, -hz}, {hx, -hy, -hz}, {-hx, -hy, -hz}}},
+        {{1, 0, 0}, {{hx, hy, hz}, {hx, -hy, hz}, {hx, -hy, -hz}, {hx, hy, -hz}}},
+        {{-1, 0, 0}, {{-hx, hy, -hz}, {-hx, -hy, -hz}, {-hx, -hy, hz}, {-hx, hy, hz}}},
+        {{0, 1, 0}, {{-hx, hy, hz}, {hx, hy, hz}, {hx, hy, -hz}, {-hx, hy, -hz}}},
+        {{0, -1, 0}, {{hx, -hy, -hz}, {hx, -hy, hz}, {-hx, -hy, hz}, {-hx, -hy, -hz}}},
+    };
+    SetColor(gl, color);
+    gl.Begin(GL_QUADS);
+    for (const Face& face : faces) {
+        gl.Normal3f(face.normal[0], face.normal[1], face.normal[2]);
+        for (const auto& vertex : face.vertices) {
+            gl.Vertex3f(vertex[0], vertex[1], vertex[2]);
+        }
+    }
+    gl.End();
+}
+
+GLSphere::GLSphere(const SMatrix3x3* orientation, const STriplet* position, const SNumber& radius,
+                   const SColor& color)
+    : GLObject(orientation, position), radius(radius), color(color)
+{
+}
+
+void GLSphere::drawSelf(SGLInterface& gl, float quality) const
+{
+    SGLInterface::Quadric quadric = gl.NewQuadric();
+    SetColor(gl, color);
+    gl.Sphere(quadric, AsFloat(radius), TessellationCount(quality, baseSlices), TessellationCount(quality, baseStacks));
+    gl.DeleteQuadric(quadric);
+}
+
+GLCylinder::GLCylinder(const SMatrix3x3* orientation, const STriplet* position, const SNumber& radius,
+                       const SNumber& length, const SColor& color)
+    : GLObject(orientation, position), radius(radius), length(length), color(color)
+{
+}
+
+void GLCylinder::drawSelf(SGLInterface& gl, float quality) const
+{
+    const GLfloat r = AsFloat(radius);
+    const GLfloat l = AsFloat(length);
+    const int slices = TessellationCount(quality, baseSlices);
+    const int stacks = TessellationCount(quality, baseStacks);
+    SGLInterface::Quadric quadric = gl.NewQuadric();
+    SetColor(gl, color);
+    gl.Translatef(0, 0, -0.5f * l);
+    gl.Cylinder(quadric, r, r, l, slices, stacks);
+    gl.Rotatef(180, 1, 0, 0);
+    gl.Disk(quadric, 0, r, slices, stacks);  // the bottom cap, facing -z
+    gl.Translatef(0, 0, -l);
+    gl.Rotatef(180, 1, 0, 0);
+    gl.Disk(quadric, 0, r, slices, stacks);  // the top cap, facing +z
+    gl.DeleteQuadric(quadric);
+}

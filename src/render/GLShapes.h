@@ -1,0 +1,52 @@
+#pragma once
+// The drawables of the primitive shapes. Each reads its sizes and colour from the model
+// at every draw; all are wound outward, for back-face culling.
+
+#include "render/GLObject.h"
+
+class SColor;
+class SNumber;
+
+// A box centred on its origin.
+class GLBlock : public GLObject {
+public:
+    GLBlock(const SMatrix3x3* orientation, const STriplet* position, const SNumber& xLength, const SNumber& yLength,
+            const SNumber& zLength, const SColor& color);
+    void drawSelf(SGLInterface& gl, float quality) const override;
+
+private:
+    const SNumber& xLength;
+    const SNumber& yLength;
+    const SNumber& zLength;
+    const SColor& color;
+};
+
+// A sphere centred on its origin.
+class GLSphere : public GLObject {
+public:
+    static constexpr int baseSlices = 48;
+    static constexpr int baseStacks = 48;
+
+    GLSphere(const SMatrix3x3* orientation, const STriplet* position, const SNumber& radius, const SColor& color);
+    void drawSelf(SGLInterface& gl, float quality) const override;
+
+private:
+    const SNumber& radius;
+    const SColor& color;
+};
+
+// A closed cylinder along the local z axis, centred on its origin.
+class GLCylinder : public GLObject {
+public:
+    static constexpr int baseSlices = 48;
+    static constexpr int baseStacks = 16;
+
+    GLCylinder(const SMatrix3x3* orientation, const STriplet* position, const SNumber& radius, const SNumber& length,
+               const SColor& color);
+    void drawSelf(SGLInterface& gl, float quality) const override;
+
+private:
+    const SNumber& radius;
+    const SNumber& length;
+    const SColor& color;
+};

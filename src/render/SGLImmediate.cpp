@@ -1,0 +1,89 @@
+#include "render/SGLImmediate.h"
+
+#include <GL/glu.h>
+
+namespace {
+
+GLUquadric* AsQuadric(SGLInterface::Quadric quadric)
+{
+    return static_cast<GLUquadric*>(quadric);
+}
+
+} // namespace
+
+void SGLImmediate::Enable(GLenum capability) { glEnable(capability); }
+void SGLImmediate::Disable(GLenum capability) { glDisable(capability); }
+void SGLImmediate::MultMatrixf(const GLfloat* matrix) { glMultMatrixf(matrix); }
+void SGLImmediate::PushMatrix() { glPushMatrix(); }
+void SGLImmediate::PopMatrix() { glPopMatrix(); }
+void SGLImmediate::Color3f(GLfloat red, GLfloat green, GLfloat blue) { glColor3f(red, green, blue); }
+void SGLImmediate::Begin(GLenum mode) { glBegin(mode); }
+void SGLImmediate::End() { glEnd(); }
+void SGLImmediate::Normal3f(GLfloat x, GLfloat y, GLfloat z) { glNormal3f(x, y, z); }
+void SGLImmediate::Vertex3f(GLfloat x, GLfloat y, GLfloat z) { glVertex3f(x, y, z); }
+void SGLImmediate::Translatef(GLfloat x, GLfloat y, GLfloat z) { glTranslatef(x, y, z); }
+void SGLImmediate::Rotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) { glRotatef(angle, x, y, z); }
+SGLInterface::Quadric SGLImmediate::NewQuadric() { return gluNewQuadric(); }
+void SGLImmediate::DeleteQuadric(Quadric quadric) { gluDeleteQuadric(AsQuadric(quadric)); }
+
+void SGLImmediate::Cylinder(Quadric quadric, double baseRadius, double topRadius, double height, int slices, int stacks)
+{
+    gluCylinder(AsQuadric(quadric), baseRadius, topRadius, height, slices, stacks);
+}
+
+void SGLImmediate::Disk(Quadric quadric, double innerRadius, double outerRadius, int slices, int loops)
+{
+    gluDisk(AsQuadric(quadric), innerRadius, outerRadius, slices, loops);
+}
+
+void SGLImmediate::Sphere(Quadric quadric, double radius, int slices, int stacks)
+{
+    gluSphere(AsQuadric(quadric), radius, slices, stacks);
+}
+
+void SGLImmediate::Scalef(GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); }
+
+void SGLImmediate::DrawTriangles(const GLfloat* normalsAndVertices, int vertexCount)
+{
+    constexpr GLsizei stride = 6 * sizeof(GLfloat);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glNormalPointer(GL_FLOAT, stride, normalsAndVertices);
+    glVertexPointer(3, GL_FLOAT, stride, normalsAndVertices + 3);
+    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
+void SGLImmediate::Viewport(GLint x, GLint y, GLsizei width, GLsizei height) { glViewport(x, y, width, height); }
+void SGLImmediate::MatrixMode(GLenum mode) { glMatrixMode(mode); }
+void SGLImmediate::LoadIdentity() { glLoadIdentity(); }
+
+void SGLImmediate::Perspective(double fieldOfView, double aspect, double nearPlane, double farPlane)
+{
+    gluPerspective(fieldOfView, aspect, nearPlane, farPlane);
+}
+
+void SGLImmediate::LookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY, double centreZ,
+                          double upX, double upY, double upZ)
+{
+    gluLookAt(eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ);
+}
+
+void SGLImmediate::ClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    glClearColor(red, green, blue, alpha);
+}
+
+void SGLImmediate::ClearDepth(double depth) { glClearDepth(depth); }
+void SGLImmediate::Clear(GLbitfield mask) { glClear(mask); }
+void SGLImmediate::DepthFunc(GLenum function) { glDepthFunc(function); }
+void SGLImmediate::ShadeModel(GLenum mode) { glShadeModel(mode); }
+void SGLImmediate::ColorMaterial(GLenum face, GLenum mode) { glColorMaterial(face, mode); }
+void SGLImmediate::Lightfv(GLenum light, GLenum name, const GLfloat* values) { glLightfv(light, name, values); }
+void SGLImmediate::PolygonMode(GLenum face, GLenum mode) { glPolygonMode(face, mode); }
+GLuint SGLImmediate::GenLists(GLsizei range) { return glGenLists(range); }
+void SGLImmediate::NewList(GLuint list, GLenum mode) { glNewList(list, mode); }
+void SGLImmediate::EndList() { glEndList(); }
+void SGLImmediate::CallList(GLuint list) { glCallList(list); }
+void SGLImmediate::DeleteLists(GLuint list, GLsizei range) { glDeleteLists(list, range); }
