@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 #include "PlotOutput.h"
+#include "SceneImage.h"
 
 #include "document/AtomicFile.h"
 #include "document/ModelTree.h"
@@ -72,6 +73,10 @@ public:
 
     int Run()
     {
+        if (!options.image.empty() && !SceneImagePossible(imageProblem)) {
+            Fail(imageProblem);
+            return ExitBadInput;
+        }
         if (!Prepare()) {
             return ExitBadInput;
         }
@@ -339,10 +344,26 @@ private:
                                !WritePlot(document, options.plot, options.plotNames, options.width, options.height, error)) {
             ok = Fail("--plot: " + error);
         }
+        if (!options.image.empty() && !options.IsSweep() && !WriteImage()) {
+            ok = false;
+        }
         if (options.stats && !options.IsSweep()) {
             PrintStatistics();
         }
         return ok;
+    }
+
+    bool WriteImage()
+    {
+        if (document.Geometry() == nullptr) {
+            return Fail("--image: no geometry is loaded");
+        }
+        std::string error;
+        if (!WriteSceneImage(options, *document.Geometry(), {host.frontPlane, host.backPlane, host.fieldOfView},
+                             error)) {
+            return Fail(error);
+        }
+        return true;
     }
 
     void PrintTree()
@@ -472,6 +493,7 @@ private:
     std::vector<double> startState;
     std::vector<double> startParams;
     int startDiscState = 0;
+    std::string imageProblem;
 };
 
 BatchSession::BatchSession(const RunnerOptions& options, ConsoleSink& sink)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -36,6 +37,39 @@ std::optional<long long> ParseInteger(std::string_view text)
     return value;
 }
 
+// "D,A,E": three numbers, the distance at least the camera's smallest, 0.1.
+std::optional<std::array<double, 3>> ParseCamera(std::string_view text)
+{
+    std::array<double, 3> values{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t comma = i < 2 ? text.find(',') : text.size();
+        if (comma == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::optional<double> value = ParseDouble(text.substr(0, comma));
+        if (!value) {
+            return std::nullopt;
+        }
+        values[i] = *value;
+        text = i < 2 ? text.substr(comma + 1) : std::string_view();
+    }
+    if (values[0] < 0.1) {
+        return std::nullopt;
+    }
+    return values;
+}
+
+bool IsPictureName(const std::string& path)
+{
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto endsWith = [&](std::string_view ending) {
+        return lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    return endsWith(".bmp") || endsWith(".png");
+}
+
 // The ranges the Solver Settings dialog accepts.
 bool InRange(double value, double low, double high)
 {
@@ -56,6 +90,7 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
         {options.continueRun, "--continue"}, {options.noRun, "--no-run"},  {options.tree, "--tree"},
         {options.row.has_value(), "--row"},  {!options.saveProject.empty(), "--save-project"},
         {!options.plot.empty(), "--plot"},
+        {!options.image.empty(), "--image"},
     };
     for (const auto& [given, name] : excluded) {
         if (given) {
@@ -117,7 +152,11 @@ const char* UsageText()
            "  --save-project FILE.qvp   save the project\n"
            "  --plot FILE.png|FILE.svg NAME[,NAME...]   plot states, input signals or animation\n"
            "                       variables of the current DataSet over the whole run\n"
-           "  --size WxH           the picture's size in pixels (default 800x600)\n"
+           "  --size WxH           the size of every picture in pixels (default 800x600, --image 640x480)\n"
+           "  --image FILE.bmp|FILE.png  render the geometry at the time cursor (needs a display,\n"
+           "                       or xvfb-run)\n"
+                      "  --camera D,A,E       camera distance, azimuth and elevation (radians) of --image\n"
+           "                       (default: the animation view's reset camera, 8,3.141592,0)\n"
            "  --stats              print solver, steps, evaluations, events, rows and run time\n"
            "  --quiet              print only errors\n"
            "\n"
@@ -273,6 +312,21 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             } else if (ok) {
                 options.width = static_cast<int>(*width);
                 options.height = static_cast<int>(*height);
+                options.sizeGiven = true;
+            }
+        } else if (arg == "--image") {
+            ok = text(options.image);
+            if (ok && !IsPictureName(options.image)) {
+                error = "--image needs a file name ending in .bmp or .png, got \"" + options.image + "\"";
+                ok = false;
+            }
+        } else if (arg == "--camera") {
+            std::string given;
+            ok = text(given);
+            if (ok && !(options.camera = ParseCamera(given))) {
+                error = "--camera needs DISTANCE,AZIMUTH,ELEVATION with a distance of at least 0.1, got \"" + given +
+                        "\"";
+                ok = false;
             }
         } else if (arg == "--stats") {
             options.stats = true;

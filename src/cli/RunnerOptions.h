@@ -3,6 +3,7 @@
 
 #include "SweepPlan.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,9 @@ struct RunnerOptions {
     std::vector<std::string> plotNames;  // the variables --plot draws
     int width = 800;                     // --size WxH
     int height = 600;
+    bool sizeGiven = false;              // --size was given
+    std::string image;                   // --image FILE.bmp|FILE.png (default size 640x480)
+    std::optional<std::array<double, 3>> camera;  // --camera DISTANCE,AZIMUTH,ELEVATION
     bool stats = false;
     bool quiet = false;
     bool help = false;

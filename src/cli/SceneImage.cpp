@@ -1,0 +1,92 @@
+#include "SceneImage.h"
+
+#include "render/SceneImageRequest.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <system_error>
+
+namespace kinovo::cli {
+namespace {
+
+bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The module beside the program (the build tree), else in ../lib/kinovo (an installation).
+void* LoadRenderer(std::string& error)
+{
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    const std::filesystem::path folder = failed ? std::filesystem::path(".") : program.parent_path();
+    const std::filesystem::path candidates[] = {folder / kSceneImageModuleName,
+                                                folder / ".." / "lib" / "kinovo" / kSceneImageModuleName};
+    for (const std::filesystem::path& candidate : candidates) {
+        if (std::filesystem::exists(candidate, failed)) {
+            if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                return module;
+            }
+            error = std::string("cannot load the offscreen renderer: ") + ::dlerror();
+            return nullptr;
+        }
+    }
+    error = std::string("the offscreen renderer ") + kSceneImageModuleName + " is not installed beside kinovo-run";
+    return nullptr;
+}
+
+} // namespace
+
+bool SceneImagePossible(std::string& why)
+{
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        why = "--image needs a display with OpenGL, and neither DISPLAY nor WAYLAND_DISPLAY is set "
+              "(on a machine without one, run kinovo-run under xvfb-run)";
+        return false;
+    }
+    return true;
+}
+
+bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
+                     std::string& error)
+{
+    if (!SceneImagePossible(error)) {
+        return false;
+    }
+    void* module = LoadRenderer(error);
+    if (module == nullptr) {
+        return false;
+    }
+    // The module stays loaded: Qt keeps state of its own until the process ends.
+    auto render = reinterpret_cast<SceneImageFunction>(::dlsym(module, kSceneImageFunctionName));
+    if (render == nullptr) {
+        error = std::string("the offscreen renderer has no ") + kSceneImageFunctionName;
+        return false;
+    }
+    SceneImageRequest request;
+    request.geometry = &geometry;
+    request.path = options.image.c_str();
+    if (options.sizeGiven) {  // otherwise the request's own default, 640 x 480
+        request.width = options.width;
+        request.height = options.height;
+    }
+    request.frontPlane = frustum.frontPlane;
+    request.backPlane = frustum.backPlane;
+    request.fieldOfView = frustum.fieldOfView;
+    if (options.camera) {
+        request.hasCamera = true;
+        request.distance = (*options.camera)[0];
+        request.azimuth = (*options.camera)[1];
+        request.elevation = (*options.camera)[2];
+    }
+    char message[1024] = "";
+    if (render(&request, message, sizeof message) != 0) {
+        error = message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace kinovo::cli

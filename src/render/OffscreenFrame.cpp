@@ -1,0 +1,97 @@
+#include "render/OffscreenFrame.h"
+
+#include "render/ContextCheck.h"
+#include "render/S3DView_GL.h"
+
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+
+namespace {
+
+QSurfaceFormat FixedFunctionFormat()
+{
+    QSurfaceFormat format;
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    return format;
+}
+
+} // namespace
+
+SOffscreenFrame::SOffscreenFrame(int width, int height) : width(width), height(height)
+{
+    const QSurfaceFormat format = FixedFunctionFormat();
+    surface.setFormat(format);
+    surface.create();
+    context.setFormat(format);
+    if (!surface.isValid() || !context.create()) {
+        problem = QStringLiteral("no OpenGL context could be created on this display");
+        return;
+    }
+    problem = MissingContextFeatures(context.format());
+    if (!problem.isEmpty()) {
+        problem = QStringLiteral("the OpenGL context lacks ") + problem;
+        return;
+    }
+    if (!context.makeCurrent(&surface)) {
+        problem = QStringLiteral("the OpenGL context could not be made current");
+        return;
+    }
+    framebuffer = std::make_unique<QOpenGLFramebufferObject>(width, height,
+                                                             QOpenGLFramebufferObject::CombinedDepthStencil,
+                                                             GL_TEXTURE_2D, GL_RGB8);
+    if (!framebuffer->isValid()) {
+        problem = QStringLiteral("no %1 x %2 framebuffer could be made").arg(width).arg(height);
+        framebuffer.reset();
+    }
+    context.doneCurrent();
+}
+
+SOffscreenFrame::~SOffscreenFrame()
+{
+    if (framebuffer && context.makeCurrent(&surface)) {
+        framebuffer.reset();
+        context.doneCurrent();
+    }
+}
+
+bool SOffscreenFrame::Begin(S3DView_GL& camera)
+{
+    if (!problem.isEmpty() || !context.makeCurrent(&surface)) {
+        return false;
+    }
+    framebuffer->bind();
+    camera.initializeGL(gl);
+    camera.resize(gl, width, height);
+    return true;
+}
+
+void SOffscreenFrame::DrawFrame(S3DView_GL& camera)
+{
+    camera.drawFrame(gl);
+}
+
+QImage SOffscreenFrame::Image() const
+{
+    return framebuffer->toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void SOffscreenFrame::End(S3DView_GL& camera)
+{
+    camera.releaseGL(gl);
+    framebuffer->release();
+    context.doneCurrent();
+}
+
+QImage SOffscreenFrame::Render(S3DView_GL& camera)
+{
+    if (!Begin(camera)) {
+        return {};
+    }
+    DrawFrame(camera);
+    QImage image = Image();
+    End(camera);
+    return image;
+}

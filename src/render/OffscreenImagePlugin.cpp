@@ -1,0 +1,121 @@
+// The entry point of kinovo-render-offscreen, the module kinovo-run loads for --image:
+// renders the scene of a posed geometry into an offscreen framebuffer and writes it.
+
+#include "render/ImageFile.h"
+#include "render/OffscreenFrame.h"
+#include "render/S3DView_GL.h"
+#include "render/S3D_GL.h"
+#include "render/SceneImageRequest.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#ifdef KINOVO_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// Qt's own chatter (run-time folder, platform notes) is not kinovo-run's output.
+void KeepSeriousQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "kinovo-run: Qt: %s\n", text.toLocal8Bit().constData());
+    }
+}
+
+// Qt ends the process when it cannot reach the X server; ask first, so that a missing
+// or refusing display is an error message and not an abort.
+bool DisplayReachable(std::string& why)
+{
+#ifdef KINOVO_HAVE_XCB
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    const bool usesX = (platform == nullptr || std::string(platform).rfind("xcb", 0) == 0) &&
+                       (std::getenv("WAYLAND_DISPLAY") == nullptr || platform != nullptr);
+    if (usesX && display != nullptr && *display != '\0') {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const bool failed = xcb_connection_has_error(connection) != 0;
+        xcb_disconnect(connection);
+        if (failed) {
+            why = std::string("cannot connect to the X display '") + display + "'";
+            return false;
+        }
+    }
+#endif
+    (void)why;
+    return true;
+}
+
+std::string Render(const SceneImageRequest& request)
+{
+    if (request.geometry == nullptr || request.path == nullptr) {
+        return "no geometry or no file name was given";
+    }
+    std::string why;
+    if (!DisplayReachable(why)) {
+        return why;
+    }
+    std::unique_ptr<QGuiApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        qInstallMessageHandler(KeepSeriousQtMessages);
+        static int argc = 1;
+        static char name[] = "kinovo-run";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    S3D_GL scene;
+    scene.build(*request.geometry);
+    scene.frontPlane.Set(static_cast<float>(request.frontPlane));
+    scene.backPlane.Set(static_cast<float>(request.backPlane));
+    scene.fieldOfView.Set(static_cast<float>(request.fieldOfView));
+    scene.quality.Set(static_cast<float>(request.quality));
+    S3DView_GL camera(scene);
+    camera.resetCamera();
+    if (request.hasCamera) {
+        camera.distance.Set(static_cast<float>(request.distance));
+        camera.azimuth.Set(static_cast<float>(request.azimuth));
+        camera.elevation.Set(static_cast<float>(request.elevation));
+        camera.updateVectors();
+    }
+    QImage image;
+    {
+        SOffscreenFrame frame(request.width, request.height);
+        if (!frame.Problem().isEmpty()) {
+            return "cannot render offscreen: " + frame.Problem().toStdString();
+        }
+        image = frame.Render(camera);
+    }
+    if (image.isNull()) {
+        return "cannot render offscreen: the frame could not be drawn";
+    }
+    std::string error;
+    if (!WriteImageFile(image, request.path, error)) {
+        return "cannot write the image file '" + std::string(request.path) + "': " + error;
+    }
+    return {};
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int KinovoWriteSceneImage(const SceneImageRequest* request,
+                                                                             char* message, int capacity)
+{
+    std::string failure;
+    if (request == nullptr || request->version != kSceneImageRequestVersion) {
+        failure = "the offscreen renderer does not match this kinovo-run";
+    } else {
+        failure = Render(*request);
+    }
+    if (failure.empty()) {
+        return 0;
+    }
+    if (message != nullptr && capacity > 0) {
+        std::snprintf(message, static_cast<std::size_t>(capacity), "%s", failure.c_str());
+    }
+    return 1;
+}

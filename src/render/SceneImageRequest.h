@@ -1,0 +1,31 @@
+#pragma once
+// What kinovo-run hands to the offscreen renderer that it loads only for --image: the
+// geometry posed at the time cursor, the picture wanted and the camera. Plain C++ on
+// purpose: kinovo-run includes it without any Qt or GL.
+
+class SModule;
+
+inline constexpr int kSceneImageRequestVersion = 1;
+
+struct SceneImageRequest {
+    int version = kSceneImageRequestVersion;
+    const SModule* geometry = nullptr;
+    const char* path = nullptr;  // ".png" writes PNG, anything else BMP
+    int width = 640;
+    int height = 480;
+    double frontPlane = 0.5;
+    double backPlane = 1500.0;
+    double fieldOfView = 45.0;
+    double quality = 0.4;
+    bool hasCamera = false;  // false: the views' reset camera
+    double distance = 8.0;
+    double azimuth = 3.141592;
+    double elevation = 0.0;
+};
+
+// The offscreen renderer's entry point: 0 when the file was written, otherwise nonzero
+// with the reason in `message` (at most `capacity` bytes with the terminator).
+using SceneImageFunction = int (*)(const SceneImageRequest* request, char* message, int capacity);
+inline constexpr const char* kSceneImageFunctionName = "KinovoWriteSceneImage";
+// The module that holds it, beside kinovo-run or in ../lib/kinovo.
+inline constexpr const char* kSceneImageModuleName = "kinovo-render-offscreen.so";
