@@ -1,0 +1,202 @@
+// The animation window under a real display: frames, view hints, mouse, commands, export.
+
+#include "GeometryFixture.h"
+#include "PixelProbe.h"
+
+#include "document/HeadlessHost.h"
+#include "document/QuorvaDoc.h"
+#include "render/CQuorva3DView.h"
+#include "render/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnimationViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        x = geometry.Variable("x", 1);
+        geometry.Variable("y", 0.6);
+        ASSERT_TRUE(geometry.Load("ball.geo"));
+        scene.build(*geometry.module);
+    }
+
+    std::unique_ptr<CQuorva3DView> ShownView(QWidget* parent = nullptr)
+    {
+        auto view = std::make_unique<CQuorva3DView>(document, scene, parent);
+        view->resize(kWidth, kHeight);
+        if (parent == nullptr) {
+            view->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        }
+        return view;
+    }
+
+    static void Mouse(QWidget& widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at)
+    {
+        QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    }
+
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+    GeometryFixture geometry;
+    SAnimatedNumber* x = nullptr;
+    HeadlessHost host;
+    CQuorvaDoc document{host};
+    S3D_GL scene;
+};
+
+TEST_F(AnimationViewTest, DrawsTheBallAndFollowsTheViewHints)
+{
+    auto view = ShownView();
+    ASSERT_TRUE(view->HasRenderer());
+    const QImage first = view->RenderedFrame();
+    ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(first.pixel(0, 0) & 0xffffff, 0u) << "black background, no alpha showing through";
+    const Disc predicted = PredictedDisc(view->Camera(), {1, 0.6, 0}, 0.5, kWidth, kHeight);
+    const Disc seen = RedDisc(first);
+    EXPECT_NEAR(seen.x, predicted.x, 1.0);
+    EXPECT_NEAR(seen.y, predicted.y, 1.0);
+    EXPECT_NEAR(seen.radius, predicted.radius, 1.0);
+
+    // hint 7: the new values are drawn, the scene is not rebuilt
+    x->SetValue(-1);
+    document.UpdateAllViews(HintValuesChanged);
+    const Disc moved = RedDisc(view->RenderedFrame());
+    EXPECT_NEAR(moved.x, PredictedDisc(view->Camera(), {-1, 0.6, 0}, 0.5, kWidth, kHeight).x, 1.0);
+
+    // hint 8: a new field of view reaches the projection
+    scene.fieldOfView.Set(90);
+    document.UpdateAllViews(HintViewingChanged);
+    const Disc wider = RedDisc(view->RenderedFrame());
+    EXPECT_NEAR(wider.radius, PredictedDisc(view->Camera(), {-1, 0.6, 0}, 0.5, kWidth, kHeight).radius, 1.0);
+    EXPECT_LT(wider.radius, moved.radius * 0.6);
+
+    // hint 1 resets the camera; hint 6 clears the scene
+    view->Camera().distance.Set(3);
+    document.UpdateAllViews(HintSimulationLoaded);
+    EXPECT_EQ(view->Camera().distance.Get(), 8.0f);
+    document.UpdateAllViews(HintGeometryUnloaded);
+    EXPECT_TRUE(scene.RootBody().Children().empty());
+    EXPECT_EQ(RedDisc(view->RenderedFrame()).pixels, 0);
+}
+
+TEST_F(AnimationViewTest, SeveralViewsDrawTheirOwnFrames)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto left = ShownView(&window);
+    auto right = ShownView(&window);
+    layout->addWidget(left.get());
+    layout->addWidget(right.get());
+    window.resize(2 * kWidth + 40, kHeight + 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Turn the right view's camera by a left drag of 100 px right and 50 px down.
+    Mouse(*right, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 10});
+    EXPECT_TRUE(right->Camera().MarkerVisible());
+    Mouse(*right, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {60, 10});
+    Mouse(*right, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {110, 60});
+    Mouse(*right, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {110, 60});
+    EXPECT_FALSE(right->Camera().MarkerVisible());
+    EXPECT_NEAR(right->Camera().azimuth.Get(), 3.141592f - 1.0f, 1e-5);
+    EXPECT_NEAR(right->Camera().elevation.Get(), 0.5f, 1e-5);
+    EXPECT_EQ(left->Camera().azimuth.Get(), 3.141592f);
+
+    for (CQuorva3DView* view : {left.get(), right.get()}) {
+        ASSERT_TRUE(view->HasRenderer());
+        const QImage frame = view->RenderedFrame();
+        const Disc predicted = PredictedDisc(view->Camera(), {1, 0.6, 0}, 0.5, frame.width(), frame.height());
+        const Disc seen = RedDisc(frame);
+        EXPECT_NEAR(seen.x, predicted.x, 1.5);
+        EXPECT_NEAR(seen.y, predicted.y, 1.5);
+    }
+    const Disc a = RedDisc(left->RenderedFrame());
+    const Disc b = RedDisc(right->RenderedFrame());
+    EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 20);
+}
+
+TEST_F(AnimationViewTest, CommandsAndTheirEnabling)
+{
+    CQuorva3DView view(document, scene);
+    struct State {
+        bool rotateZoom, moveLookAt, points, wireframe, solid;
+    };
+    auto expect = [&](const State& s, const char* after) {
+        EXPECT_EQ(view.IsCommandEnabled(CQuorva3DView::CommandRotateZoom), s.rotateZoom) << after;
+        EXPECT_EQ(view.IsCommandEnabled(CQuorva3DView::CommandMoveLookAt), s.moveLookAt) << after;
+        EXPECT_EQ(view.IsCommandEnabled(CQuorva3DView::CommandVerticesOnly), s.points) << after;
+        EXPECT_EQ(view.IsCommandEnabled(CQuorva3DView::CommandWireframe), s.wireframe) << after;
+        EXPECT_EQ(view.IsCommandEnabled(CQuorva3DView::CommandSolidPolygons), s.solid) << after;
+        EXPECT_TRUE(view.IsCommandEnabled(CQuorva3DView::CommandResetCamera)) << after;
+        EXPECT_TRUE(view.IsCommandEnabled(CQuorva3DView::CommandSaveImage)) << after;
+        EXPECT_FALSE(view.IsCommandEnabled(CQuorva3DView::CommandSaveMovie)) << after;
+    };
+    expect({false, true, true, true, false}, "start");
+    EXPECT_TRUE(view.IsCommandChecked(CQuorva3DView::CommandSolidPolygons));
+    EXPECT_TRUE(view.HandleCommand(CQuorva3DView::CommandWireframe));
+    expect({false, true, true, false, true}, "wireframe");
+    EXPECT_TRUE(view.IsCommandChecked(CQuorva3DView::CommandWireframe));
+    EXPECT_TRUE(view.HandleCommand(CQuorva3DView::CommandVerticesOnly));
+    expect({false, true, false, true, true}, "vertices only");
+    EXPECT_TRUE(view.HandleCommand(CQuorva3DView::CommandMoveLookAt));
+    expect({true, false, false, true, true}, "move look-at");
+    EXPECT_EQ(view.Mouse().mouseMode, S3DViewMouse::MoveLookAt);
+    view.Camera().distance.Set(2);
+    EXPECT_TRUE(view.HandleCommand(CQuorva3DView::CommandResetCamera));
+    EXPECT_EQ(view.Camera().distance.Get(), 8.0f);
+    // The frame shows the file dialog for these; the view does nothing with them.
+    EXPECT_FALSE(view.HandleCommand(CQuorva3DView::CommandSaveImage));
+    EXPECT_FALSE(view.HandleCommand(CQuorva3DView::CommandSaveMovie));
+    EXPECT_FALSE(view.HandleCommand(12345));
+}
+
+TEST_F(AnimationViewTest, SaveViewImageWritesAFreshFrameOrSaysWhyNot)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kinovo-view-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string error;
+    {
+        // Never shown: no context yet, so no picture.
+        CQuorva3DView hidden(document, scene);
+        EXPECT_FALSE(SaveViewImage(hidden, (folder / "hidden.bmp").string(), error));
+        EXPECT_NE(error.find("no picture"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(folder / "hidden.bmp"));
+    }
+    auto view = ShownView();
+    x->SetValue(-1);  // no hint: the saved frame is drawn at the moment of saving
+    ASSERT_TRUE(SaveViewImage(*view, (folder / "view.bmp").string(), error)) << error;
+    const QImage saved(QString::fromStdString((folder / "view.bmp").string()));
+    ASSERT_EQ(saved.size(), QSize(kWidth, kHeight));
+    EXPECT_NEAR(RedDisc(saved).x, PredictedDisc(view->Camera(), {-1, 0.6, 0}, 0.5, kWidth, kHeight).x, 1.0);
+    EXPECT_FALSE(SaveViewImage(*view, (folder / "no-such-folder" / "view.bmp").string(), error));
+    EXPECT_FALSE(error.empty());
+    fs::remove_all(folder);
+}
+
+TEST_F(AnimationViewTest, RegistersWithTheDocumentForItsLifetime)
+{
+    auto view = std::make_unique<CQuorva3DView>(document, scene);
+    view->Camera().distance.Set(3);
+    document.UpdateAllViews(HintGeometryLoaded);
+    EXPECT_EQ(view->Camera().distance.Get(), 8.0f);
+    view.reset();
+    document.UpdateAllViews(HintGeometryLoaded);  // must not reach the destroyed view
+    SUCCEED();
+}
+
+} // namespace
