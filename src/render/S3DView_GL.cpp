@@ -157,7 +157,14 @@ void S3DView_GL::drawFrame(SGLInterface& gl)
     const Vector eye = Eye();
     const Vector centre = LookAt();
     gl.LookAt(eye[0], eye[1], eye[2], centre[0], centre[1], centre[2], upVector[0], upVector[1], upVector[2]);
-    scene.drawScene(gl);
+    if (cachedShapes && polygonMode.Get() == GL_FILL) {
+        gl.Enable(GL_NORMALIZE);
+        SGLCachedShapes cached(gl, meshes);
+        scene.drawScene(cached);
+        gl.Disable(GL_NORMALIZE);
+    } else {
+        scene.drawScene(gl);
+    }
     if (markerVisible && markerList != 0) {
         gl.Translatef(centre[0], centre[1], centre[2]);
         gl.Enable(GL_DEPTH_TEST);
@@ -168,11 +175,17 @@ void S3DView_GL::drawFrame(SGLInterface& gl)
 
 void S3DView_GL::rebuildMarker(SGLInterface& gl)
 {
-    releaseGL(gl);
+    deleteMarker(gl);
     buildMarker(gl);
 }
 
 void S3DView_GL::releaseGL(SGLInterface& gl)
+{
+    deleteMarker(gl);
+    gl.ReleaseMeshes();
+}
+
+void S3DView_GL::deleteMarker(SGLInterface& gl)
 {
     if (markerList != 0) {
         gl.DeleteLists(markerList, 1);

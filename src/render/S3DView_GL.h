@@ -4,6 +4,7 @@
 // marker tripod. The maths is plain code; the GL steps take the drawing interface of the
 // context that the window has made current. `render` only asks the window for a frame.
 
+#include "render/SGLCachedShapes.h"
 #include "render/SGLInterface.h"
 #include "render/SProperty.h"
 
@@ -60,17 +61,24 @@ public:
     // One frame: clear, camera, scene, marker.
     void drawFrame(SGLInterface& gl);
     void rebuildMarker(SGLInterface& gl);
-    // Deletes the marker list, before the context goes.
+    // Deletes the marker list and the meshes' GL objects, before the context goes.
     void releaseGL(SGLInterface& gl);
 
     // What `render` calls: the window's repaint request.
     std::function<void()> renderRequest;
 
+    // Filled curved shapes from unit meshes scaled per frame (with GL_NORMALIZE), instead
+    // of a GLU call per vertex: the same picture in less time. Points and wireframes
+    // always come from GLU.
+    bool cachedShapes = true;
+
 private:
     void buildMarker(SGLInterface& gl);
+    void deleteMarker(SGLInterface& gl);
     void applyPolygonMode(SGLInterface& gl);
 
     S3D_GL& scene;
+    SShapeMeshes meshes;
     Vector eyeOffset{0, 0, 1};
     Vector upVector{0, 1, 0};
     bool markerVisible = false;

@@ -43,16 +43,35 @@ void SGLImmediate::Sphere(Quadric quadric, double radius, int slices, int stacks
 
 void SGLImmediate::Scalef(GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); }
 
-void SGLImmediate::DrawTriangles(const GLfloat* normalsAndVertices, int vertexCount)
+// Each mesh is compiled once per context into a display list of its vertex array, so a
+// frame sends no vertex data, only the scale and the list to call.
+void SGLImmediate::DrawMesh(const SShapeMesh& mesh)
 {
-    constexpr GLsizei stride = 6 * sizeof(GLfloat);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glNormalPointer(GL_FLOAT, stride, normalsAndVertices);
-    glVertexPointer(3, GL_FLOAT, stride, normalsAndVertices + 3);
-    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    auto found = meshLists.find(mesh.id);
+    if (found == meshLists.end()) {
+        const GLuint list = glGenLists(1);
+        constexpr GLsizei stride = 6 * sizeof(GLfloat);
+        glNewList(list, GL_COMPILE);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, mesh.normalsAndVertices.data());
+        glVertexPointer(3, GL_FLOAT, stride, mesh.normalsAndVertices.data() + 3);
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(mesh.VertexCount() - 1),
+                            static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glEndList();
+        found = meshLists.emplace(mesh.id, list).first;
+    }
+    glCallList(found->second);
+}
+
+void SGLImmediate::ReleaseMeshes()
+{
+    for (const auto& [id, list] : meshLists) {
+        glDeleteLists(list, 1);
+    }
+    meshLists.clear();
 }
 
 void SGLImmediate::Viewport(GLint x, GLint y, GLsizei width, GLsizei height) { glViewport(x, y, width, height); }

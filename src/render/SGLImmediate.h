@@ -3,6 +3,9 @@
 
 #include "render/SGLInterface.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 class SGLImmediate : public SGLInterface {
 public:
     void Enable(GLenum capability) override;
@@ -24,7 +27,8 @@ public:
     void Disk(Quadric quadric, double innerRadius, double outerRadius, int slices, int loops) override;
     void Sphere(Quadric quadric, double radius, int slices, int stacks) override;
     void Scalef(GLfloat x, GLfloat y, GLfloat z) override;
-    void DrawTriangles(const GLfloat* normalsAndVertices, int vertexCount) override;
+    void DrawMesh(const SShapeMesh& mesh) override;
+    void ReleaseMeshes() override;
     void Viewport(GLint x, GLint y, GLsizei width, GLsizei height) override;
     void MatrixMode(GLenum mode) override;
     void LoadIdentity() override;
@@ -44,4 +48,7 @@ public:
     void EndList() override;
     void CallList(GLuint list) override;
     void DeleteLists(GLuint list, GLsizei range) override;
+
+private:
+    std::unordered_map<std::uint64_t, GLuint> meshLists;  // of the context this draws in
 };

@@ -3,6 +3,8 @@
 // SGLImmediate passes them to the context that is current; SGLRecorder writes them down,
 // so that a drawing can be checked without a context.
 
+#include "render/SShapeMesh.h"
+
 #include <GL/gl.h>
 
 class SGLInterface {
@@ -31,10 +33,11 @@ public:
     virtual void Disk(Quadric quadric, double innerRadius, double outerRadius, int slices, int loops) = 0;
     virtual void Sphere(Quadric quadric, double radius, int slices, int stacks) = 0;
 
-    // The cached shapes: a unit mesh drawn scaled (see SMeshCache).
+    // The cached shapes (SGLCachedShapes): unit meshes drawn scaled. A context may keep GL
+    // objects of the meshes it drew until ReleaseMeshes.
     virtual void Scalef(GLfloat x, GLfloat y, GLfloat z) = 0;
-    // Triangles from interleaved normal and vertex floats (n.x n.y n.z v.x v.y v.z per vertex).
-    virtual void DrawTriangles(const GLfloat* normalsAndVertices, int vertexCount) = 0;
+    virtual void DrawMesh(const SShapeMesh& mesh) = 0;
+    virtual void ReleaseMeshes() = 0;
 
     // The views' calls.
     virtual void Viewport(GLint x, GLint y, GLsizei width, GLsizei height) = 0;

@@ -132,12 +132,13 @@ void SGLRecorder::Sphere(Quadric quadric, double radius, int slices, int stacks)
 
 void SGLRecorder::Scalef(GLfloat x, GLfloat y, GLfloat z) { Add("Scalef", {x, y, z}); }
 
-void SGLRecorder::DrawTriangles(const GLfloat* normalsAndVertices, int vertexCount)
+void SGLRecorder::DrawMesh(const SShapeMesh& mesh)
 {
-    // The mesh is named by its size and first vertex, enough to tell the cached shapes apart.
-    Add("DrawTriangles", {static_cast<double>(vertexCount), normalsAndVertices[3], normalsAndVertices[4],
-                          normalsAndVertices[5]});
+    // A mesh is named by its sizes: vertices and triangles.
+    Add("DrawMesh", {static_cast<double>(mesh.VertexCount()), static_cast<double>(mesh.indices.size() / 3)});
 }
+
+void SGLRecorder::ReleaseMeshes() { Add("ReleaseMeshes", ""); }
 
 void SGLRecorder::Viewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {

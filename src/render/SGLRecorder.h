@@ -29,7 +29,8 @@ public:
     void Disk(Quadric quadric, double innerRadius, double outerRadius, int slices, int loops) override;
     void Sphere(Quadric quadric, double radius, int slices, int stacks) override;
     void Scalef(GLfloat x, GLfloat y, GLfloat z) override;
-    void DrawTriangles(const GLfloat* normalsAndVertices, int vertexCount) override;
+    void DrawMesh(const SShapeMesh& mesh) override;
+    void ReleaseMeshes() override;
     void Viewport(GLint x, GLint y, GLsizei width, GLsizei height) override;
     void MatrixMode(GLenum mode) override;
     void LoadIdentity() override;

@@ -188,6 +188,7 @@ TEST_F(CameraTest, PolygonModeAcceptsOnlyTheThreeModesAndAppliesOnTheNextFrame)
 
 TEST_F(CameraTest, ContextSetUpFrameAndMarkerList)
 {
+    camera.cachedShapes = false;  // the scene's own drawing, as without the mesh cache
     SGLRecorder gl;
     camera.initializeGL(gl);
     const std::vector<std::string> marker = {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 class OffscreenFrameTest : public ::testing::Test {
@@ -91,6 +94,41 @@ TEST_F(OffscreenFrameTest, WireframeAndPointsDrawLessThanSolid)
     EXPECT_LT(wireframe, solid * 3 / 4);
     EXPECT_GT(points, 10);
     EXPECT_LT(points, wireframe);
+}
+
+// The mesh cache draws the picture GLU draws: a body with axes and each shape, both ways.
+TEST(OffscreenShapesTest, MeshCacheDrawsWhatGluDraws)
+{
+    GeometryFixture geometry;
+    ASSERT_TRUE(geometry.Load("shapes.geo"));
+    S3D_GL scene;
+    scene.build(*geometry.module);
+    S3DView_GL camera(scene);
+    camera.resetCamera();
+    camera.distance.Set(14);
+    camera.elevation.Set(0.6f);
+    camera.azimuth.Set(2.5f);
+    camera.updateVectors();
+    SOffscreenFrame frame(320, 240);
+    ASSERT_EQ(frame.Problem().toStdString(), "");
+    camera.cachedShapes = false;
+    const QImage glu = frame.Render(camera);
+    camera.cachedShapes = true;
+    const QImage cached = frame.Render(camera);
+    int drawn = 0;
+    int differing = 0;
+    for (int y = 0; y < glu.height(); ++y) {
+        for (int x = 0; x < glu.width(); ++x) {
+            const QRgb a = glu.pixel(x, y);
+            const QRgb b = cached.pixel(x, y);
+            drawn += a != qRgb(0, 0, 0);
+            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                             std::abs(qBlue(a) - qBlue(b))});
+            differing += difference > 24;
+        }
+    }
+    EXPECT_GT(drawn, 2000);
+    EXPECT_LT(differing, drawn / 100) << "of " << drawn << " drawn pixels";
 }
 
 TEST_F(OffscreenFrameTest, MarkerTripodShowsWhileVisible)
