@@ -7,6 +7,7 @@
 #include "document/QuorvaDoc.h"
 #include "render/CQuorva3DView.h"
 #include "render/ImageFile.h"
+#include "render/SDocumentScene.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -186,6 +188,42 @@ TEST_F(AnimationViewTest, SaveViewImageWritesAFreshFrameOrSaysWhyNot)
     EXPECT_FALSE(SaveViewImage(*view, (folder / "no-such-folder" / "view.bmp").string(), error));
     EXPECT_FALSE(error.empty());
     fs::remove_all(folder);
+}
+
+// The window host of the application keeps the scene as this one does.
+class SceneHost : public HeadlessHost {
+public:
+    void BuildScene(SModule* geometry) override { scene.BuildScene(geometry); }
+    void SetSceneFrustum(double front, double back, double fov) override { scene.SetSceneFrustum(front, back, fov); }
+    SDocumentScene scene;
+};
+
+TEST(PendulumViewTest, TheExamplePlaysInTheView)
+{
+    SceneHost host;
+    CQuorvaDoc document(host);
+    document.OnNewDocument();
+    ASSERT_TRUE(document.OnOpenDocument(std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"));
+    ASSERT_TRUE(document.OnStart(StartAnswer::CreateNewDataSet));
+    ASSERT_TRUE(host.WaitForRunEnd(document));
+    ASSERT_GT(document.RowCount(), 20);
+    ASSERT_FALSE(host.scene.Scene().RootBody().Children().empty());
+
+    CQuorva3DView view(document, host.scene.Scene());
+    view.resize(320, 240);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    document.SetTimeIndex(0);
+    const Disc first = RedDisc(view.RenderedFrame());
+    document.SetTimeIndex(10);
+    const Disc later = RedDisc(view.RenderedFrame());
+    EXPECT_GT(first.pixels, 20) << "the bob shows";
+    EXPECT_GT(later.pixels, 20);
+    EXPECT_GT(std::hypot(first.x - later.x, first.y - later.y), 3) << "the bob swings";
+
+    document.UnloadGeometry();  // the host clears the scene before the model goes
+    EXPECT_TRUE(host.scene.Scene().RootBody().Children().empty());
+    EXPECT_EQ(RedDisc(view.RenderedFrame()).pixels, 0);
 }
 
 TEST_F(AnimationViewTest, RegistersWithTheDocumentForItsLifetime)
