@@ -45,6 +45,7 @@ bool EncodePng(const QImage& image, std::string& bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    writer.setQuality(80);  // light compression: the pictures are mostly background
     if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
         return false;
     }
