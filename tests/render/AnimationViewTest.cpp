@@ -6,6 +6,7 @@
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
 #include "render/CQuorva3DView.h"
+#include "render/ContextCheck.h"
 #include "render/ImageFile.h"
 #include "render/SDocumentScene.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QSurfaceFormat>
 #include <QTest>
 #include <QWidget>
 
@@ -224,6 +226,46 @@ TEST(PendulumViewTest, TheExamplePlaysInTheView)
     document.UnloadGeometry();  // the host clears the scene before the model goes
     EXPECT_TRUE(host.scene.Scene().RootBody().Children().empty());
     EXPECT_EQ(RedDisc(view.RenderedFrame()).pixels, 0);
+}
+
+TEST_F(AnimationViewTest, QualityHintRebuildsTheMarker)
+{
+    scene.clear();
+    auto view = ShownView();
+    view->Camera().setMarkerVisible(true);
+    scene.quality.Set(0.1f);
+    document.UpdateAllViews(HintQualityChanged);
+    const QImage coarse = view->RenderedFrame();
+    scene.quality.Set(1.0f);
+    const QImage stale = view->RenderedFrame();
+    EXPECT_EQ(stale, coarse) << "the marker keeps its tessellation until hint 9";
+    document.UpdateAllViews(HintQualityChanged);
+    const QImage fine = view->RenderedFrame();
+    EXPECT_NE(fine, coarse);
+}
+
+TEST(ContextCheckTest, NamesWhatAContextLacks)
+{
+    struct Case {
+        int major, minor;
+        QSurfaceFormat::OpenGLContextProfile profile;
+        int depth;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {2, 1, QSurfaceFormat::NoProfile, 24, ""},
+        {4, 5, QSurfaceFormat::CompatibilityProfile, 24, ""},
+        {4, 5, QSurfaceFormat::CoreProfile, 24, "the compatibility profile"},
+        {2, 0, QSurfaceFormat::NoProfile, 24, "OpenGL 2.1 (it has 2.0)"},
+        {1, 4, QSurfaceFormat::NoProfile, 0, "OpenGL 2.1 (it has 1.4), a depth buffer"},
+    };
+    for (const Case& c : cases) {
+        QSurfaceFormat format;
+        format.setVersion(c.major, c.minor);
+        format.setProfile(c.profile);
+        format.setDepthBufferSize(c.depth);
+        EXPECT_EQ(MissingContextFeatures(format).toStdString(), c.missing);
+    }
 }
 
 TEST_F(AnimationViewTest, RegistersWithTheDocumentForItsLifetime)
