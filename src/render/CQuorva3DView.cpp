@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -24,10 +25,16 @@ CQuorva3DView::CQuorva3DView(CQuorvaDoc& document, S3D_GL& scene, QWidget* paren
 CQuorva3DView::~CQuorva3DView()
 {
     document.RemoveView(this);
+    ReleaseGL();
+}
+
+void CQuorva3DView::ReleaseGL()
+{
     if (hasRenderer) {
         makeCurrent();
         camera.releaseGL(gl);
         doneCurrent();
+        hasRenderer = false;
     }
 }
 
@@ -145,6 +152,10 @@ void CQuorva3DView::initializeGL()
     camera.initializeGL(gl);
     hasRenderer = true;
     markerStale = false;
+    projectionStale = true;  // a context made again for the same size gets no resizeGL
+    // Moving the view to another window replaces its context: the GL objects go with the
+    // old one, and initializeGL makes them again in the new one.
+    connect(current, &QOpenGLContext::aboutToBeDestroyed, this, &CQuorva3DView::ReleaseGL, Qt::UniqueConnection);
 }
 
 void CQuorva3DView::resizeGL(int width, int height)
@@ -158,6 +169,11 @@ void CQuorva3DView::resizeGL(int width, int height)
 void CQuorva3DView::paintGL()
 {
     if (!hasRenderer) {
+        // A context without what the scene needs still shows an empty (black) view.
+        if (QOpenGLContext* current = context(); current != nullptr && current->isValid()) {
+            current->functions()->glClearColor(0, 0, 0, 1);
+            current->functions()->glClear(GL_COLOR_BUFFER_BIT);
+        }
         return;
     }
     if (markerStale) {

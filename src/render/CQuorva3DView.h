@@ -63,6 +63,8 @@ protected:
 
 private:
     void ReportContextProblem(const QString& missing);
+    // Deletes this view's GL objects while its context still exists.
+    void ReleaseGL();
 
     CQuorvaDoc& document;
     S3DView_GL camera;

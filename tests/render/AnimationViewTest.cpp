@@ -134,6 +134,25 @@ TEST_F(AnimationViewTest, SeveralViewsDrawTheirOwnFrames)
     EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 20);
 }
 
+TEST_F(AnimationViewTest, KeepsDrawingAfterMovingToAnotherWindow)
+{
+    auto view = ShownView();
+    const Disc before = RedDisc(view->RenderedFrame());
+    ASSERT_GT(before.pixels, 100);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view->setParent(&window);
+    layout->addWidget(view.get());
+    window.resize(kWidth, kHeight);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(view->HasRenderer());
+    const Disc after = RedDisc(view->RenderedFrame());
+    EXPECT_NEAR(after.pixels, before.pixels, before.pixels / 20) << "the ball is drawn in the new context";
+    view.reset();  // before the window that holds it
+}
+
 TEST_F(AnimationViewTest, CommandsAndTheirEnabling)
 {
     CQuorva3DView view(document, scene);
