@@ -26,6 +26,10 @@ CQuorva3DView::~CQuorva3DView()
 {
     document.RemoveView(this);
     ReleaseGL();
+    // The base class destroys the context after this part of the view is gone.
+    if (QOpenGLContext* current = context()) {
+        disconnect(current, nullptr, this, nullptr);
+    }
 }
 
 void CQuorva3DView::ReleaseGL()

@@ -81,6 +81,11 @@ protected:
                 environment.push_back(*entry);
             }
         }
+        // Mesa's GL driver is unloaded at exit and leaves allocations that LeakSanitizer (in
+        // the sanitizer build) reports without a module; kinovo-run's own allocations are
+        // checked by the runs without pictures.
+        std::string noLeakCheck = "LSAN_OPTIONS=detect_leaks=0";
+        environment.push_back(noLeakCheck.data());
         environment.push_back(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
