@@ -1,6 +1,8 @@
 #pragma once
 // The scene a document's animation views share, as the window host keeps it: what the
-// document's BuildScene and SetSceneFrustum and the quality slider do to it.
+// document's BuildScene and SetSceneFrustum and the quality slider do to it. The host
+// writes the slider's quality before it makes an animation view (the view draws with the
+// scene's quality) and after every slider move, followed by view hint 9.
 
 #include "render/S3D_GL.h"
 
