@@ -7,7 +7,9 @@
 #include "render/S3D_GL.h"
 #include "render/SceneImageRequest.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,16 +30,25 @@ void KeepSeriousQtMessages(QtMsgType type, const QMessageLogContext&, const QStr
     }
 }
 
-// Qt ends the process when it cannot reach the X server; ask first, so that a missing
-// or refusing display is an error message and not an abort.
+// Qt ends the process when it cannot reach its display; ask first, so that a missing or
+// refusing display is an error message and not an abort.
 bool DisplayReachable(std::string& why)
 {
-#ifdef KINOVO_HAVE_XCB
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* display = std::getenv("DISPLAY");
-    const bool usesX = (platform == nullptr || std::string(platform).rfind("xcb", 0) == 0) &&
-                       (std::getenv("WAYLAND_DISPLAY") == nullptr || platform != nullptr);
-    if (usesX && display != nullptr && *display != '\0') {
+    const bool hasX = display != nullptr && *display != '\0';
+    if (platform == nullptr && !hasX) {
+        // Only Wayland is left: Qt needs its Wayland platform plugin for it.
+        const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+        if (platforms.entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty()) {
+            why = "there is no X display (DISPLAY is not set), and Qt's Wayland support is not installed";
+            return false;
+        }
+        return true;
+    }
+#ifdef KINOVO_HAVE_XCB
+    const bool usesX = platform == nullptr || std::string(platform).rfind("xcb", 0) == 0;
+    if (usesX && hasX) {
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         const bool failed = xcb_connection_has_error(connection) != 0;
         xcb_disconnect(connection);
@@ -47,7 +58,6 @@ bool DisplayReachable(std::string& why)
         }
     }
 #endif
-    (void)why;
     return true;
 }
 
