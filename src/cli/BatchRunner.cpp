@@ -73,8 +73,8 @@ public:
 
     int Run()
     {
-        if (!options.image.empty() && !SceneImagePossible(imageProblem)) {
-            Fail(imageProblem);
+        if (std::string why; !options.image.empty() && !SceneImagePossible(why)) {
+            Fail(why);
             return ExitBadInput;
         }
         if (!Prepare()) {
@@ -493,7 +493,6 @@ private:
     std::vector<double> startState;
     std::vector<double> startParams;
     int startDiscState = 0;
-    std::string imageProblem;
 };
 
 BatchSession::BatchSession(const RunnerOptions& options, ConsoleSink& sink)
