@@ -62,12 +62,14 @@ protected:
     static bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
 
     // Runs kinovo-run on the pendulum project with `args`; `withoutDisplay` takes the
-    // display variables out of its environment.
-    Outcome Run(const std::vector<std::string>& args, bool withoutDisplay = false) const
+    // display variables out of its environment. `project` false: args name what to run.
+    Outcome Run(const std::vector<std::string>& args, bool withoutDisplay = false, bool project = true) const
     {
         const std::string errPath = (folder / ".stderr").string();
-        std::vector<std::string> all = {KINOVO_RUN, "--quiet", "--project",
-                                        std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"};
+        std::vector<std::string> all = {KINOVO_RUN, "--quiet"};
+        if (project) {
+            all.insert(all.end(), {"--project", std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"});
+        }
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& arg : all) {
@@ -185,6 +187,13 @@ TEST_F(ImageOptionTest, FailuresAreReportedWithExitStatus2)
         const Outcome outcome = Run(c.args);
         EXPECT_EQ(outcome.status, 2) << c.args.back();
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    }
+    if (HaveDisplay()) {
+        const Outcome outcome =
+            Run({"--image", "view.png", std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.dyn"}, false, false);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find("--image: no geometry is loaded"), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(folder / "view.png"));
     }
 }
 
