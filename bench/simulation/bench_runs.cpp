@@ -59,7 +59,7 @@ std::string FixtureLibrary(const std::string& name)
 // Counts the rows and wakes the benchmark when a run has finished.
 class RunWaiter : public SOdeObserver {
 public:
-    void OdeNotify(SOdeMessage message) override
+    void OdeNotify(SOdeMessage message, int /*rowCount*/) override
     {
         if (message == SOdeMessage::RowAdded) {
             ++rows;

@@ -72,7 +72,9 @@ public:
     // The system's millisecond clock.
     virtual std::uint32_t MillisecondClock() = 0;
 
-    // Called on the controller's worker thread. The host hands the notice to the GUI
-    // thread and there calls the document's OnRunNotice.
-    virtual void PostRunNotice(RunNotice notice) = 0;
+    // Called on the controller's worker thread, already coalesced (ControllerRelay): a
+    // RowAdded notice says "rows up to rowCount exist" and comes at most every few
+    // milliseconds; the other notices carry the row count at the run's end. The host hands
+    // the notice to the GUI thread and there calls document.OnRunNotice(notice, rowCount).
+    virtual void PostRunNotice(RunNotice notice, int rowCount) = 0;
 };

@@ -94,30 +94,30 @@ std::uint32_t HeadlessHost::MillisecondClock()
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void HeadlessHost::PostRunNotice(RunNotice notice)
+void HeadlessHost::PostRunNotice(RunNotice notice, int rowCount)
 {
     {
         std::lock_guard<std::mutex> lock(noticeMutex);
-        notices.push_back(notice);
+        notices.push_back({notice, rowCount});
     }
     noticeArrived.notify_all();
 }
 
-void HeadlessHost::Deliver(CQuorvaDoc& document, RunNotice notice)
+void HeadlessHost::Deliver(CQuorvaDoc& document, Notice notice)
 {
-    sawStepTooSmall = sawStepTooSmall || notice == RunNotice::StepTooSmall;
-    sawRunStopped = sawRunStopped || notice == RunNotice::RunStopped;
-    document.OnRunNotice(notice);
+    sawStepTooSmall = sawStepTooSmall || notice.notice == RunNotice::StepTooSmall;
+    sawRunStopped = sawRunStopped || notice.notice == RunNotice::RunStopped;
+    document.OnRunNotice(notice.notice, notice.rowCount);
 }
 
 int HeadlessHost::ProcessNotices(CQuorvaDoc& document)
 {
-    std::deque<RunNotice> taken;
+    std::deque<Notice> taken;
     {
         std::lock_guard<std::mutex> lock(noticeMutex);
         taken.swap(notices);
     }
-    for (RunNotice notice : taken) {
+    for (const Notice& notice : taken) {
         Deliver(document, notice);
     }
     return static_cast<int>(taken.size());
@@ -127,7 +127,7 @@ bool HeadlessHost::WaitForRunEnd(CQuorvaDoc& document, std::chrono::milliseconds
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::deque<RunNotice> taken;
+        std::deque<Notice> taken;
         {
             std::unique_lock<std::mutex> lock(noticeMutex);
             if (!noticeArrived.wait_until(lock, deadline, [this] { return !notices.empty(); })) {
@@ -136,9 +136,9 @@ bool HeadlessHost::WaitForRunEnd(CQuorvaDoc& document, std::chrono::milliseconds
             taken.swap(notices);
         }
         bool ended = false;
-        for (RunNotice notice : taken) {
+        for (const Notice& notice : taken) {
             Deliver(document, notice);
-            ended = ended || notice == RunNotice::RunFinished;
+            ended = ended || notice.notice == RunNotice::RunFinished;
         }
         if (ended) {
             // Anything posted after the end belongs to no run; hand it over as well.

@@ -41,7 +41,7 @@ public:
     void SetSceneFrustum(double frontPlane, double backPlane, double fieldOfView) override;
     void StartEditor(const std::string& path) override;
     std::uint32_t MillisecondClock() override;
-    void PostRunNotice(RunNotice notice) override;
+    void PostRunNotice(RunNotice notice, int rowCount) override;
 
     // Hands every queued notice to `document`; returns how many there were.
     int ProcessNotices(CQuorvaDoc& document);
@@ -89,11 +89,15 @@ public:
 
 private:
     // Hands one notice to the document on the caller's thread, noting how the run ended.
-    void Deliver(CQuorvaDoc& document, RunNotice notice);
+    struct Notice {
+        RunNotice notice;
+        int rowCount;
+    };
+    void Deliver(CQuorvaDoc& document, Notice notice);
 
     std::mutex noticeMutex;
     std::condition_variable noticeArrived;
-    std::deque<RunNotice> notices;
+    std::deque<Notice> notices;
     bool sawStepTooSmall = false;
     bool sawRunStopped = false;
 };

@@ -423,12 +423,12 @@ void CQuorvaDoc::StartRun()
     controller->Run();
 }
 
-void CQuorvaDoc::OnRowsAdded()
+void CQuorvaDoc::OnRowsAdded(int rowCount)
 {
     if (!simulation) {
         return;
     }
-    host.SetSliderSelection(0, RowCount());
+    host.SetSliderSelection(0, std::min(rowCount, RowCount()));
     host.RedrawSlider();
     simulation->UpdateRanges();
     UpdateAllViews(HintRowsAdded);
@@ -450,14 +450,14 @@ void CQuorvaDoc::OnRunEnded()
     host.RedrawSlider();
 }
 
-void CQuorvaDoc::OnRunNotice(RunNotice notice)
+void CQuorvaDoc::OnRunNotice(RunNotice notice, int rowCount)
 {
     if (!simulation) {
         return;
     }
     switch (notice) {
     case RunNotice::RowAdded:
-        OnRowsAdded();
+        OnRowsAdded(rowCount);
         break;
     case RunNotice::RunFinished:
     case RunNotice::RunStopped:

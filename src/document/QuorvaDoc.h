@@ -124,10 +124,12 @@ public:
     void Tick();
     void SetPrecision(int digits);
     void StartRun();
-    void OnRowsAdded();
+    // Rows up to rowCount exist in the current DataSet.
+    void OnRowsAdded(int rowCount);
     void OnRunEnded();
-    // A notification of the controller, on the GUI thread (the host hands it over).
-    void OnRunNotice(RunNotice notice);
+    // A notification of the controller, on the GUI thread (the host hands it over): for
+    // RowAdded, rows up to rowCount exist (the notices are coalesced, not one per row).
+    void OnRunNotice(RunNotice notice, int rowCount);
 
     // The idle driver: ticks when the frame interval has passed; true while playing
     // (the caller then asks for more idle time).

@@ -106,18 +106,24 @@ struct OdeWorker {
             target->AppendRow(t, y, discState);
             ++statistics.rows;
             if (observer != nullptr) {
-                observer->OdeNotify(SOdeMessage::RowAdded);
+                observer->OdeNotify(SOdeMessage::RowAdded, RowCount(target));
             }
         }
         return true;
     }
 
-    void Notify(SOdeMessage message)
+    // `target`: the run's target, for the row count the report carries.
+    void Notify(SOdeMessage message, const SStateSet* target)
     {
         std::lock_guard<std::mutex> lock(outputMutex);
         if (!abandoned && observer != nullptr) {
-            observer->OdeNotify(message);
+            observer->OdeNotify(message, RowCount(target));
         }
+    }
+
+    static int RowCount(const SStateSet* target)
+    {
+        return target == nullptr ? 0 : static_cast<int>(std::min<std::size_t>(target->rows.size(), 0x7fffffff));
     }
 };
 
@@ -129,7 +135,7 @@ namespace {
 class ModelFunction final : public OdeSystem {
 public:
     ModelFunction(OdeWorker& worker, const RunRequest& request)
-        : worker(worker), simulation(*worker.simulation), params(request.params),
+        : worker(worker), simulation(*worker.simulation), target(request.target), params(request.params),
           inputs(static_cast<std::size_t>(std::max(worker.k, 1)), 0.0)
     {
         params.resize(static_cast<std::size_t>(std::max(worker.m, 1)), 0.0);
@@ -182,7 +188,7 @@ public:
             stopHonoured = true;
             worker.command = SOdeCommand::NoCommand;
             worker.SetState(SOdeState::Stopping);
-            worker.Notify(SOdeMessage::RunStopped);
+            worker.Notify(SOdeMessage::RunStopped, target);
             return false;
         }
         return true;
@@ -213,6 +219,7 @@ private:
 
     OdeWorker& worker;
     SSimulation& simulation;
+    const SStateSet* target;
     std::vector<double> params;
     std::vector<double> inputs;
 };
@@ -318,7 +325,7 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
             Finish(worker, statistics, SOdeRunEnd::Stopped);
             return;
         case CallEnd::StepTooSmall:
-            worker.Notify(SOdeMessage::StepTooSmall);
+            worker.Notify(SOdeMessage::StepTooSmall, request.target);
             Finish(worker, statistics, SOdeRunEnd::StepTooSmall);
             return;
         case CallEnd::Failed:
@@ -390,7 +397,7 @@ void WorkerMain(std::shared_ptr<OdeWorker> worker)
             return;
         }
         worker->SetState(SOdeState::Idle);
-        worker->Notify(SOdeMessage::RunFinished);
+        worker->Notify(SOdeMessage::RunFinished, request.target);
     }
 }
 

@@ -41,8 +41,9 @@ enum class SOdeMessage {
 class SOdeObserver {
 public:
     virtual ~SOdeObserver() = default;
-    // Called on the worker thread; return quickly.
-    virtual void OdeNotify(SOdeMessage message) = 0;
+    // Called on the worker thread; return quickly. rowCount: the rows of the run's target
+    // after the report (0 without a target).
+    virtual void OdeNotify(SOdeMessage message, int rowCount) = 0;
 };
 
 enum class SOdeState { Running = 0, Idle = 2, NoThread = 3, Stopping = 4 };

@@ -449,6 +449,21 @@ TEST_F(DocumentTest, ContinueAppendsAndWarnsAfterEdits)
     EXPECT_TRUE(document.ContinueAsksFirst());
 }
 
+TEST_F(DocumentTest, RowNoticesOfALongRunAreCoalesced)
+{
+    LoadOscillator();
+    document.timeStep = 1e-3;
+    document.totalTime = 20.0;
+    RunToEnd();
+    const int rows = document.RowCount();
+    ASSERT_EQ(rows, 20001);
+    // The views hear of the rows a few times, not once per row, and last of all of them.
+    EXPECT_GE(view.Count(HintRowsAdded), 1);
+    EXPECT_LT(view.Count(HintRowsAdded), rows / 10);
+    EXPECT_EQ(host.slider.selectionEnd, rows);
+    EXPECT_EQ(document.Simulation()->rangedRows, rows);
+}
+
 TEST_F(DocumentTest, WhileARunIsUnderWayOnlyStopAndKillAreOffered)
 {
     LoadOscillator();

@@ -85,13 +85,21 @@ public:
 
 class RecordingObserver : public SOdeObserver {
 public:
-    void OdeNotify(SOdeMessage message) override
+    void OdeNotify(SOdeMessage message, int rowCount) override
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             messages.push_back(message);
+            rowCounts.push_back(rowCount);
         }
         changed.notify_all();
+    }
+
+    // The row count that came with each message.
+    std::vector<int> RowCounts() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return rowCounts;
     }
 
     // Waits (generously; a hang fails the test instead of blocking it) until `message`
@@ -123,6 +131,7 @@ private:
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::vector<SOdeMessage> messages;
+    std::vector<int> rowCounts;
 };
 
 // A simulation, its controller with a started worker and an observer, and the current
@@ -243,6 +252,10 @@ TEST(OdeController, RunWithoutEventsAppendsOneRowPerOutputStep)
         ASSERT_EQ(messages.size(), 201u);
         EXPECT_EQ(std::count(messages.begin(), messages.end(), SOdeMessage::RowAdded), 200);
         EXPECT_EQ(messages.back(), SOdeMessage::RunFinished);
+        const auto counts = bench.observer.RowCounts();
+        EXPECT_EQ(counts[0], 2);  // each report carries the target's rows after it
+        EXPECT_EQ(counts[199], 201);
+        EXPECT_EQ(counts.back(), 201);
 
         const SOdeStatistics statistics = bench.controller->Statistics();
         EXPECT_EQ(statistics.end, SOdeRunEnd::Finished);
@@ -672,7 +685,7 @@ TEST(OdeController, StopAtAnOutputPointKeepsThatRow)
         RecordingObserver* forward = nullptr;
         std::thread stopper;
         int rows = 0;
-        void OdeNotify(SOdeMessage message) override
+        void OdeNotify(SOdeMessage message, int rowCount) override
         {
             if (message == SOdeMessage::RowAdded && ++rows == 3) {
                 std::atomic<bool> calling{false};
@@ -685,7 +698,7 @@ TEST(OdeController, StopAtAnOutputPointKeepsThatRow)
                 }
                 std::this_thread::sleep_for(20ms);  // Stop sets the request at once
             }
-            forward->OdeNotify(message);
+            forward->OdeNotify(message, rowCount);
         }
     } stopper;
     stopper.controller = bench.controller.get();
