@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -296,6 +297,8 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     std::vector<double> y0 = request.initialState;
     y0.resize(static_cast<std::size_t>(worker.n), 0.0);
     std::vector<double> xNew(static_cast<std::size_t>(worker.n));
+    std::vector<double> located(static_cast<std::size_t>(worker.eventCount));
+    std::vector<double> directions(located.size());
     const auto modelFailed = [&](double at) {
         LogLine(std::string(solver->Name()) + " failed at t = " + Number(at) +
                 ": the model raised an error: " + model.modelError);
@@ -350,7 +353,8 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
             return;
         }
         const double* xe = call.Y.data() + call.Y.size() - static_cast<std::size_t>(worker.n);
-        if (!model.Transition(te, xe, event, xNew.data())) {
+        if (!model.Events(te, xe, located.data(), directions.data()) ||
+            !model.Transition(te, xe, event, xNew.data())) {
             // The last call's T and Y stay as they are: the run ends at the event.
             if (worker.abandoned) {
                 return;
@@ -361,6 +365,15 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
                 Finish(worker, statistics, SOdeRunEnd::Stopped);
             }
             return;
+        }
+        // The functions located at the event start on their surface if the transition
+        // keeps them within what they had at the event point.
+        settings.surfaceBand.assign(located.size(), 0.0);
+        for (int index : call.IE) {
+            if (index >= 1 && index <= static_cast<int>(located.size())) {
+                settings.surfaceBand[static_cast<std::size_t>(index - 1)] =
+                    std::fabs(located[static_cast<std::size_t>(index - 1)]);
+            }
         }
         y0 = xNew;
         grid = OutputGrid(te, request.dt, request.tFinal);

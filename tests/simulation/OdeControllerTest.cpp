@@ -828,3 +828,37 @@ TEST(OdeControllerLibrary, KillAbandonsAModelThatNeverReturnsAndStaysUsable)
 }
 
 } // namespace
+
+TEST(OdeControllerLibrary, BallBouncesUntilTheGuardWhetherTheBounceKeepsTheHeightOrSetsItToZero)
+{
+    // g = 9.81, e = 0.8 from h = 1: the bounces accumulate at sqrt(2 / g) (1 + e) / (1 - e).
+    // Keeping the located height starts each flight a rounding error off the floor, often
+    // below it, and the first step of a restart may be longer than the whole flight.
+    const double accumulation = std::sqrt(2.0 / 9.81) * 1.8 / 0.2;
+    const std::string libraries[] = {
+        std::string(KINOVO_FIXTURE_LIBS) + "/../examples/bouncing_ball.so",
+        FixtureLibrary("controller_ball_keeps_height"),
+    };
+    for (const std::string& library : libraries) {
+        for (int kind : kKinds) {
+            SCOPED_TRACE(testing::Message() << library << " " << kinovo::SolverName(kind));
+            Bench bench(LoadLibraryModel(library));
+            const double params[] = {9.81, 0.8, 0.1};
+            bench.controller->SetParams(params);
+            bench.controller->SetSolver(kind);
+            bench.controller->SetTolerances(1e-10, 1e-10);
+            bench.Prepare(0.0, 0.05, 10.0, {1.0, 0.0}, 1);
+            ASSERT_TRUE(bench.RunToEnd());
+            const SOdeStatistics statistics = bench.controller->Statistics();
+            EXPECT_EQ(statistics.end, SOdeRunEnd::StepTooSmall);
+            EXPECT_GT(statistics.events, 40);
+            const auto& rows = bench.target->rows;
+            EXPECT_NEAR(rows.back()[0], accumulation, 1e-4);
+            double lowest = 0.0;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                lowest = std::min(lowest, rows[i][1]);
+            }
+            EXPECT_GT(lowest, -1e-6);
+        }
+    }
+}

@@ -250,6 +250,52 @@ TEST_P(SolverKind, EventExactlyZeroAtTheStartIsWatchedFromJustAfterIt)
     }
 }
 
+TEST_P(SolverKind, RestartWithinRoundingOfTheSurfaceStartsOnTheSideItMovesToward)
+{
+    // A short flight of a ball restarted a rounding error off the floor, with a maximum
+    // step far longer than the flight: the crossing at the end of the flight is found,
+    // and none at the start.
+    const double g = 9.81;
+    struct Case {
+        const char* name;
+        double h0, v0, direction, band;
+        bool found;
+    };
+    const Case cases[] = {
+        {"below, rising, falling only", -1e-20, 0.05, -1.0, 0.0, true},
+        {"below, rising, any crossing", -1e-20, 0.05, 0.0, 0.0, true},
+        {"below by what the located point had, any crossing", -1e-15, 0.05, 0.0, 1e-15, true},
+        {"above, falling, falling only", 1e-20, -0.05, -1.0, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LambdaSystem ball(
+            2,
+            [g](double, const double* y, double* dy) {
+                dy[0] = y[1];
+                dy[1] = -g;
+                return true;
+            },
+            1,
+            [&c](double, const double* y, double* value, double* direction) {
+                value[0] = y[0];
+                direction[0] = c.direction;
+                return true;
+            });
+        GridSettings settings;
+        settings.solver.maxStep = 1.0;
+        settings.surfaceBand = {c.band};
+        const SolverCall call = Run(ball, 3.0, 1.0, 4.0, {c.h0, c.v0}, settings);
+        if (!c.found) {
+            EXPECT_EQ(call.end, CallEnd::GridDone) << call.reason;
+            continue;
+        }
+        ASSERT_EQ(call.end, CallEnd::Event) << call.reason;
+        // A height error within tolerance moves the crossing by about that error over v.
+        EXPECT_NEAR(call.T.back(), 3.0 + 2.0 * c.v0 / g, 20 * 1e-6 / c.v0);
+    }
+}
+
 TEST_P(SolverKind, OutputHookStopsAfterItsPoint)
 {
     LambdaSystem decay(1, [](double, const double* y, double* dy) {

@@ -82,6 +82,11 @@ bool CvodeSolver::SetInitialStep(double h)
     return CVodeSetInitStep(memory, h) == CV_SUCCESS;
 }
 
+bool CvodeSolver::SetStopTime(double end)
+{
+    return CVodeSetStopTime(memory, end) == CV_SUCCESS;
+}
+
 SundialsSolver::StartRule CvodeSolver::InitialStepRule() const
 {
     // Not CVODE's own estimate: for its order-1 start it takes first steps of 1e-12 and

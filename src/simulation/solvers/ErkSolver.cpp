@@ -63,6 +63,11 @@ bool ErkSolver::SetInitialStep(double h)
     return ERKStepSetInitStep(memory, h) == ARK_SUCCESS;
 }
 
+bool ErkSolver::SetStopTime(double end)
+{
+    return ERKStepSetStopTime(memory, end) == ARK_SUCCESS;
+}
+
 SundialsSolver::StartRule ErkSolver::InitialStepRule() const
 {
     return table == ARKODE_DORMAND_PRINCE_7_4_5 ? StartRule{0.2, 0.8} : StartRule{1.0 / 3.0, 0.8};

@@ -24,6 +24,7 @@ private:
     int Dky(double t, N_Vector out) override;
     bool RootInfo(int* found) override;
     bool SetInitialStep(double h) override;
+    bool SetStopTime(double tEnd) override;
     StartRule InitialStepRule() const override;
 
     ARKODE_ERKTableID table;

@@ -1,6 +1,9 @@
 #include "simulation/solvers/GridIntegrator.h"
 
+#include "simulation/solvers/EventStart.h"
 #include "simulation/solvers/StepSizeGuard.h"
+
+#include <algorithm>
 
 namespace kinovo {
 
@@ -40,17 +43,37 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
     CallRecorder recorder(call, n, hook);
     recorder.Record(grid.front(), y0.data());
 
+    // The integrator is started afresh where a stretch ends early (EventStart); its
+    // statistics are summed over the stretches.
+    EventStart events(system);
+    SolverStatistics earlier;
+    double stretchStart = grid.front();
+    double stretchEnd = grid.back();
+    auto statistics = [&] {
+        SolverStatistics total = earlier;
+        total += solver.Statistics();
+        total.rhsEvaluations += events.ProbeEvaluations();
+        return total;
+    };
     auto finish = [&](CallEnd end) {
         call.end = end;
         if (end == CallEnd::Failed) {
             call.failedAt = solver.Time();
             call.reason = solver.FailureReason();
         }
-        call.statistics = solver.Statistics();
+        call.statistics = statistics();
         return call;
     };
+    auto start = [&](double t0, const double* state) {
+        if (events.Prepare(t0, state, settings.solver.maxStep, settings.surfaceBand) == EventStart::Probe::Stopped) {
+            return StepOutcome::Stopped;
+        }
+        stretchStart = t0;
+        stretchEnd = std::min(events.Horizon(), grid.back());
+        return solver.Start(events, t0, state, stretchEnd, settings.solver);
+    };
 
-    StepOutcome outcome = solver.Start(system, grid.front(), y0.data(), grid.back(), settings.solver);
+    StepOutcome outcome = start(grid.front(), y0.data());
     if (outcome == StepOutcome::Stopped) {
         return finish(CallEnd::Stopped);
     }
@@ -95,6 +118,30 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
         }
         if (next == grid.size()) {
             return finish(CallEnd::GridDone);
+        }
+        // A stretch that ends early: the integration goes on from its end, with the
+        // method's history where it can keep it, else started afresh. The step that lands
+        // there may be cut short and does not count for the guard, but the stretch does.
+        if (reached >= stretchEnd) {
+            if (reached - stretchStart < settings.minimumStep) {
+                if (recorder.Output(reached, solver.State())) {
+                    return finish(CallEnd::Stopped);
+                }
+                call.IE = {system.EventFunctionCount() + 1};
+                return finish(CallEnd::StepTooSmall);
+            }
+            stretchStart = reached;
+            stretchEnd = grid.back();
+            if (!solver.ExtendTo(stretchEnd)) {
+                y.assign(solver.State(), solver.State() + n);
+                earlier += solver.Statistics();
+                outcome = start(reached, y.data());
+                if (outcome != StepOutcome::Stepped) {
+                    return finish(outcome == StepOutcome::Stopped ? CallEnd::Stopped : CallEnd::Failed);
+                }
+            }
+            guard.Resume(reached);
+            continue;
         }
         // The step that lands on the end point may be cut short; it does not count.
         if (guard.StepTooSmall(reached)) {

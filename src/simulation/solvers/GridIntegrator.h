@@ -41,6 +41,11 @@ struct SolverCall {
 struct GridSettings {
     SolverSettings solver;
     double minimumStep = 1e-8;
+    // After a restart at an event: for each event function, how far from zero it may start
+    // and still count as starting on its surface. The caller gives the functions located
+    // at the event the magnitude they had at the event point, so a transition that keeps
+    // the located state restarts on the surface whatever the located point's rounding.
+    std::vector<double> surfaceBand;
 };
 
 // Integrates `system` from grid[0] with states y0 (grid has at least two points).

@@ -17,6 +17,11 @@ public:
     StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
                       const SolverSettings& settings) override;
     StepOutcome Advance() override;
+    bool ExtendTo(double end) override
+    {
+        tEnd = end;
+        return true;
+    }
     double Time() const override { return t; }
     const double* State() const override { return y.data(); }
     bool Interpolate(double t, double* y) override;

@@ -10,6 +10,12 @@ void StepSizeGuard::Start(double t0)
     stepped = false;
 }
 
+void StepSizeGuard::Resume(double t)
+{
+    last = t;
+    stepped = false;
+}
+
 bool StepSizeGuard::StepTooSmall(double t)
 {
     // The first step is the method's own choice of a starting step, not a step that has

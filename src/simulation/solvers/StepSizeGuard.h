@@ -11,6 +11,9 @@ public:
 
     // A solver call starts at t0.
     void Start(double t0);
+    // The integrator starts afresh at t inside the call: its first step does not count,
+    // and events still count from the call's start.
+    void Resume(double t);
     // Returns true when the accepted step ending at t is shorter than the minimum step;
     // the first step of a call does not count.
     bool StepTooSmall(double t);

@@ -156,6 +156,15 @@ StepOutcome SundialsSolver::Advance()
     return StepOutcome::Failed;
 }
 
+bool SundialsSolver::ExtendTo(double end)
+{
+    if (memory == nullptr || !SetStopTime(end)) {
+        return false;
+    }
+    tEnd = end;
+    return true;
+}
+
 const double* SundialsSolver::State() const
 {
     return N_VGetArrayPointer(y);

@@ -18,6 +18,7 @@ public:
     StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
                       const SolverSettings& settings) final;
     StepOutcome Advance() final;
+    bool ExtendTo(double tEnd) final;
     double Time() const final { return t; }
     const double* State() const final;
     bool Interpolate(double t, double* y) final;
@@ -31,6 +32,7 @@ protected:
     virtual int Dky(double t, N_Vector out) = 0;
     virtual bool RootInfo(int* found) = 0;
     virtual bool SetInitialStep(double h) = 0;
+    virtual bool SetStopTime(double tEnd) = 0;
     // The first step h satisfies h * rate <= factor * relTol^exponent, where rate is the
     // largest |f_i| / (absTol + relTol |y_i|) times relTol at the start: the methods' own
     // starting rule, so no solver begins far below its natural step.
