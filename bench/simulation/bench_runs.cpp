@@ -2,8 +2,9 @@
 //
 //   Arenstorf orbit, one period, AbsTol = RelTol = 1e-10, ode45 / ode23 / ode113, as a
 //   compiled model library (and as an equation file when built with the equation-file
-//   simulation, KINOVO_BENCH_EQUATIONS); counters: steps, rhs evaluations, rows and the
-//   distance of the end point from the start (the orbit is periodic).
+//   simulation, KINOVO_BENCH_EQUATIONS); counters: steps, rhs evaluations, rows, the
+//   distance of the end point from the start (the orbit is periodic), the wall time per
+//   step and the overhead per step beyond the model's own evaluations (four states).
 //   Van der Pol, mu = 1000 on [0, 3000], default tolerances, ode15s / ode23s.
 //   Van der Pol, mu = 1000 on [0, 3000], output (and maximum step) 0.5, ode15s at
 //   AbsTol = RelTol = 1e-6 and 1e-10; counter maxError: the largest error in y1 at
@@ -167,15 +168,46 @@ std::shared_ptr<SSimulation> LoadLibrary(const std::string& name)
     return model;
 }
 
+// Seconds per model evaluation (Insig and Ode, as the run calls them) at the orbit's
+// start, measured outside any run.
+double EvaluationSeconds(SSimulation& model)
+{
+    constexpr int kCalls = 200000;
+    const double p[] = {kMu};
+    std::vector<double> x = kArenstorfStart;
+    double u[1] = {0.0};
+    double dxdt[4];
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCalls; ++i) {
+        model.Insig(0.0, x.data(), p, 0, u);
+        model.Ode(0.0, x.data(), p, u, 0, dxdt);
+        x[0] += 1e-12 * dxdt[0];  // keeps the calls from being folded together
+    }
+    benchmark::DoNotOptimize(x.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / kCalls;
+}
+
+// Counters: perStep (wall time of a run over its steps) and overheadPerStep (the same
+// without the model's own evaluations: what the controller, the solver and the rows cost).
 void ArenstorfRun(benchmark::State& state, std::shared_ptr<SSimulation> model)
 {
+    const double evaluation = EvaluationSeconds(*model);
     RunBench bench(std::move(model), static_cast<int>(state.range(0)), 1e-10);
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         bench.Run(0.0, kPeriod / 400.0, kPeriod, kArenstorfStart, {kMu});
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     Report(state, bench);
     const double* end = bench.LastRow();
     state.counters["endError"] = std::hypot(end[1] - kArenstorfStart[0], end[2] - kArenstorfStart[1]);
+    const SOdeStatistics statistics = bench.controller->Statistics();
+    const double perRun = seconds / static_cast<double>(state.iterations());
+    const double steps = static_cast<double>(std::max(statistics.steps, 1L));
+    state.counters["perStep"] = perRun / steps;
+    state.counters["overheadPerStep"] =
+        (perRun - static_cast<double>(statistics.rhsEvaluations) * evaluation) / steps;
 }
 
 void BM_ArenstorfLibrary(benchmark::State& state)

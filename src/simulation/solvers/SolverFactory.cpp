@@ -1,7 +1,7 @@
 #include "simulation/solvers/SolverFactory.h"
 
 #include "simulation/solvers/CvodeSolver.h"
-#include "simulation/solvers/ErkSolver.h"
+#include "simulation/solvers/ExplicitRungeKuttaSolver.h"
 #include "simulation/solvers/NdfSolver.h"
 #include "simulation/solvers/Rosenbrock23Solver.h"
 
@@ -27,7 +27,7 @@ std::unique_ptr<OdeSolver> CreateOdeSolver(int kind, SUNContext context)
 {
     switch (kind) {
     case 1:
-        return std::make_unique<ErkSolver>(context, ARKODE_BOGACKI_SHAMPINE_4_2_3, SolverName(kind));
+        return std::make_unique<ExplicitRungeKuttaSolver>(RungeKuttaPair::BogackiShampine32());
     case 2:
         return std::make_unique<CvodeSolver>(context, SolverName(kind));
     case 3:
@@ -35,7 +35,7 @@ std::unique_ptr<OdeSolver> CreateOdeSolver(int kind, SUNContext context)
     case 4:
         return std::make_unique<Rosenbrock23Solver>();
     default:
-        return std::make_unique<ErkSolver>(context, ARKODE_DORMAND_PRINCE_7_4_5, SolverName(kind));
+        return std::make_unique<ExplicitRungeKuttaSolver>(RungeKuttaPair::DormandPrince54());
     }
 }
 

@@ -7,7 +7,7 @@ namespace kinovo {
 
 namespace {
 
-// Return flags shared by ARKODE and CVODE (arkode.h and cvode.h number them alike).
+// Return flags of CVODE (cvode.h).
 constexpr int kRootReturn = 2;
 constexpr int kTooMuchWork = -1;
 constexpr int kTooMuchAccuracy = -2;

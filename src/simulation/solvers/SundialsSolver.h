@@ -1,5 +1,5 @@
 #pragma once
-// The part that ARKODE's ERKStep and CVODE share: the state vector, the model callbacks
+// The base of the solvers on CVODE (Adams and BDF): the state vector, the model callbacks
 // with their stop and failure bookkeeping, the root directions, the error messages that
 // SUNDIALS would otherwise print, and the translation of its return flags.
 
@@ -41,7 +41,7 @@ protected:
         double factor;
     };
     virtual StartRule InitialStepRule() const = 0;
-    // Return-flag meanings of the package (the numbers of ARKODE and CVODE coincide).
+    // Return-flag meanings of the package.
     virtual std::string DescribeFlag(int flag) const;
 
     static int RhsCallback(double t, N_Vector y, N_Vector ydot, void* self);
