@@ -1,10 +1,10 @@
 #include "document/MatFile.h"
 
 #include "document/AtomicFile.h"
+#include "document/MatioLibrary.h"
 
 #include <cstring>
 #include <filesystem>
-#include <matio.h>
 
 namespace kinovo {
 namespace {
@@ -16,24 +16,24 @@ namespace {
         (err).text = (message);                                                       \
     } while (false)
 
-bool WriteDoubleMatrix(mat_t* file, const char* name, std::size_t rows, std::size_t columns,
+bool WriteDoubleMatrix(const MatioLibrary& matio, mat_t* file, const char* name, std::size_t rows, std::size_t columns,
                        std::vector<double>& columnMajor)
 {
     std::size_t dims[2] = {rows, columns};
-    matvar_t* variable = Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
+    matvar_t* variable = matio.varCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims,
                                        columnMajor.empty() ? nullptr : columnMajor.data(), MAT_F_DONT_COPY_DATA);
     if (variable == nullptr) {
         return false;
     }
-    const bool written = Mat_VarWrite(file, variable, MAT_COMPRESSION_NONE) == 0;
-    Mat_VarFree(variable);
+    const bool written = matio.varWrite(file, variable, MAT_COMPRESSION_NONE) == 0;
+    matio.varFree(variable);
     return written;
 }
 
-bool ReadDoubleMatrix(mat_t* file, const char* name, std::size_t& rows, std::size_t& columns,
+bool ReadDoubleMatrix(const MatioLibrary& matio, mat_t* file, const char* name, std::size_t& rows, std::size_t& columns,
                       std::vector<double>& columnMajor)
 {
-    matvar_t* variable = Mat_VarRead(file, name);
+    matvar_t* variable = matio.varRead(file, name);
     if (variable == nullptr) {
         return false;
     }
@@ -50,7 +50,7 @@ bool ReadDoubleMatrix(mat_t* file, const char* name, std::size_t& rows, std::siz
             columnMajor.clear();
         }
     }
-    Mat_VarFree(variable);
+    matio.varFree(variable);
     return ok;
 }
 
@@ -70,6 +70,11 @@ bool WriteMatFile(const std::string& path, const std::vector<double>& t, const s
         KINOVO_MAT_FAIL(error, "the state matrix does not match the output times");
         return false;
     }
+    const MatioLibrary& matio = MatioLibrary::Default();
+    if (!matio.Loaded()) {
+        KINOVO_MAT_FAIL(error, matio.Error());
+        return false;
+    }
     std::vector<double> times = t;
     std::vector<double> states(y.size());
     for (std::size_t i = 0; i < rows; ++i) {
@@ -82,14 +87,14 @@ bool WriteMatFile(const std::string& path, const std::vector<double>& t, const s
     const bool saved = ReplaceFileAtomically(
         path,
         [&](const std::string& tempPath) {
-            mat_t* file = Mat_CreateVer(tempPath.c_str(), nullptr, MAT_FT_MAT5);
+            mat_t* file = matio.createVer(tempPath.c_str(), nullptr, MAT_FT_MAT5);
             if (file == nullptr) {
                 KINOVO_MAT_FAIL(error, "cannot create the file '" + path + "'");
                 return false;
             }
-            const bool written = WriteDoubleMatrix(file, "t", rows, 1, times) &&
-                                 WriteDoubleMatrix(file, "y", rows, stateCount, states);
-            Mat_Close(file);
+            const bool written = WriteDoubleMatrix(matio, file, "t", rows, 1, times) &&
+                                 WriteDoubleMatrix(matio, file, "y", rows, stateCount, states);
+            matio.close(file);
             if (!written) {
                 KINOVO_MAT_FAIL(error, "cannot write the variables to '" + path + "'");
                 return false;
@@ -114,7 +119,11 @@ bool WriteMatFile(const std::string& path, const std::vector<double>& t, const s
 
 bool ReadMatFile(const std::string& path, std::vector<double>& t, std::vector<double>& y, std::size_t& stateCount)
 {
-    mat_t* file = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+    const MatioLibrary& matio = MatioLibrary::Default();
+    if (!matio.Loaded()) {
+        return false;
+    }
+    mat_t* file = matio.open(path.c_str(), MAT_ACC_RDONLY);
     if (file == nullptr) {
         return false;
     }
@@ -122,8 +131,9 @@ bool ReadMatFile(const std::string& path, std::vector<double>& t, std::vector<do
     std::size_t tColumns = 0;
     std::size_t yRows = 0;
     std::vector<double> columnMajor;
-    bool ok = ReadDoubleMatrix(file, "t", tRows, tColumns, t) && ReadDoubleMatrix(file, "y", yRows, stateCount, columnMajor);
-    Mat_Close(file);
+    bool ok = ReadDoubleMatrix(matio, file, "t", tRows, tColumns, t) &&
+              ReadDoubleMatrix(matio, file, "y", yRows, stateCount, columnMajor);
+    matio.close(file);
     if (!ok || (tColumns != 1 && tRows * tColumns != 0) || yRows != tRows) {
         return false;
     }

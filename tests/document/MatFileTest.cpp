@@ -1,4 +1,5 @@
 #include "document/MatFile.h"
+#include "document/MatioLibrary.h"
 
 #include "TestSupport.h"
 
@@ -99,3 +100,20 @@ TEST(MatFile, AFullDiskLeavesThePreviousFile)
 }
 
 } // namespace
+
+TEST(MatioLibrary, IsOpenedAtFirstUseAndAnUnusableLibraryIsNamed)
+{
+    EXPECT_TRUE(kinovo::MatioLibrary::Default().Loaded()) << kinovo::MatioLibrary::Default().Error();
+    const struct {
+        const char* library;
+        const char* error;
+    } cases[] = {
+        {"libkinovo-no-such-library.so", "cannot load the MAT-file library 'libkinovo-no-such-library.so' (matio): "},
+        {"libm.so.6", "the MAT-file library has no function Mat_CreateVer"},
+    };
+    for (const auto& c : cases) {
+        const kinovo::MatioLibrary library(c.library);
+        EXPECT_FALSE(library.Loaded());
+        EXPECT_EQ(library.Error().rfind(c.error, 0), 0u) << library.Error();
+    }
+}
