@@ -1,23 +1,17 @@
 #include "simulation/solvers/ExplicitRungeKuttaSolver.h"
 
+#include "simulation/solvers/StepSizeRules.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kinovo {
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
-
 std::size_t Size(int count)
 {
     return static_cast<std::size_t>(count);
-}
-
-double MinimumStep(double t)
-{
-    return 16.0 * kEps * std::fabs(t);
 }
 
 } // namespace
@@ -104,23 +98,8 @@ StepOutcome ExplicitRungeKuttaSolver::Start(OdeSystem& model, double t0, const d
     if (status != Evaluation::Ok) {
         return OutcomeOf(status);
     }
-    h = InitialStep();
+    h = FirstStep(settings, t, tEnd - t, n, y.data(), k.data(), exponent, pair.startFactor);
     return StepOutcome::Stepped;
-}
-
-double ExplicitRungeKuttaSolver::InitialStep() const
-{
-    double step = std::min(settings.maxStep, tEnd - t);
-    double rate = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double weight = settings.absTol + settings.relTol * std::fabs(y[Size(i)]);
-        rate = std::max(rate, std::fabs(k[Size(i)]) / weight);
-    }
-    rate *= settings.relTol / (pair.startFactor * std::pow(settings.relTol, exponent));
-    if (step * rate > 1.0) {
-        step = 1.0 / rate;
-    }
-    return std::max(step, MinimumStep(t));
 }
 
 ExplicitRungeKuttaSolver::Evaluation ExplicitRungeKuttaSolver::TakeStages(double step, double tNew)
@@ -169,13 +148,8 @@ StepOutcome ExplicitRungeKuttaSolver::Advance()
     located.clear();
     bool rejected = false;
     for (;;) {
-        const double hMin = MinimumStep(t);
-        h = std::min(h, settings.maxStep);
-        bool reachesEnd = false;
-        if (1.1 * h >= tEnd - t) {
-            h = tEnd - t;
-            reachesEnd = true;
-        }
+        const double hMin = SmallestStep(t);
+        const bool reachesEnd = FitStepToEnd(h, t, tEnd, settings.maxStep);
         if (h < hMin || t + h == t) {
             Fail("the step size fell below the smallest value allowed at this time");
             return StepOutcome::Failed;
@@ -193,7 +167,7 @@ StepOutcome ExplicitRungeKuttaSolver::Advance()
                 Fail("the error test failed at the smallest step size allowed");
                 return StepOutcome::Failed;
             }
-            h = rejected ? 0.5 * h : h * std::max(0.1, 0.8 * std::pow(error, -exponent));
+            h = StepAfterRejected(h, error, exponent, rejected);
             h = std::max(h, hMin);
             rejected = true;
             continue;
@@ -210,7 +184,7 @@ StepOutcome ExplicitRungeKuttaSolver::Advance()
         std::copy_n(kPrevious.begin() + static_cast<std::ptrdiff_t>(Size(pair.stages - 1) * size), size, k.begin());
         ++steps;
         if (!rejected) {
-            h *= error > 0.0 ? std::min(5.0, 0.8 * std::pow(error, -exponent)) : 5.0;
+            h = StepAfterAccepted(h, error, exponent);
         }
         return LocateEvents(tPrevious, t, y.data());
     }

@@ -49,7 +49,6 @@ public:
     SolverStatistics Statistics() const override;
 
 private:
-    double InitialStep() const;
     // Fills stages 1 ... s-1 and yNew for the step h; stage 0 is the derivative at (t, y).
     Evaluation TakeStages(double h, double tNew);
     double ErrorNorm(double h) const;

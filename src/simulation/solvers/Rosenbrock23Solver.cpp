@@ -1,5 +1,7 @@
 #include "simulation/solvers/Rosenbrock23Solver.h"
 
+#include "simulation/solvers/StepSizeRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,7 +21,7 @@ std::size_t Size(int n)
 
 double MinimumStep(double t)
 {
-    return 16.0 * kEps * std::fabs(t);
+    return SmallestStep(t);
 }
 
 } // namespace
@@ -55,18 +57,7 @@ StepOutcome Rosenbrock23Solver::Start(OdeSystem& model, double t0, const double*
 
 double Rosenbrock23Solver::InitialStep() const
 {
-    const double span = tEnd - t;
-    double step = std::min(settings.maxStep, span);
-    double rate = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double weight = settings.absTol + settings.relTol * std::fabs(y[Size(i)]);
-        rate = std::max(rate, std::fabs(f0[Size(i)]) / weight);
-    }
-    rate *= 1.25 * std::sqrt(settings.relTol);
-    if (step * rate > 1.0) {
-        step = 1.0 / rate;
-    }
-    return std::max(step, MinimumStep(t));
+    return FirstStep(settings, t, tEnd - t, n, y.data(), f0.data(), 0.5, 0.8);
 }
 
 Rosenbrock23Solver::Evaluation Rosenbrock23Solver::FormJacobian()
@@ -104,12 +95,7 @@ StepOutcome Rosenbrock23Solver::Advance()
     bool rejected = false;
     for (;;) {
         const double hMin = MinimumStep(t);
-        h = std::min(h, settings.maxStep);
-        bool reachesEnd = false;
-        if (1.1 * h >= tEnd - t) {
-            h = tEnd - t;
-            reachesEnd = true;
-        }
+        const bool reachesEnd = FitStepToEnd(h, t, tEnd, settings.maxStep);
         if (h < hMin || t + h == t) {
             Fail("the step size fell below the smallest value allowed at this time");
             return StepOutcome::Failed;
@@ -164,7 +150,7 @@ StepOutcome Rosenbrock23Solver::Advance()
                 Fail("the error test failed at the smallest step size allowed");
                 return StepOutcome::Failed;
             }
-            h = rejected ? 0.5 * h : h * std::max(0.1, 0.8 * std::pow(error, -1.0 / 3.0));
+            h = StepAfterRejected(h, error, 1.0 / 3.0, rejected);
             h = std::max(h, hMin);
             rejected = true;
             continue;
@@ -180,7 +166,7 @@ StepOutcome Rosenbrock23Solver::Advance()
         f0.swap(f2);
         ++steps;
         if (!rejected) {
-            h *= error > 0.0 ? std::min(5.0, 0.8 * std::pow(error, -1.0 / 3.0)) : 5.0;
+            h = StepAfterAccepted(h, error, 1.0 / 3.0);
         }
         return LocateEvents(tPrevious, t, y.data());
     }

@@ -58,8 +58,6 @@ protected:
 
 private:
     void ReleaseVectors();
-    double FirstStep(const double* y0, const double* slope, double span,
-                     const SolverSettings& settings) const;
 
     int n = 0;
     std::vector<double> eventValues;
