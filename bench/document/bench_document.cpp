@@ -4,6 +4,9 @@
 //     (about 48 MB), in MB/s; BM_CopyWithCp copies the same file with cp for comparison.
 //   BM_SetTimeIndexFrame: SetTimeIndex + UpdateVariables on a model of 50 variables with a
 //     geometry of about 1,000 numbers, per frame.
+//   BM_MillionRowRun: a run of 1,000,000 rows (two states, ode45, dt 0.01 over 10,000 s)
+//     through the document on the headless host; counters: rows, and how often the
+//     document heard of new rows (the worker's notices are coalesced).
 
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
@@ -232,6 +235,39 @@ void BM_SetTimeIndexFrame(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_SetTimeIndexFrame)->Unit(benchmark::kMicrosecond);
+
+// Counts the document's "rows added" hints.
+class HintCounter : public DocumentView {
+public:
+    void OnUpdate(CQuorvaDoc&, int hint) override { rowHints += hint == HintRowsAdded ? 1 : 0; }
+    long rowHints = 0;
+};
+
+void BM_MillionRowRun(benchmark::State& state)
+{
+    QuietLog quiet;
+    const std::string path = Files().File("oscillator.dyn");
+    std::ofstream(path) << "time t;\nstates x = 1, v = 0;\node {\n    rhs[x] = v;\n    rhs[v] = -x;\n}\n";
+    HeadlessHost host;
+    CQuorvaDoc document(host);
+    HintCounter hints;
+    document.AddView(&hints);
+    if (!document.OnLoadSimulation(path)) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    document.totalTime = 10000.0;
+    document.timeStep = 0.01;
+    for (auto _ : state) {
+        hints.rowHints = 0;
+        document.OnStart(StartAnswer::CreateNewDataSet);
+        host.WaitForRunEnd(document);
+    }
+    state.counters["rows"] = document.RowCount();
+    state.counters["rowNotices"] = static_cast<double>(hints.rowHints);
+    document.RemoveView(&hints);
+}
+BENCHMARK(BM_MillionRowRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 
