@@ -73,12 +73,21 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
         return solver.Start(events, t0, state, stretchEnd, settings.solver);
     };
 
+    // The point reached is the last output; the guard's index is the one after the model's.
+    auto endTooSmall = [&] {
+        if (recorder.Output(solver.Time(), solver.State())) {
+            return finish(CallEnd::Stopped);
+        }
+        call.IE = {system.EventFunctionCount() + 1};
+        return finish(CallEnd::StepTooSmall);
+    };
+    auto endOf = [](StepOutcome outcome) {
+        return outcome == StepOutcome::Stopped ? CallEnd::Stopped : CallEnd::Failed;
+    };
+
     StepOutcome outcome = start(grid.front(), y0.data());
-    if (outcome == StepOutcome::Stopped) {
-        return finish(CallEnd::Stopped);
-    }
-    if (outcome == StepOutcome::Failed) {
-        return finish(CallEnd::Failed);
+    if (outcome != StepOutcome::Stepped) {
+        return finish(endOf(outcome));
     }
 
     StepSizeGuard guard(settings.minimumStep);
@@ -87,11 +96,8 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
     std::size_t next = 1;
     for (;;) {
         outcome = solver.Advance();
-        if (outcome == StepOutcome::Stopped) {
-            return finish(CallEnd::Stopped);
-        }
-        if (outcome == StepOutcome::Failed) {
-            return finish(CallEnd::Failed);
+        if (outcome == StepOutcome::Stopped || outcome == StepOutcome::Failed) {
+            return finish(endOf(outcome));
         }
         const double reached = solver.Time();
         const bool event = outcome == StepOutcome::Event;
@@ -105,13 +111,11 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
             ++next;
         }
         if (event) {
-            const bool tooSoon = guard.EventTooSoon(reached);
+            if (guard.EventTooSoon(reached)) {
+                return endTooSmall();
+            }
             if (recorder.Output(reached, solver.State())) {
                 return finish(CallEnd::Stopped);
-            }
-            if (tooSoon) {
-                call.IE = {system.EventFunctionCount() + 1};
-                return finish(CallEnd::StepTooSmall);
             }
             call.IE = solver.LocatedEvents();
             return finish(CallEnd::Event);
@@ -124,11 +128,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
         // there may be cut short and does not count for the guard, but the stretch does.
         if (reached >= stretchEnd) {
             if (reached - stretchStart < settings.minimumStep) {
-                if (recorder.Output(reached, solver.State())) {
-                    return finish(CallEnd::Stopped);
-                }
-                call.IE = {system.EventFunctionCount() + 1};
-                return finish(CallEnd::StepTooSmall);
+                return endTooSmall();
             }
             stretchStart = reached;
             stretchEnd = grid.back();
@@ -137,7 +137,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
                 earlier += solver.Statistics();
                 outcome = start(reached, y.data());
                 if (outcome != StepOutcome::Stepped) {
-                    return finish(outcome == StepOutcome::Stopped ? CallEnd::Stopped : CallEnd::Failed);
+                    return finish(endOf(outcome));
                 }
             }
             guard.Resume(reached);
@@ -145,11 +145,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
         }
         // The step that lands on the end point may be cut short; it does not count.
         if (guard.StepTooSmall(reached)) {
-            if (recorder.Output(reached, solver.State())) {
-                return finish(CallEnd::Stopped);
-            }
-            call.IE = {system.EventFunctionCount() + 1};
-            return finish(CallEnd::StepTooSmall);
+            return endTooSmall();
         }
     }
 }
