@@ -296,6 +296,36 @@ TEST_P(SolverKind, RestartWithinRoundingOfTheSurfaceStartsOnTheSideItMovesToward
     }
 }
 
+TEST_P(SolverKind, NoStepPassesBothZerosOfAFunctionThatTurnsBack)
+{
+    // Pushed upwards, a ball moving slowly down just above the floor dips below it for less
+    // than two milliseconds: shorter than the first step some methods would take.
+    const double a = 9.81;
+    const double h0 = 1e-6;
+    const double v0 = -0.01;
+    LambdaSystem ball(
+        2,
+        [a](double, const double* y, double* dy) {
+            dy[0] = y[1];
+            dy[1] = a;
+            return true;
+        },
+        1,
+        [](double, const double* y, double* value, double* direction) {
+            value[0] = y[0];
+            direction[0] = -1.0;
+            return true;
+        });
+    GridSettings settings;
+    settings.solver.maxStep = 1.0;
+    const SolverCall call = Run(ball, 0.0, 1.0, 1.0, {h0, v0}, settings);
+    ASSERT_EQ(call.end, CallEnd::Event) << call.reason;
+    // The first zero, to the time a height error of one tolerance makes at its slope; the
+    // second lies 1.8 ms later.
+    const double slope = std::sqrt(v0 * v0 - 2.0 * a * h0);
+    EXPECT_NEAR(call.T.back(), (-v0 - slope) / a, 1e-6 / slope);
+}
+
 TEST_P(SolverKind, OutputHookStopsAfterItsPoint)
 {
     LambdaSystem decay(1, [](double, const double* y, double* dy) {

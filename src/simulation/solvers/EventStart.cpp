@@ -93,7 +93,6 @@ EventStart::Probe EventStart::Prepare(double start, const double* state, double 
     const double timeRounding = 1000.0 * kEps * (std::fabs(t0) + maxStep);
     const double smallestDelta = 1000.0 * kEps * std::max(std::fabs(t0), 1.0);
     double delta = std::sqrt(kEps) * (std::fabs(t0) + maxStep);
-    std::vector<bool> nearZero(count);
     // Twice at most: once more with a shorter probe when the functions turn within a few
     // probe lengths.
     for (int pass = 0; pass < 2; ++pass) {
@@ -105,24 +104,7 @@ EventStart::Probe EventStart::Prepare(double start, const double* state, double 
         case Sample::Ok:
             break;
         }
-        double turn = std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < count; ++i) {
-            const double slope = (-3.0 * g0[i] + 4.0 * g1[i] - g2[i]) / (2.0 * delta);
-            const double curvature = (g0[i] - 2.0 * g1[i] + g2[i]) / (delta * delta);
-            const double band = i < surfaceBand.size() ? surfaceBand[i] : 0.0;
-            nearZero[i] = std::fabs(g0[i]) <= std::max(band, std::fabs(slope) * timeRounding +
-                                                                 0.5 * std::fabs(curvature) * timeRounding * timeRounding);
-            if (!(slope * curvature < 0.0)) {
-                continue;  // moving away for good, or not turning
-            }
-            // The extremum ahead, and whether zeros lie on both sides of it.
-            const double extremumTime = -slope / curvature;
-            const double startValue = nearZero[i] ? 0.0 : g0[i];
-            const double extremumValue = startValue + 0.5 * slope * extremumTime;
-            if (nearZero[i] || (startValue > 0.0) != (extremumValue > 0.0)) {
-                turn = std::min(turn, extremumTime);
-            }
-        }
+        const double turn = Classify(delta, surfaceBand, timeRounding);
         if (pass == 0 && turn < 20.0 * delta && turn / 20.0 >= smallestDelta) {
             delta = turn / 20.0;
             continue;
@@ -138,6 +120,31 @@ EventStart::Probe EventStart::Prepare(double start, const double* state, double 
         }
     }
     return Probe::Ready;
+}
+
+double EventStart::Classify(double delta, std::span<const double> surfaceBand, double timeRounding)
+{
+    double turn = std::numeric_limits<double>::infinity();
+    nearZero.assign(g0.size(), false);
+    for (std::size_t i = 0; i < g0.size(); ++i) {
+        const double slope = (-3.0 * g0[i] + 4.0 * g1[i] - g2[i]) / (2.0 * delta);
+        const double curvature = (g0[i] - 2.0 * g1[i] + g2[i]) / (delta * delta);
+        const double band = i < surfaceBand.size() ? surfaceBand[i] : 0.0;
+        const double rounding =
+            std::fabs(slope) * timeRounding + 0.5 * std::fabs(curvature) * timeRounding * timeRounding;
+        nearZero[i] = std::fabs(g0[i]) <= std::max(band, rounding);
+        if (!(slope * curvature < 0.0)) {
+            continue;  // moving away for good, or not turning
+        }
+        // The extremum ahead, and whether zeros lie on both sides of it.
+        const double extremumTime = -slope / curvature;
+        const double startValue = nearZero[i] ? 0.0 : g0[i];
+        const double extremumValue = startValue + 0.5 * slope * extremumTime;
+        if (nearZero[i] || (startValue > 0.0) != (extremumValue > 0.0)) {
+            turn = std::min(turn, extremumTime);
+        }
+    }
+    return turn;
 }
 
 } // namespace kinovo

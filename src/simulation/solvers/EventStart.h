@@ -50,11 +50,16 @@ private:
     enum class Sample { Ok, Stop, Unusable };
     Sample EventsAlongPath(double tau, std::vector<double>& out);
     Sample Samples(double delta);
+    // From the samples 0, delta and 2 delta along the solution: which functions start on
+    // their surface (nearZero), and the earliest extremum past which a function comes back
+    // to zero (infinity: none).
+    double Classify(double delta, std::span<const double> surfaceBand, double timeRounding);
 
     OdeSystem& model;
     double t0 = 0.0;
     std::vector<double> y0, f0, acceleration, path, scratch;
     std::vector<double> g0, g1, g2, directions, offsets;
+    std::vector<bool> nearZero;
     double horizon = std::numeric_limits<double>::infinity();
     long probeRhsCalls = 0;
 };
