@@ -32,9 +32,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# The shared libraries the programs link (Qt, SUNDIALS, matio, GL, ...) become the
-# package's dependencies through dpkg-shlibdeps; the GL driver and the desktop database
-# tools are what a menu entry needs beyond them.
+# The shared libraries the programs link (Qt, SUNDIALS, GL, ...) become the package's
+# dependencies through dpkg-shlibdeps; matio, opened only when a MAT file is written, the GL
+# driver and the desktop database tools are what the programs need beyond them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, shared-mime-info, desktop-file-utils, hicolor-icon-theme")
+if(KINOVO_MATIO_PACKAGE)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${KINOVO_MATIO_PACKAGE}")
+endif()
 include(CPack)
