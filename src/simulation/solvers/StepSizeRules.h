@@ -1,7 +1,7 @@
 #pragma once
-// The step-size rules that the integrators written here share (and the first step that the
-// SUNDIALS ones are given): the smallest step that still moves the time, the first step,
-// the step after an error test, and the last step stretched onto the end.
+// The step-size rules that the integrators written here share: the smallest step that
+// still moves the time, the first step, the step after an error test, and the last step
+// stretched onto the end.
 
 #include "simulation/solvers/OdeSolver.h"
 

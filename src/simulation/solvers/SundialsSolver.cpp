@@ -1,7 +1,5 @@
 #include "simulation/solvers/SundialsSolver.h"
 
-#include "simulation/solvers/StepSizeRules.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +29,22 @@ int RootDirection(double direction)
 }
 
 } // namespace
+
+double SundialsSolver::FirstStep(const double* y0, const double* slope, double span,
+                                 const SolverSettings& settings) const
+{
+    const StartRule rule = InitialStepRule();
+    double rate = 0.0;
+    for (int i = 0; i < n; ++i) {
+        rate = std::max(rate, std::fabs(slope[i]) / (settings.absTol + settings.relTol * std::fabs(y0[i])));
+    }
+    rate *= settings.relTol / (rule.factor * std::pow(settings.relTol, rule.exponent));
+    double h = std::min(settings.maxStep, span);
+    if (h * rate > 1.0) {
+        h = 1.0 / rate;
+    }
+    return h;
+}
 
 SundialsSolver::SundialsSolver(SUNContext context) : context(context) {}
 
@@ -95,8 +109,7 @@ StepOutcome SundialsSolver::Start(OdeSystem& model, double t0, const double* y0,
         break;
     }
 
-    if (!Create(t0, end, settings) || !SetInitialStep(FirstStep(settings, t0, end - t0, n, y0, slope.data(), InitialStepRule().exponent,
-                                  InitialStepRule().factor))) {
+    if (!Create(t0, end, settings) || !SetInitialStep(FirstStep(y0, slope.data(), end - t0, settings))) {
         Fail("the solver could not be set up" + (lastMessage.empty() ? "" : ": " + lastMessage));
         return StepOutcome::Failed;
     }

@@ -58,6 +58,8 @@ protected:
 
 private:
     void ReleaseVectors();
+    double FirstStep(const double* y0, const double* slope, double span,
+                     const SolverSettings& settings) const;
 
     int n = 0;
     std::vector<double> eventValues;
