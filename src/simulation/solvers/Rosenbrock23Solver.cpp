@@ -4,24 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace kinovo {
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
 const double kD = 1.0 / (2.0 + std::sqrt(2.0));
 const double kE32 = 6.0 + std::sqrt(2.0);
 
 std::size_t Size(int n)
 {
     return static_cast<std::size_t>(n);
-}
-
-double MinimumStep(double t)
-{
-    return SmallestStep(t);
 }
 
 } // namespace
@@ -94,7 +87,7 @@ StepOutcome Rosenbrock23Solver::Advance()
     }
     bool rejected = false;
     for (;;) {
-        const double hMin = MinimumStep(t);
+        const double hMin = SmallestStep(t);
         const bool reachesEnd = FitStepToEnd(h, t, tEnd, settings.maxStep);
         if (h < hMin || t + h == t) {
             Fail("the step size fell below the smallest value allowed at this time");
