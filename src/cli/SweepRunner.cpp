@@ -27,12 +27,12 @@ using Clock = std::chrono::steady_clock;
 // The outcomes of the runs, by position in the plan, filled in from several threads.
 class OutcomeTable {
 public:
-    explicit OutcomeTable(std::size_t runs) : lines(runs), failed(runs, false) {}
+    explicit OutcomeTable(std::size_t runs) : lines(runs), failed(runs, 0) {}
 
     void Record(std::size_t position, std::string line, bool runFailed)
     {
         lines[position] = std::move(line);
-        failed[position] = runFailed;
+        failed[position] = runFailed ? 1 : 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++done;
@@ -52,11 +52,13 @@ public:
     }
     // Read only after every writer has finished.
     const std::vector<std::string>& Lines() const { return lines; }
-    long FailedCount() const { return static_cast<long>(std::count(failed.begin(), failed.end(), true)); }
+    long FailedCount() const { return static_cast<long>(std::count(failed.begin(), failed.end(), 1)); }
 
 private:
     std::vector<std::string> lines;
-    std::vector<bool> failed;  // each position written by one thread only, read after joining
+    // Each position written by one thread only, read after joining; one byte each, since
+    // the bits of a vector<bool> share words and neighbours' writes would race.
+    std::vector<char> failed;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     long done = 0;
