@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 using namespace kinovo;
@@ -324,6 +325,63 @@ TEST_P(SolverKind, NoStepPassesBothZerosOfAFunctionThatTurnsBack)
     // second lies 1.8 ms later.
     const double slope = std::sqrt(v0 * v0 - 2.0 * a * h0);
     EXPECT_NEAR(call.T.back(), (-v0 - slope) / a, 1e-6 / slope);
+}
+
+// A solver that cannot go on past the end it was started for (ExtendTo refuses), around a
+// real one: the grid driver must start it afresh where a stretch ends early.
+class WithoutExtension final : public OdeSolver {
+public:
+    explicit WithoutExtension(std::unique_ptr<OdeSolver> inner) : inner(std::move(inner)) {}
+    std::string_view Name() const override { return inner->Name(); }
+    StepOutcome Start(OdeSystem& model, double t0, const double* y0, double tEnd,
+                      const SolverSettings& settings) override
+    {
+        ++starts;
+        return Copied(inner->Start(model, t0, y0, tEnd, settings));
+    }
+    StepOutcome Advance() override { return Copied(inner->Advance()); }
+    double Time() const override { return inner->Time(); }
+    const double* State() const override { return inner->State(); }
+    bool Interpolate(double t, double* y) override { return inner->Interpolate(t, y); }
+    SolverStatistics Statistics() const override { return inner->Statistics(); }
+
+    int starts = 0;
+
+private:
+    StepOutcome Copied(StepOutcome outcome)
+    {
+        located = inner->LocatedEvents();
+        failure = inner->FailureReason();
+        return outcome;
+    }
+    std::unique_ptr<OdeSolver> inner;
+};
+
+TEST_P(SolverKind, AStretchThatEndsEarlyRestartsASolverThatCannotGoOn)
+{
+    const double g = 9.81;
+    LambdaSystem ball(
+        2,
+        [g](double, const double* y, double* dy) {
+            dy[0] = y[1];
+            dy[1] = -g;
+            return true;
+        },
+        1,
+        [](double, const double* y, double* value, double* direction) {
+            value[0] = y[0];
+            direction[0] = -1.0;
+            return true;
+        });
+    WithoutExtension solver(CreateOdeSolver(GetParam(), context.Get()));
+    GridSettings settings;
+    settings.solver.maxStep = 1.0;
+    const std::vector<double> y0 = {0.0, 0.05};
+    const SolverCall call = IntegrateOnGrid(solver, ball, OutputGrid(3.0, 1.0, 4.0), y0, settings, {});
+    ASSERT_EQ(call.end, CallEnd::Event) << call.reason;
+    EXPECT_NEAR(call.T.back(), 3.0 + 2.0 * 0.05 / g, 20 * 1e-6 / 0.05);
+    EXPECT_EQ(solver.starts, 2);  // at the start and at the top of the flight
+    EXPECT_GT(call.statistics.steps, solver.Statistics().steps);  // both stretches counted
 }
 
 TEST_P(SolverKind, OutputHookStopsAfterItsPoint)
