@@ -663,7 +663,7 @@ TEST(OdeControllerLibrary, BallBouncesUntilTheGuardWhetherTheBounceKeepsTheHeigh
             // The one-step methods follow every flight exactly; the multistep ones restart at
             // order one after each bounce and lose a little of every short flight.
             const bool multistep = kind == 2 || kind == 3;
-            EXPECT_NEAR(rows.back()[0], accumulation, multistep ? 5e-4 : 1e-6);
+            EXPECT_NEAR(rows.back()[0], accumulation, multistep ? 1e-4 : 1e-6);
             double lowest = 0.0;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 lowest = std::min(lowest, rows[i][1]);

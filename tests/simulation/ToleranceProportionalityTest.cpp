@@ -192,13 +192,6 @@ double ErrorBound(int kind, double conditioning, double tolerance)
     return 100.0 * conditioning * 1e-4 * std::pow(tolerance / 1e-4, exponent);
 }
 
-// Cells that fail with ode15s on CVODE's BDF, far less accurate than the NDF method it
-// stands for, and with ode113 on CVODE's Adams method (error / tolerance in brackets):
-//   ode15s: Arenstorf at 1e-9 and 1e-10 (1.1e6, 1.5e6), Van der Pol at 1e-6 ... 1e-10 (up to
-//   8e3, and rising from 1e-5 to 1e-6), the pendulum at 1e-5 and 1e-10 (310, 330);
-//   ode113: the pendulum at 1e-10 (123).
-// With the NDF solver of the ndf branch (e51c3dd) Van der Pol passes; Arenstorf at 1e-10
-// (1.2e6) and the pendulum at 1e-9 and 1e-10 (130, 250) still fail, as does ode113 there.
 TEST(ToleranceProportionality, GlobalErrorFallsWithTheTolerance)
 {
     std::shared_ptr<Ball> ball;

@@ -1,7 +1,7 @@
 #pragma once
-// The base of the solvers on CVODE (Adams and BDF): the state vector, the model callbacks
-// with their stop and failure bookkeeping, the root directions, the error messages that
-// SUNDIALS would otherwise print, and the translation of its return flags.
+// The base of the solvers on CVODE (its Adams method, for ode113): the state vector, the
+// model callbacks with their stop and failure bookkeeping, the root directions, the error
+// messages that SUNDIALS would otherwise print, and the translation of its return flags.
 
 #include "simulation/solvers/OdeSolver.h"
 
