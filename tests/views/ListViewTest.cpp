@@ -19,7 +19,7 @@ protected:
     // The document is told of new rows; the view lists them once the event loop runs.
     void TellRowsAdded()
     {
-        document.OnRowsAdded();
+        document.OnRowsAdded(document.RowCount());
         QCoreApplication::processEvents();
     }
     QString Cell(const CQuorvaListView& list, int row, int column)
@@ -101,7 +101,7 @@ TEST_F(ListViewTest, NewRowsAreAnnouncedAndScrolledIntoView)
     // One notice per row, as a run sends them: one insertion per pass of the loop.
     for (int i = 0; i < 25; ++i) {
         AppendRows(1);
-        document.OnRowsAdded();
+        document.OnRowsAdded(document.RowCount());
     }
     QCoreApplication::processEvents();
     ASSERT_EQ(inserted.count(), 1);
