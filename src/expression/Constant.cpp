@@ -2,6 +2,7 @@
 
 #include "expression/ExpressionTables.h"
 #include "expression/FunctionInterpreter.h"
+#include "expression/OperationParser.h"
 
 #include <charconv>
 
@@ -42,6 +43,7 @@ void FoldChild(Parser& owner, std::unique_ptr<Parser>& child)
     }
     folded->parent = &owner;
     child = std::move(folded);
+    OperationParser::ForgetConstness(owner);
     NoteTreeChanged(owner);
 }
 

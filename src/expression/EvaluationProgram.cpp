@@ -8,6 +8,7 @@
 #include "expression/Variable.h"
 
 #include <typeinfo>
+#include <vector>
 
 namespace kinovo {
 
@@ -190,16 +191,14 @@ public:
     {
         if (const double* address = LeafAddress(node))
             return Operand{address, -1};
+        OperatorRule rule{};
+        if (CompiledOperation(node, rule))
+            return EmitChain(static_cast<const OperationParser&>(node), rule, depth);
         if (const auto* function = dynamic_cast<const FunctionParser*>(&node)) {
             const int type = function->FunctionType();
             const std::type_info* expected = FunctionClass(type);
             if (expected != nullptr && *expected == typeid(node) && function->child)
                 return EmitFunction(type, *function->child, depth);
-        } else if (const auto* operation = dynamic_cast<const OperationParser*>(&node)) {
-            OperatorRule rule{};
-            if (FindOperatorRule(operation->OperatorType(), rule) && *rule.type == typeid(node) &&
-                operation->left && operation->right)
-                return EmitOperation(rule, *operation->left, *operation->right, depth);
         }
         PendingInstruction call = Pending(Op::Node);
         call.node = &node;
@@ -223,6 +222,86 @@ public:
 
 private:
     const FunctionInterpreter& owner;
+
+    // An operator node of a class whose rule the program knows, with both operands.
+    static bool CompiledOperation(const Parser& node, OperatorRule& rule)
+    {
+        const OperationParser* operation = OperationParser::Link(&node);
+        return operation != nullptr && FindOperatorRule(operation->OperatorType(), rule) &&
+               *rule.type == typeid(node) && operation->left && operation->right;
+    }
+
+    // One link of a chain of operators whose left operand is the next link.
+    struct ChainLink {
+        const OperationParser* node;
+        OperatorRule rule;
+        int depth;
+        Operand held; // the right operand, when it is evaluated before the left one
+    };
+
+    // The code of a chain, the way the recursion over the left operands would emit it,
+    // in a loop: what each link emits before its left operand on the way down, the
+    // bottom link as a whole, then what each link emits after its left operand on the
+    // way back up.
+    Operand EmitChain(const OperationParser& top, OperatorRule rule, int depth)
+    {
+        std::vector<ChainLink> links;
+        const OperationParser* node = &top;
+        OperatorRule below{};
+        while (CompiledOperation(*node->left, below)) {
+            ChainLink link{node, rule, depth, kAccumulator};
+            depth = EmitBeforeLeft(link);
+            links.push_back(link);
+            node = static_cast<const OperationParser*>(node->left.get());
+            rule = below;
+        }
+        Operand value = EmitOperation(rule, *node->left, *node->right, depth);
+        for (auto link = links.rbegin(); link != links.rend(); ++link)
+            value = EmitAfterLeft(*link, value);
+        return value;
+    }
+
+    // Answers the depth at which the left operand (a further link) is emitted.
+    int EmitBeforeLeft(ChainLink& link)
+    {
+        switch (link.rule.op) {
+        case Op::DivideAccMem:
+        case Op::ModulusAccMem: {
+            link.held = Spill(Emit(*link.node->right, link.depth), link.depth);
+            const Op check = link.rule.op == Op::DivideAccMem ? Op::CheckDivisorAcc : Op::CheckModulusDivisorAcc;
+            PendingInstruction checkDivisor = Pending(UnaryForm(check, link.held));
+            checkDivisor.a = link.held;
+            code.push_back(checkDivisor);
+            return Above(link.held, link.depth);
+        }
+        case Op::AndAccMem:
+        case Op::OrAccMem: return link.depth;
+        default: break;
+        }
+        if (link.rule.order == Order::LeftFirst)
+            return link.depth;
+        link.held = Spill(Emit(*link.node->right, link.depth), link.depth);
+        return Above(link.held, link.depth);
+    }
+
+    Operand EmitAfterLeft(const ChainLink& link, const Operand& leftValue)
+    {
+        const Parser& right = *link.node->right;
+        switch (link.rule.op) {
+        case Op::DivideAccMem:
+        case Op::ModulusAccMem: return Apply(link.rule.op, leftValue, link.held);
+        case Op::AndAccMem: return EmitRightOfShortCircuit(Op::AndTestAcc, Op::AndAccMem, leftValue, right, link.depth);
+        case Op::OrAccMem: return EmitRightOfShortCircuit(Op::OrTestAcc, Op::OrAccMem, leftValue, right, link.depth);
+        default: break;
+        }
+        if (link.rule.order == Order::RightFirst)
+            return Apply(link.rule.op, leftValue, link.held);
+        Operand first = leftValue;
+        if (LeafAddress(right) == nullptr)
+            first = Spill(first, link.depth);
+        const Operand second = Emit(right, Above(first, link.depth));
+        return Apply(link.rule.op, first, second);
+    }
 
     Operand Register(int depth)
     {
@@ -313,7 +392,11 @@ private:
     // When the right operand is a leaf, one instruction does both.
     Operand EmitShortCircuit(Op test, Op both, const Parser& left, const Parser& right, int depth)
     {
-        const Operand first = Emit(left, depth);
+        return EmitRightOfShortCircuit(test, both, Emit(left, depth), right, depth);
+    }
+
+    Operand EmitRightOfShortCircuit(Op test, Op both, const Operand& first, const Parser& right, int depth)
+    {
         if (const double* second = LeafAddress(right))
             return Apply(both, first, Operand{second, -1});
         PendingInstruction decide = Pending(UnaryForm(test, first));

@@ -55,10 +55,51 @@ std::unique_ptr<Parser> FunctionFromText(const TextRange& argument)
     return kinovo::NewNode<Function>(argument);
 }
 
-template <class Operator>
-std::unique_ptr<Parser> OperatorFromText(const TextRange& left, const TextRange& right)
+// The last non-blank character before p, not before `first` (which is not blank).
+const char* LastNonBlankBefore(const char* first, const char* p)
 {
-    return kinovo::NewNode<Operator>(left, right);
+    const char* q = p - 1;
+    while (q > first && kinovo::IsBlankChar(*q))
+        --q;
+    return q;
+}
+
+// The operators of the split's precedence outside all parentheses make one chain,
+// left-associative: a - b + c is (a - b) + c. Splitting at the rightmost of them and
+// recursing into the left side would nest as deep as the chain is long and rescan the
+// left side at every link; the chain is read from left to right in one pass instead.
+// Each operand gets the window that splitting would give it: the first one ends just
+// before the first operator, the others where the left side before the next operator
+// ends once trimmed, the last one at the end of the window; so the errors, their
+// positions and the order of the variables are the splitter's.
+std::unique_ptr<Parser> ReadChain(Parser& parser, const TextRange& range, const OperatorToken& split)
+{
+    std::unique_ptr<Parser> chain;
+    int pendingType = 0;
+    const char* operandFirst = range.first;
+    auto takeOperand = [&](const char* operandLast) {
+        std::unique_ptr<Parser> operand = parser.Parse(TextRange{range.base, operandFirst, operandLast, range.owner});
+        chain = chain ? parser.MakeOperator(pendingType, std::move(chain), std::move(operand)) : std::move(operand);
+    };
+    // The window has been scanned by FindSplitOperator: its parentheses balance and
+    // every operator in it classifies without error.
+    for (const char* p = range.first; p <= split.position; ++p) {
+        if (*p == '(') {
+            p = ClosingParenthesis(range, p);
+            continue;
+        }
+        if (!kinovo::IsOperatorChar(*p))
+            continue;
+        const OperatorToken token = parser.ClassifyOperator(range, p);
+        if (token.type != 0 && token.precedence == split.precedence) {
+            takeOperand(chain || pendingType != 0 ? LastNonBlankBefore(range.first, p) : p - 1);
+            pendingType = token.type;
+            operandFirst = p + token.length;
+        }
+        p += token.length - 1;
+    }
+    takeOperand(range.last);
+    return chain;
 }
 
 bool IsDecimalNumber(std::string_view text)
@@ -256,23 +297,9 @@ std::unique_ptr<Parser> Parser::MakeOperatorFromText(const TextRange& range, con
         if (token.type == 17)
             return FunctionFromText<NotFunction>(right);
         return FunctionFromText<BitwiseCompliment>(right);
-    case 3: return OperatorFromText<PlusOperator>(left, right);
-    case 4: return OperatorFromText<MinusOperator>(left, right);
-    case 5: return OperatorFromText<MultiplyOperator>(left, right);
-    case 6: return OperatorFromText<DivideOperator>(left, right);
-    case 7: return OperatorFromText<ModulusOperator>(left, right);
-    case 8: return OperatorFromText<PowerOperator>(left, right);
-    case 9: return OperatorFromText<IsLessThanOperator>(left, right);
-    case 10: return OperatorFromText<IsGreaterThanOperator>(left, right);
-    case 11: return OperatorFromText<IsEqualToOperator>(left, right);
-    case 12: return OperatorFromText<IsNotEqualToOperator>(left, right);
-    case 13: return OperatorFromText<IsLessThanOrEqualToOperator>(left, right);
-    case 14: return OperatorFromText<IsGreaterThanOrEqualToOperator>(left, right);
-    case 15: return OperatorFromText<AndOperator>(left, right);
-    case 16: return OperatorFromText<OrOperator>(left, right);
-    case 18: return OperatorFromText<BitwiseAndOperator>(left, right);
-    case 19: return OperatorFromText<BitwiseInclusiveOrOperator>(left, right);
-    case 20: return OperatorFromText<BitwiseExclusiveOrOperator>(left, right);
+    case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+    case 13: case 14: case 15: case 16: case 18: case 19: case 20:
+        return ReadChain(*this, range, token);
     default:
         RaiseError(22, Offset(range, token.position), Offset(range, token.position + token.length));
     }

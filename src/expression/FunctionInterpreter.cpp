@@ -29,6 +29,19 @@ public:
     OwnTreeEdit& operator=(const OwnTreeEdit&) = delete;
 };
 
+thread_local FunctionInterpreter* simplifying = nullptr;
+
+class SimplifyingScope {
+public:
+    explicit SimplifyingScope(FunctionInterpreter* interpreter) : outer(simplifying) { simplifying = interpreter; }
+    ~SimplifyingScope() { simplifying = outer; }
+    SimplifyingScope(const SimplifyingScope&) = delete;
+    SimplifyingScope& operator=(const SimplifyingScope&) = delete;
+
+private:
+    FunctionInterpreter* outer;
+};
+
 } // namespace
 
 namespace kinovo {
@@ -43,6 +56,16 @@ void NoteTreeChanged(const Parser& node)
     if (const auto* interpreter = dynamic_cast<const FunctionInterpreter*>(top))
         interpreter->TreeChanged();
 }
+
+TreeEditBatch::TreeEditBatch(const Parser* noted) : noted(noted) { ++ownTreeEdits; }
+
+TreeEditBatch::~TreeEditBatch()
+{
+    if (--ownTreeEdits == 0 && noted != nullptr)
+        NoteTreeChanged(*noted);
+}
+
+FunctionInterpreter* InterpreterBeingSimplified() { return simplifying; }
 
 } // namespace kinovo
 
@@ -140,6 +163,7 @@ void FunctionInterpreter::Simplify()
     programStale = true;
     {
         const OwnTreeEdit edit;
+        const SimplifyingScope scope(this);
         root->Simplify();
         kinovo::FoldChild(*this, root);
         root->Bind(this);

@@ -92,4 +92,23 @@ namespace kinovo {
 // Tells the interpreter that holds `node`'s tree, if any, that the tree has changed.
 void NoteTreeChanged(const Parser& node);
 
+// Holds the nodes' reports back while a walk changes or binds many nodes of one tree;
+// at its end the outermost batch reports once, for `noted` (when not null). Each report
+// walks up to the top of the tree, so reporting node by node along a long chain would
+// take time quadratic in its length.
+class TreeEditBatch {
+public:
+    explicit TreeEditBatch(const Parser* noted);
+    ~TreeEditBatch();
+    TreeEditBatch(const TreeEditBatch&) = delete;
+    TreeEditBatch& operator=(const TreeEditBatch&) = delete;
+
+private:
+    const Parser* noted;
+};
+
+// The interpreter whose Simplify runs on this thread, or null: the rewrite rules bind
+// their copies to it without walking up to the top of the tree.
+FunctionInterpreter* InterpreterBeingSimplified();
+
 } // namespace kinovo

@@ -42,6 +42,7 @@ bool FunctionParser::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>
         return false;
     child = std::move(newNode);
     Attach();
+    OperationParser::ForgetConstness(*this);
     kinovo::NoteTreeChanged(*this);
     return true;
 }

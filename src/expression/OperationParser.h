@@ -4,31 +4,59 @@
 
 #include "expression/Parser.h"
 
+#include <cstdint>
+
 class OperationParser : public Parser {
 public:
     // Refuses a null operand with error 20.
     OperationParser(std::unique_ptr<Parser> left, std::unique_ptr<Parser> right);
     // Parses the left window, then the right window.
     OperationParser(const TextRange& left, const TextRange& right);
+    // Takes the chain of left operands apart link by link, so that destroying a long
+    // chain does not recurse along it.
+    ~OperationParser() override;
 
     std::unique_ptr<Parser> left;
     std::unique_ptr<Parser> right;
 
-    bool IsConstant() const override;
+    // The walks below cross a chain of operators linked through their left operands
+    // (a + b - c + ..., as texts and derivative rules build them) in a loop, from its
+    // bottom up through the parents, so that only real nesting costs stack depth.
+    // Each gives exactly what the recursion over the operands would give, in the
+    // same order of evaluation, of table entries and of errors.
+    bool IsConstant() const final;
     int Precedence() const override;
     bool ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>&& newNode) override;
-    void Bind(FunctionInterpreter* interpreter) override;
-    // Simplifies and folds both operands; the concrete classes then try their rules.
-    void Simplify() override;
-    void AppendText(std::string& out) const override;
-    std::unique_ptr<Parser> Copy() const override;
-    bool Differs(const Parser& other) const override;
-    bool Equals(const Parser& other) const override;
+    void Bind(FunctionInterpreter* interpreter) final;
+    // Simplifies and folds both operands, then tries the operator's own rules
+    // (ApplyRules); along a chain, node by node from its bottom up.
+    void Simplify() final;
+    void AppendText(std::string& out) const final;
+    std::unique_ptr<Parser> Copy() const final;
+    // The rule of each operator (DerivativeWith), applied along the chain.
+    std::unique_ptr<Parser> Derivative(std::string_view variableName) const final;
+    bool Differs(const Parser& other) const final;
+    bool Equals(const Parser& other) const final;
 
     virtual int OperatorType() const;
     // Puts `node` in this node's place in its parent; this node is destroyed. When `node`
     // is one of the operands, that operand is moved out first so that it survives.
     virtual bool ReplaceWith(std::unique_ptr<Parser>&& node);
+
+    // The next link down the chain: the left operand when it is an operator node.
+    static const OperationParser* Link(const Parser* node)
+    {
+        return node != nullptr && node->kind == kinovo::NodeKind::Operation ? static_cast<const OperationParser*>(node)
+                                                                            : nullptr;
+    }
+    static OperationParser* Link(Parser* node)
+    {
+        return node != nullptr && node->kind == kinovo::NodeKind::Operation ? static_cast<OperationParser*>(node)
+                                                                            : nullptr;
+    }
+
+    // Forgets the remembered constant-ness of `node` and of the operators above it.
+    static void ForgetConstness(const Parser& node);
 
 protected:
     void Attach();
@@ -36,15 +64,51 @@ protected:
     bool ReplaceWithConstant(double value);
     // Whether the operator's own rewrite rules are tried after the common part.
     bool RulesApply() const;
+
+    // IsConstant of this node alone: its operands' answers combined by its rule.
+    virtual bool ConstantRule() const;
+    // The rewrite rules, tried once both operands are simplified and folded.
+    virtual void ApplyRules();
+    // The derivative, given the derivative of the left operand.
+    virtual bool HasDerivative() const;
+    virtual std::unique_ptr<Parser> DerivativeWith(std::unique_ptr<Parser> leftDerivative,
+                                                   std::string_view variableName) const;
+
+    // The value, `links` links down a chain that is evaluated by recursion. Along a long
+    // chain, the links below a fixed number are evaluated in a loop (EvaluateChain).
+    virtual double EvaluateLinked(int links) const;
+    // The left operand's value, for the concrete EvaluateLinked.
+    double LeftValue(int links) const;
+    double EvaluateChain() const;
+    // The operator type, kept by the concrete classes so that the walks need no call.
+    std::uint8_t type = 0;
+
+private:
+    bool Remembered() const;
+    bool Remember(bool constant) const;
+    const OperationParser* ChainBottom() const;
+    const OperationParser* Above() const { return static_cast<const OperationParser*>(parent); }
+
+    mutable std::uint64_t constantEpoch = 0; // when constantAnswer was found (0: never)
+    mutable bool constantAnswer = false;
 };
 
 #define KINOVO_OPERATOR_CLASS_BODY(Name)                                                         \
 public:                                                                                          \
-    Name(std::unique_ptr<Parser> l, std::unique_ptr<Parser> r) : OperationParser(std::move(l), std::move(r)) {} \
-    Name(const TextRange& l, const TextRange& r) : OperationParser(l, r) {}                     \
-    double Evaluate() const override;                                                            \
-    void Simplify() override;                                                                    \
-    int OperatorType() const override;
+    Name(std::unique_ptr<Parser> l, std::unique_ptr<Parser> r) : OperationParser(std::move(l), std::move(r)) \
+    {                                                                                            \
+        type = static_cast<std::uint8_t>(Name::OperatorType());                                  \
+    }                                                                                            \
+    Name(const TextRange& l, const TextRange& r) : OperationParser(l, r)                         \
+    {                                                                                            \
+        type = static_cast<std::uint8_t>(Name::OperatorType());                                  \
+    }                                                                                            \
+    double Evaluate() const override { return Name::EvaluateLinked(0); }                         \
+    int OperatorType() const override;                                                           \
+                                                                                                 \
+protected:                                                                                       \
+    double EvaluateLinked(int links) const override;                                             \
+    void ApplyRules() override;
 
 #define KINOVO_OPERATOR(Name)                                                                    \
     class Name final : public OperationParser {                                                  \
@@ -53,18 +117,22 @@ public:                                                                         
 #define KINOVO_OPERATOR_WITH_DERIVATIVE(Name)                                                    \
     class Name final : public OperationParser {                                                  \
         KINOVO_OPERATOR_CLASS_BODY(Name)                                                         \
-        std::unique_ptr<Parser> Derivative(std::string_view variableName) const override;        \
+        bool HasDerivative() const override { return true; }                                     \
+        std::unique_ptr<Parser> DerivativeWith(std::unique_ptr<Parser> leftDerivative,           \
+                                               std::string_view variableName) const override;    \
     };
 #define KINOVO_OPERATOR_WITH_CONSTANT_CASES(Name)                                                \
     class Name final : public OperationParser {                                                  \
         KINOVO_OPERATOR_CLASS_BODY(Name)                                                         \
-        bool IsConstant() const override;                                                        \
+        bool ConstantRule() const override;                                                      \
     };
 #define KINOVO_OPERATOR_WITH_DERIVATIVE_AND_CONSTANT_CASES(Name)                                 \
     class Name final : public OperationParser {                                                  \
         KINOVO_OPERATOR_CLASS_BODY(Name)                                                         \
-        bool IsConstant() const override;                                                        \
-        std::unique_ptr<Parser> Derivative(std::string_view variableName) const override;        \
+        bool ConstantRule() const override;                                                      \
+        bool HasDerivative() const override { return true; }                                     \
+        std::unique_ptr<Parser> DerivativeWith(std::unique_ptr<Parser> leftDerivative,           \
+                                               std::string_view variableName) const override;    \
     };
 
 KINOVO_OPERATOR_WITH_DERIVATIVE(PlusOperator)                         // 3  +

@@ -19,6 +19,13 @@ struct PendingOperator {
     bool prefix;
 };
 
+// The depth of an operand so far, and the precedence of the chain of binary operators
+// it is (-1 when it is none): a chain is one level, however long.
+struct Depth {
+    int depth;
+    int chain;
+};
+
 // What an open parenthesis interrupted: the operand it belongs to and the stack bases
 // of the enclosing level.
 struct OpenGroup {
@@ -82,7 +89,7 @@ public:
             Reduce();
         int depth = 0;
         while (values.size() > valueBase) {
-            depth = std::max(depth, values.back());
+            depth = std::max(depth, values.back().depth);
             values.pop_back();
         }
         return depth;
@@ -108,15 +115,15 @@ private:
         int depth = 1;
         if (operandGroup)
             depth = std::max(1, groupDepth + (nameBeforeGroup ? 1 : 0));
-        values.push_back(depth);
+        values.push_back({depth, -1});
         ClearOperand();
     }
 
-    int PopValue()
+    Depth PopValue()
     {
         if (values.size() <= valueBase)
-            return 0;
-        const int value = values.back();
+            return {0, -1};
+        const Depth value = values.back();
         values.pop_back();
         return value;
     }
@@ -126,16 +133,19 @@ private:
         const PendingOperator op = operators.back();
         operators.pop_back();
         if (op.prefix) {
-            values.push_back(PopValue() + 1);
-        } else {
-            const int right = PopValue();
-            const int left = PopValue();
-            values.push_back(std::max(left, right) + 1);
+            values.push_back({PopValue().depth + 1, -1});
+            return;
         }
+        const Depth right = PopValue();
+        const Depth left = PopValue();
+        // A further link of the chain on the left adds no level; its operands do.
+        const int depth = left.chain == op.precedence ? std::max(left.depth, right.depth + 1)
+                                                      : std::max(left.depth, right.depth) + 1;
+        values.push_back({depth, op.precedence});
     }
 
     std::vector<PendingOperator> operators;
-    std::vector<int> values;
+    std::vector<Depth> values;
     std::vector<OpenGroup> groups;
     std::size_t operatorBase = 0;
     std::size_t valueBase = 0;

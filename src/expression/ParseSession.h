@@ -8,14 +8,19 @@
 
 namespace kinovo {
 
-// The deepest tree a text may produce; deeper texts are rejected with error 4 at 0, 0
-// before the parser recurses into them. Parsing, simplifying, copying, differentiating,
-// printing and evaluating a tree this deep needs a small part of a default 8 MiB stack.
+// The deepest nesting a text may have; deeper texts are rejected with error 4 at 0, 0
+// before the parser recurses into them. Nesting is what the parser and the walks over
+// the tree recurse into: brackets, function arguments, prefix operators and operands
+// of another precedence. A chain of operators of one precedence (a + b - c + ...) is one
+// level however long it is: parsing reads it in a loop, and every walk over the tree
+// crosses it in a loop. Parsing, simplifying, copying, differentiating, printing and
+// evaluating a tree nested this deep needs a small part of a default 8 MiB stack.
 inline constexpr int kMaxExpressionDepth = 256;
 
-// The depth of the tree that parsing [first, last] makes (a single operand is 1), found
-// in one pass without recursion; -1 when the parentheses do not balance (the parser
-// then reports that itself, before recursing).
+// The nesting depth of the text [first, last] as the parser recurses into it (a single
+// operand is 1, a chain is one more than its deepest operand), found in one pass without
+// recursion; -1 when the parentheses do not balance (the parser then reports that
+// itself, before recursing).
 int EstimateNestingDepth(const char* first, const char* last);
 
 class ParseSession {

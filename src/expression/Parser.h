@@ -14,8 +14,9 @@
 class FunctionInterpreter;
 
 namespace kinovo {
-// Lets operators read their leaf operands without a virtual call (see NodeValue).
-enum class NodeKind : unsigned char { Inner, Constant, Variable };
+// Lets operators read their leaf operands without a virtual call (see NodeValue), and
+// lets the walks over a chain of operators find its links without a dynamic cast.
+enum class NodeKind : unsigned char { Inner, Constant, Variable, Operation };
 } // namespace kinovo
 
 class Parser {

@@ -2,6 +2,7 @@
 
 #include "expression/Constant.h"
 #include "expression/ExpressionTables.h"
+#include "expression/OperationParser.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,6 +70,7 @@ bool RandomFunction::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser>
         return false;
     argument = std::move(newNode);
     argument->parent = this;
+    OperationParser::ForgetConstness(*this);
     return true;
 }
 

@@ -1,6 +1,8 @@
-// The nesting bound: texts whose tree would be deeper than kMaxExpressionDepth are
-// rejected (error 4 at 0, 0) before the parser recurses; trees at the bound are handled
-// by every operation on a fraction of the default stack.
+// The nesting bound: texts nested deeper than kMaxExpressionDepth (brackets, function
+// arguments, prefix operators, operands of another precedence) are rejected (error 4 at
+// 0, 0) before the parser recurses; a chain of operators of one precedence is one level
+// however long; trees at the bound are handled by every operation on a fraction of the
+// default stack.
 
 #include "ExpressionTestSupport.h"
 
@@ -19,14 +21,8 @@ namespace {
 
 using kinovo::kMaxExpressionDepth;
 
-// Text shapes whose tree (as parsed, before simplification) is exactly `depth` deep.
-std::string SumChain(int depth) // a+b+a+b...: a left spine of depth - 1 operators
-{
-    std::string text = "a";
-    for (int i = 1; i < depth; ++i)
-        text += i % 2 ? "+b" : "+a";
-    return text;
-}
+// Text shapes nested exactly `depth` deep, whose tree (as parsed, before
+// simplification) is exactly as deep.
 
 std::string NestedCalls(int depth) // sin(sin(...(x)))
 {
@@ -56,11 +52,38 @@ std::string NestedNegations(int depth) // -(-(-(x)))
     return text;
 }
 
-std::string PowerChain(int depth) // x^y^x^y...
+std::string NestedDifferences(int depth) // a-(b-(a-(...)))
+{
+    std::string text;
+    for (int i = 1; i < depth; ++i)
+        text += i % 2 ? "a-(" : "b-(";
+    text += "x";
+    text.append(static_cast<std::size_t>(depth - 1), ')');
+    return text;
+}
+
+// Flat chains of `terms` operands: two levels deep however long.
+std::string SumChain(int terms) // a+b+a+b...
+{
+    std::string text = "a";
+    for (int i = 1; i < terms; ++i)
+        text += i % 2 ? "+b" : "+a";
+    return text;
+}
+
+std::string PowerChain(int terms) // x^y^x^y...
 {
     std::string text = "x";
-    for (int i = 1; i < depth; ++i)
+    for (int i = 1; i < terms; ++i)
         text += i % 2 ? "^y" : "^x";
+    return text;
+}
+
+std::string MixedChain(int terms) // a-b*c+a-b*c...: + and - of products
+{
+    std::string text = "a";
+    for (int i = 1; i < terms; ++i)
+        text += i % 2 ? "-b*c" : "+a";
     return text;
 }
 
@@ -75,18 +98,56 @@ int TreeDepth(const Parser& node)
     return 1;
 }
 
-int ParsedDepth(const std::string& text)
+std::unique_ptr<Parser> ParseBelowTheInterpreter(const std::string& text)
 {
     Parser parser;
     const char* base = text.c_str();
     const TextRange range{base, base, base + text.size() - 1, nullptr};
-    return TreeDepth(*parser.Parse(range));
+    return parser.Parse(range);
 }
 
-using Shape = std::string (*)(int);
-const Shape kShapes[] = {SumChain, NestedCalls, NestedProducts, NestedNegations, PowerChain};
+int ParsedDepth(const std::string& text) { return TreeDepth(*ParseBelowTheInterpreter(text)); }
 
-TEST(ExpressionDepth, EstimateMatchesTheParsedTree)
+std::string InCalls(int calls, const std::string& text)
+{
+    std::string wrapped;
+    for (int i = 0; i < calls; ++i)
+        wrapped += "sin(";
+    return wrapped + text + std::string(static_cast<std::size_t>(calls), ')');
+}
+
+// Whether the parser itself (which the interpreter's estimate does not guard here)
+// nests `depth` levels deep for `text`: its bound is met after kMaxExpressionDepth
+// levels, and each call around the text is one more.
+::testing::AssertionResult ParserNestsAsDeepAs(const std::string& text, int depth)
+{
+    try {
+        ParseBelowTheInterpreter(InCalls(kMaxExpressionDepth - depth, text));
+    } catch (const ParseErrorMsg& e) {
+        return ::testing::AssertionFailure() << "deeper than " << depth << ": " << e;
+    }
+    try {
+        ParseBelowTheInterpreter(InCalls(kMaxExpressionDepth - depth + 1, text));
+    } catch (const ParseErrorMsg& e) {
+        if (e == ParseErrorMsg{4, 0, 0})
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << e;
+    }
+    return ::testing::AssertionFailure() << "less deep than " << depth;
+}
+
+int Estimate(const std::string& text)
+{
+    return kinovo::EstimateNestingDepth(text.data(), text.data() + text.size() - 1);
+}
+
+int Estimate(const std::string& text);
+
+using Shape = std::string (*)(int);
+const Shape kNestedShapes[] = {NestedCalls, NestedProducts, NestedNegations, NestedDifferences};
+const Shape kFlatShapes[] = {SumChain, PowerChain, MixedChain};
+
+TEST(ExpressionDepth, EstimateMatchesTheParser)
 {
     const char* texts[] = {
         "x", "-x", "2*sin(x)+1", "-x^2", "-x*y", "a<b==c", "a||b&&c", "a|b!&c&d", "!x+1", "~x*2",
@@ -96,22 +157,31 @@ TEST(ExpressionDepth, EstimateMatchesTheParsedTree)
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(kinovo::EstimateNestingDepth(text, text + std::char_traits<char>::length(text) - 1),
-                  ParsedDepth(text));
+        EXPECT_TRUE(ParserNestsAsDeepAs(text, Estimate(text)));
     }
-    for (Shape shape : kShapes) {
+    for (Shape shape : kNestedShapes) {
         for (int depth : {1, 2, 3, 7, 50}) {
             const std::string text = shape(depth);
             SCOPED_TRACE(text);
             EXPECT_EQ(ParsedDepth(text), depth);
-            EXPECT_EQ(kinovo::EstimateNestingDepth(text.data(), text.data() + text.size() - 1), depth);
+            EXPECT_TRUE(ParserNestsAsDeepAs(text, depth));
+            EXPECT_EQ(Estimate(text), depth);
+        }
+    }
+    for (Shape shape : kFlatShapes) {
+        for (int terms : {2, 3, 7, 50, 1000}) {
+            const std::string text = shape(terms);
+            SCOPED_TRACE(text.substr(0, 20));
+            const int depth = shape == MixedChain ? 3 : 2;
+            EXPECT_TRUE(ParserNestsAsDeepAs(text, depth));
+            EXPECT_EQ(Estimate(text), depth);
         }
     }
 }
 
 TEST(ExpressionDepth, TextsJustBeyondTheBoundAreRejected)
 {
-    for (Shape shape : kShapes) {
+    for (Shape shape : kNestedShapes) {
         SCOPED_TRACE(shape(5));
         EXPECT_FALSE(ConstructionError(shape(kMaxExpressionDepth)).has_value());
         const auto error = ConstructionError(shape(kMaxExpressionDepth + 1));
@@ -120,15 +190,32 @@ TEST(ExpressionDepth, TextsJustBeyondTheBoundAreRejected)
     }
 }
 
+TEST(ExpressionDepth, LongChainsInsideNestingAtTheBound)
+{
+    // The chain inside counts two levels (itself and its operands), whatever its length.
+    for (Shape shape : kFlatShapes) {
+        const std::string chain = "(" + shape(20000) + ")";
+        const int depth = Estimate(chain);
+        SCOPED_TRACE(shape(5));
+        EXPECT_FALSE(ConstructionError(InCalls(kMaxExpressionDepth - depth, chain)).has_value());
+        EXPECT_EQ(ConstructionError(InCalls(kMaxExpressionDepth - depth + 1, chain)), (ParseErrorMsg{4, 0, 0}));
+        EXPECT_FALSE(ConstructionError(chain + "*" + NestedNegations(kMaxExpressionDepth - 1)).has_value());
+        EXPECT_EQ(ConstructionError(chain + "*" + NestedNegations(kMaxExpressionDepth)), (ParseErrorMsg{4, 0, 0}));
+    }
+}
+
 TEST(ExpressionDepth, LongAndDeepTextsFailCleanly)
 {
-    // A flat text of 30,000 terms, as a geometry token of 65,535 characters may hold.
+    // A flat text of 30,000 terms, as a geometry token of 65,535 characters may hold, is
+    // read; a syntax error at its end is found there.
     std::string flat = "1";
     for (int i = 0; i < 30000; ++i)
         flat += "+1";
-    EXPECT_EQ(ConstructionError(flat), (ParseErrorMsg{4, 0, 0}));
-    // Its syntax error lies beyond the bound too.
-    EXPECT_EQ(ConstructionError(flat + "+"), (ParseErrorMsg{4, 0, 0}));
+    FunctionInterpreter sum(flat);
+    EXPECT_EQ(sum.Evaluate(), 30001);
+    const int end = static_cast<int>(flat.size());
+    EXPECT_EQ(ConstructionError(flat + "+"), (ParseErrorMsg{20, end + 1, end}));
+    EXPECT_EQ(ConstructionError(flat + "+)"), (ParseErrorMsg{23, end + 1, end + 1}));
     // Deep brackets around a single operand do not nest the tree.
     const std::string wrapped = std::string(30000, '(') + "x" + std::string(30000, ')');
     FunctionInterpreter f(wrapped);
@@ -169,9 +256,15 @@ void RunOnSmallStack(const std::function<void()>& work)
     pthread_attr_destroy(&attributes);
 }
 
+std::string SumInCalls(int depth) // sin(sin(...(a+b+a+b...))): the sum is two levels
+{
+    return InCalls(depth - 2, "(" + SumChain(2000) + ")");
+}
+
 TEST(ExpressionDepth, EveryOperationHandlesATreeAtTheBound)
 {
-    for (Shape shape : kShapes) {
+    const Shape shapes[] = {NestedCalls, NestedProducts, NestedNegations, NestedDifferences, SumInCalls};
+    for (Shape shape : shapes) {
         const std::string text = shape(kMaxExpressionDepth);
         SCOPED_TRACE(text.substr(0, 20));
         std::string printed, copyPrinted, derivativeStart;
