@@ -11,10 +11,7 @@
 #include "expression/ParseSession.h"
 #include "expression/RandomFunction.h"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <functional>
 #include <string>
 
 namespace {
@@ -233,27 +230,6 @@ TEST(ExpressionDepth, LongAndDeepTextsFailCleanly)
     } catch (const ParseErrorMsg& e) {
         EXPECT_EQ(e, (ParseErrorMsg{4, 0, 0}));
     }
-}
-
-// Runs `work` on a thread whose stack is a quarter of the default 8 MiB; overflowing it
-// would crash the test.
-void RunOnSmallStack(const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 2u << 20), 0);
-    pthread_t thread;
-    auto* job = const_cast<std::function<void()>*>(&work);
-    ASSERT_EQ(pthread_create(
-                  &thread, &attributes,
-                  [](void* argument) -> void* {
-                      (*static_cast<std::function<void()>*>(argument))();
-                      return nullptr;
-                  },
-                  job),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 std::string SumInCalls(int depth) // sin(sin(...(a+b+a+b...))): the sum is two levels

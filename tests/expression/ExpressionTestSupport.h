@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -38,4 +41,25 @@ inline void Assign(FunctionInterpreter& f, Assignment values)
 {
     for (const auto& [name, value] : values)
         ASSERT_TRUE(f.SetValueOf(name, value)) << name;
+}
+
+// Runs `work` on a thread whose stack is a quarter of the default 8 MiB; recursion that
+// grows with the size of the text would overflow it and crash the test.
+inline void RunOnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 2u << 20), 0);
+    pthread_t thread;
+    auto* job = const_cast<std::function<void()>*>(&work);
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                      (*static_cast<std::function<void()>*>(argument))();
+                      return nullptr;
+                  },
+                  job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
 }
