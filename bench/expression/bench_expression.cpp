@@ -4,6 +4,10 @@
 //   <Name>Interpreted  FunctionInterpreter::Evaluate (the compiled program)
 //   <Name>TreeWalk     the same tree walked node by node (Root()->Evaluate())
 //   <Name>Native       the formula written in C++
+//   Chain<Step>/N      a flat sum of N products (x*k - y*k + x*k ...), as symbolic tools
+//                      write equations of motion: reading, evaluating both ways,
+//                      printing, copying, comparing, differentiating; the time per term
+//                      (the "per term" counter) stays flat as N grows
 
 #include "expression/FunctionInterpreter.h"
 
@@ -161,6 +165,52 @@ void Construction(benchmark::State& state)
     }
 }
 
+std::string LongSum(int terms)
+{
+    std::string text = "x*k";
+    for (int i = 1; i < terms; ++i)
+        text += i % 2 ? "-y*k" : "+x*k";
+    return text;
+}
+
+enum class ChainStep { Read, Evaluate, TreeWalk, Print, Copy, Compare, Derivative };
+
+void Chain(benchmark::State& state, ChainStep step)
+{
+    const int terms = static_cast<int>(state.range(0));
+    const std::string text = LongSum(terms);
+    FunctionInterpreter f(text);
+    f.SetValueOf("x", 0.5);
+    f.SetValueOf("y", 0.25);
+    f.SetValueOf("k", 3);
+    const std::unique_ptr<Parser> copy = f.CopyRoot();
+    for (auto _ : state) {
+        switch (step) {
+        case ChainStep::Read: {
+            FunctionInterpreter read(text);
+            benchmark::DoNotOptimize(read.Root());
+            break;
+        }
+        case ChainStep::Evaluate: benchmark::DoNotOptimize(f.Evaluate()); break;
+        case ChainStep::TreeWalk: benchmark::DoNotOptimize(f.Root()->Evaluate()); break;
+        case ChainStep::Print: benchmark::DoNotOptimize(f.ToString()); break;
+        case ChainStep::Copy: benchmark::DoNotOptimize(f.CopyRoot()); break;
+        case ChainStep::Compare: benchmark::DoNotOptimize(copy->Equals(*f.Root())); break;
+        case ChainStep::Derivative: benchmark::DoNotOptimize(f.Derivative("x")); break;
+        }
+    }
+    state.counters["per term"] = benchmark::Counter(static_cast<double>(terms) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void ChainRead(benchmark::State& state) { Chain(state, ChainStep::Read); }
+void ChainEvaluate(benchmark::State& state) { Chain(state, ChainStep::Evaluate); }
+void ChainTreeWalk(benchmark::State& state) { Chain(state, ChainStep::TreeWalk); }
+void ChainPrint(benchmark::State& state) { Chain(state, ChainStep::Print); }
+void ChainCopy(benchmark::State& state) { Chain(state, ChainStep::Copy); }
+void ChainCompare(benchmark::State& state) { Chain(state, ChainStep::Compare); }
+void ChainDerivative(benchmark::State& state) { Chain(state, ChainStep::Derivative); }
+
 } // namespace
 
 BENCHMARK(PendulumInterpreted);
@@ -176,5 +226,12 @@ BENCHMARK(PowersInterpreted);
 BENCHMARK(PowersNative);
 BENCHMARK(PowersTreeWalk);
 BENCHMARK(Construction);
+BENCHMARK(ChainRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainEvaluate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChainTreeWalk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChainPrint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainCompare)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChainDerivative)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

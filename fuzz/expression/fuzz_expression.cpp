@@ -1,6 +1,12 @@
 // Reads arbitrary bytes as an expression; what is accepted is evaluated, printed,
 // copied, compared and differentiated by each of its variables. The interpreter's
 // compiled evaluation must agree with the tree walk, value and error alike.
+//
+// The bytes are also made into long flat chains of themselves, "T op T op T ..." and
+// "(T) op (T) op ...", with operators of one precedence, long enough that every walk
+// over the tree crosses them in its loop rather than by recursion. The chain of
+// bracketed terms must give the same tree as the same chain with every left side
+// bracketed, which the parser reads the old way, by nesting.
 
 #include "common/EvaluationOutcome.h"
 #include "expression/FunctionInterpreter.h"
@@ -52,7 +58,9 @@ void CheckCompiledEvaluation(FunctionInterpreter& f)
     }
 }
 
-void Exercise(FunctionInterpreter& f)
+// Derivatives of long product chains grow with the square of their length, so chains
+// of long terms are not differentiated.
+void Exercise(FunctionInterpreter& f, bool differentiate)
 {
     // Whatever does not depend on a variable has been folded into one Constant.
     Check(!f.IsConstant() || f.Root()->IsConstantNode());
@@ -75,7 +83,7 @@ void Exercise(FunctionInterpreter& f)
     } catch (const ParseErrorMsg&) {
         // a constant part of an unbound copy may need a variable's value
     }
-    for (int i = 0; i < f.VariableCount(); ++i) {
+    for (int i = 0; differentiate && i < f.VariableCount(); ++i) {
         try {
             std::unique_ptr<Parser> derivative = f.DerivativeAt(i);
             FunctionInterpreter holder("0");
@@ -89,16 +97,105 @@ void Exercise(FunctionInterpreter& f)
     }
 }
 
+void Read(std::string_view text, bool differentiate = true)
+{
+    try {
+        FunctionInterpreter f(text);
+        Exercise(f, differentiate);
+    } catch (const ParseErrorMsg& error) {
+        CheckPositions(error, text.size());
+    }
+}
+
+// Operators that share a precedence, so that together they make one chain.
+const char* const kChainOperators[][4] = {
+    {"+", "-", "+", "-"}, {"*", "/", "%", "*"}, {"^", "^", "^", "^"},   {"<", ">=", ">", "<="},
+    {"==", "!=", "==", "!="}, {"&&", "&&", "&&", "&&"}, {"||", "||", "||", "||"}, {"&", "&", "&", "&"},
+    {"|", "|", "|", "|"}, {"!&", "!&", "!&", "!&"},
+};
+
+struct ChainShape {
+    const char* const* ops;
+    int terms;
+};
+
+ChainShape ShapeOf(std::string_view text)
+{
+    std::uint32_t hash = 2166136261u;
+    for (char c : text)
+        hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    constexpr std::uint32_t groups = sizeof kChainOperators / sizeof kChainOperators[0];
+    // Beyond 64 links the tree walk leaves its recursion for its loop; the bracketed
+    // form nests once per term and has to stay within the nesting bound.
+    return ChainShape{kChainOperators[hash % groups], 66 + static_cast<int>((hash >> 8) % 140)};
+}
+
+std::string FlatChain(std::string_view term, const ChainShape& shape, bool bracketTerms)
+{
+    const std::string operand = bracketTerms ? "(" + std::string(term) + ")" : std::string(term);
+    std::string chain = operand;
+    for (int i = 1; i < shape.terms; ++i)
+        chain += shape.ops[i % 4] + operand;
+    return chain;
+}
+
+std::string NestedChain(std::string_view term, const ChainShape& shape)
+{
+    const std::string operand = "(" + std::string(term) + ")";
+    std::string chain = operand;
+    for (int i = 1; i < shape.terms; ++i)
+        chain = "(" + chain + ")" + shape.ops[i % 4] + operand;
+    return chain;
+}
+
+// Whether "(term)" is one bracketed operand.
+bool Balanced(std::string_view term)
+{
+    int depth = 0;
+    for (char c : term) {
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+void ReadChains(std::string_view term)
+{
+    const ChainShape shape = ShapeOf(term);
+    const bool differentiate = term.size() <= 24;
+    Read(FlatChain(term, shape, false), differentiate);
+    const std::string flat = FlatChain(term, shape, true);
+    Read(flat, differentiate);
+    if (!Balanced(term))
+        return;
+
+    std::string flatPrinted, nestedPrinted;
+    bool flatRead = true, nestedRead = true;
+    try {
+        flatPrinted = FunctionInterpreter(flat).ToString();
+    } catch (const ParseErrorMsg&) {
+        flatRead = false;
+    }
+    try {
+        nestedPrinted = FunctionInterpreter(NestedChain(term, shape)).ToString();
+    } catch (const ParseErrorMsg& error) {
+        // The nested form may meet the nesting bound where the flat chain does not.
+        if (error.type == 4 && error.start == 0 && error.end == 0)
+            return;
+        nestedRead = false;
+    }
+    Check(flatRead == nestedRead);
+    Check(flatPrinted == nestedPrinted);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    try {
-        FunctionInterpreter f(text);
-        Exercise(f);
-    } catch (const ParseErrorMsg& error) {
-        CheckPositions(error, size);
-    }
+    Read(text);
+    if (size <= 200)
+        ReadChains(text);
     return 0;
 }

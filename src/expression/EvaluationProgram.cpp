@@ -245,19 +245,29 @@ private:
     // way back up.
     Operand EmitChain(const OperationParser& top, OperatorRule rule, int depth)
     {
-        std::vector<ChainLink> links;
+        // Most chains are short: their links stay on the stack.
+        constexpr std::size_t kLocalLinks = 16;
+        ChainLink local[kLocalLinks];
+        std::vector<ChainLink> more;
+        std::size_t count = 0;
         const OperationParser* node = &top;
         OperatorRule below{};
         while (CompiledOperation(*node->left, below)) {
             ChainLink link{node, rule, depth, kAccumulator};
             depth = EmitBeforeLeft(link);
-            links.push_back(link);
+            if (count < kLocalLinks)
+                local[count] = link;
+            else
+                more.push_back(link);
+            ++count;
             node = static_cast<const OperationParser*>(node->left.get());
             rule = below;
         }
         Operand value = EmitOperation(rule, *node->left, *node->right, depth);
-        for (auto link = links.rbegin(); link != links.rend(); ++link)
-            value = EmitAfterLeft(*link, value);
+        while (count > 0) {
+            --count;
+            value = EmitAfterLeft(count < kLocalLinks ? local[count] : more[count - kLocalLinks], value);
+        }
         return value;
     }
 

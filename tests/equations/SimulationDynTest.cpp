@@ -101,6 +101,33 @@ TEST(SimulationDyn, TheTimeVariableComesFirstUnderItsOwnName)
     EXPECT_EQ(sim.params, (Values{0}));
 }
 
+TEST(SimulationDyn, ARightHandSideOfTenThousandTermsIsReadAndEvaluated)
+{
+    // As symbolic tools write equations of motion: one long flat sum of products.
+    const double k = 2, x = 1.25, v = 0.5;
+    std::string rhs = "k*x/5000";
+    double expected = k * x / 5000;
+    for (int i = 1; i < 10000; ++i) {
+        if (i % 2) {
+            rhs += "\n    - v*k/5000";
+            expected -= v * k / 5000;
+        } else {
+            rhs += "\n    + k*x/5000";
+            expected += k * x / 5000;
+        }
+    }
+    TempFile file("long.dyn", "time t;\nparameters k = 2;\nstates x = 1.25, v = 0.5;\n"
+                              "ode {\n  rhs[x] = v;\n  rhs[v] = " + rhs + ";\n}\n");
+    SSimulationDyn sim;
+    LogCapture log;
+    ASSERT_TRUE(sim.Load(file.Path())) << log.Text();
+    EXPECT_EQ(log.Text(), "");
+    double dx[2];
+    sim.Ode(0, sim.state.data() + 1, sim.params.data(), nullptr, 0, dx);
+    EXPECT_EQ(dx[0], v);
+    EXPECT_DOUBLE_EQ(dx[1], expected);
+}
+
 TEST(SimulationDyn, AnEmptyFileIsASimulationWithTimeAlone)
 {
     TempFile file("empty.dyn", "");

@@ -186,6 +186,24 @@ TEST_F(SParserTest, ExpressionThatDoesNotCompileIsReported)
     EXPECT_NE(log.find(Line(1, 111, "Error parsing expression")), std::string::npos) << log;
 }
 
+TEST_F(SParserTest, ALongFlatExpressionIsOneNumber)
+{
+    SAnimatedNumber* x = Variable("x", 0.5);
+    // x*2 - x*3 + x*2 - x*3 ...: 10,000 terms in 50,000 characters.
+    std::string radius = "x*2";
+    for (int i = 1; i < 10000; ++i)
+        radius += i % 2 ? "-x*3" : "+x*2";
+    ASSERT_EQ(Parse("module m { body b { sphere { radius " + radius + " } } }"), 0) << log.substr(0, 200);
+    const auto* sphere = dynamic_cast<const SSphere*>(Top().children.at(0)->shapes.at(0).get());
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(sphere->radius->Value(), -2500);
+    x->SetValue(-3);
+    EXPECT_EQ(sphere->radius->Value(), 15000);
+    // A syntax error at its end is reported like any other.
+    ASSERT_EQ(Parse("module m { body b { sphere { radius " + radius + "+ } } }"), -1);
+    EXPECT_NE(log.find(Line(1, 111, "Error parsing expression")), std::string::npos) << log.substr(0, 200);
+}
+
 TEST_F(SParserTest, ShapeDefaultsAndRepeatedProperties)
 {
     ASSERT_EQ(Parse("module m { body b { sphere s1 { } sphere { radius 2 radius 3 } block { xlength 2 } "
