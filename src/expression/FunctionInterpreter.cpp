@@ -214,8 +214,23 @@ std::unique_ptr<Parser> FunctionInterpreter::CopyRoot() const
 
 int FunctionInterpreter::VariableCount() const { return static_cast<int>(variables.size()); }
 
+namespace {
+
+// Tables up to this long are searched in order; longer ones through their index.
+constexpr std::size_t kTableSearchedInOrder = 32;
+
+} // namespace
+
 int FunctionInterpreter::FindVariable(std::string_view name) const
 {
+    if (!nameIndex.empty()) {
+        try {
+            const auto found = nameIndex.find(std::string(name));
+            return found == nameIndex.end() ? -1 : found->second;
+        } catch (const std::bad_alloc&) {
+            kinovo::RaiseOutOfMemory();
+        }
+    }
     for (std::size_t i = 0; i < variables.size(); ++i) {
         if (variables[i].name == name)
             return static_cast<int>(i);
@@ -283,7 +298,15 @@ void FunctionInterpreter::AddVariable(std::string_view name)
     programStale = true; // the slots may move
     try {
         variables.push_back(VariableSlot{std::string(name), 0.0});
+        if (!nameIndex.empty()) {
+            nameIndex.emplace(variables.back().name, static_cast<int>(variables.size() - 1));
+        } else if (variables.size() > kTableSearchedInOrder) {
+            // The first entry of a name wins, as in the search in order.
+            for (std::size_t i = 0; i < variables.size(); ++i)
+                nameIndex.emplace(variables[i].name, static_cast<int>(i));
+        }
     } catch (const std::bad_alloc&) {
+        nameIndex.clear();
         kinovo::RaiseOutOfMemory();
     }
 }

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Variable;
@@ -83,6 +84,9 @@ private:
 
     std::unique_ptr<Parser> root;
     std::vector<VariableSlot> variables;
+    // Index of the names once the table is too long to search from the start for every
+    // variable the parser meets (a long sum of many different names); empty before.
+    std::unordered_map<std::string, int> nameIndex;
     mutable kinovo::EvaluationProgram program;
     mutable bool programStale = true;
 };

@@ -232,6 +232,30 @@ TEST(ExpressionChain, LongChainsAreSimplifiedLinkByLink)
     });
 }
 
+TEST(ExpressionChain, ASumOfManyNamesKeepsThemInTheOrderOfAppearance)
+{
+    std::string text = "a0";
+    for (int i = 1; i < kTerms; ++i)
+        text += (i % 3 ? "+a" : "-a") + std::to_string(i);
+    FunctionInterpreter f(text);
+    ASSERT_EQ(f.VariableCount(), kTerms);
+    double expected = 0;
+    for (int i = 0; i < kTerms; ++i) {
+        const std::string name = "a" + std::to_string(i);
+        ASSERT_STREQ(f.VariableName(i), name.c_str());
+        ASSERT_EQ(f.FindVariable(name), i);
+        ASSERT_TRUE(f.SetValueAt(i, i * 0.5));
+        expected = i == 0 ? 0 : i % 3 ? expected + i * 0.5 : expected - i * 0.5;
+    }
+    EXPECT_EQ(f.Evaluate(), expected);
+    EXPECT_EQ(f.FindVariable("a100000"), -1);
+    EXPECT_EQ(f.FindOrAddVariable("b"), kTerms);
+    // A name appended twice is found at its first entry, as in a short table.
+    f.AddVariable("a7");
+    EXPECT_EQ(f.FindVariable("a7"), 7);
+    EXPECT_STREQ(f.VariableName(kTerms + 1), "a7");
+}
+
 TEST(ExpressionChain, ErrorsInALongChainComeInTheOrderOfEvaluation)
 {
     // + * / evaluate their right operand first, the others their left one: along the
