@@ -6,6 +6,8 @@
 
 #include "common/EvaluationOutcome.h"
 #include "expression/ExpressionRules.h"
+#include "expression/OperationParser.h"
+#include "expression/Variable.h"
 
 #include <cmath>
 #include <string>
@@ -114,17 +116,24 @@ TEST(ExpressionChain, EveryKindOfChainIsReadEvaluatedPrintedAndCopied)
 
             const std::string printed = f.ToString();
             EXPECT_EQ(printed, c.chain.Printed(kTerms));
-            const std::unique_ptr<Parser> copy = f.CopyRoot();
+            std::unique_ptr<Parser> copy = f.CopyRoot();
             EXPECT_TRUE(copy->Equals(*f.Root()));
             EXPECT_FALSE(copy->Differs(*f.Root()));
             EXPECT_EQ("= " + copy->ToString(), printed);
 
             // A change at either end of the chain is seen.
-            FunctionInterpreter first("z" + text.substr(1));
-            EXPECT_FALSE(f.EqualsInterpreter(first));
-            FunctionInterpreter last(text.substr(0, text.size() - 1) + "z");
-            EXPECT_FALSE(f.EqualsInterpreter(last));
-            EXPECT_TRUE(f.DiffersFromInterpreter(last));
+            auto* top = OperationParser::Link(copy.get());
+            ASSERT_NE(top, nullptr);
+            OperationParser* bottom = top;
+            while (OperationParser* below = OperationParser::Link(bottom->left.get()))
+                bottom = below;
+            ASSERT_TRUE(bottom->ReplaceChild(bottom->left.get(), std::make_unique<Variable>("z")));
+            EXPECT_FALSE(f.Root()->Equals(*copy));
+            EXPECT_TRUE(f.Root()->Differs(*copy));
+            ASSERT_TRUE(bottom->ReplaceChild(bottom->left.get(), std::make_unique<Variable>(c.chain.a)));
+            EXPECT_TRUE(f.Root()->Equals(*copy));
+            ASSERT_TRUE(top->ReplaceChild(top->right.get(), std::make_unique<Variable>("z")));
+            EXPECT_FALSE(f.Root()->Equals(*copy));
         });
     }
 }
