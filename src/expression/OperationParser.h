@@ -89,6 +89,9 @@ private:
     const OperationParser* ChainBottom() const;
     const OperationParser* Above() const { return static_cast<const OperationParser*>(parent); }
 
+    // IsConstant's answer, kept for the rest of one outermost IsConstant, Equals or
+    // Simplify on this thread. Like evaluation, which writes the program's registers,
+    // this keeps a tree to one thread at a time.
     mutable std::uint64_t constantEpoch = 0; // when constantAnswer was found (0: never)
     mutable bool constantAnswer = false;
 };
