@@ -84,11 +84,11 @@ private:
 
     std::unique_ptr<Parser> root;
     std::vector<VariableSlot> variables;
+    mutable kinovo::EvaluationProgram program;
+    mutable bool programStale = true;
     // Index of the names once the table is too long to search from the start for every
     // variable the parser meets (a long sum of many different names); empty before.
     std::unordered_map<std::string, int> nameIndex;
-    mutable kinovo::EvaluationProgram program;
-    mutable bool programStale = true;
 };
 
 namespace kinovo {

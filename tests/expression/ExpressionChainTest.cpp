@@ -181,6 +181,11 @@ TEST(ExpressionChain, HundredThousandTermSumIsDifferentiated)
             ASSERT_TRUE(holder.ReplaceChild(holder.Root(), std::move(derivative)));
             EXPECT_EQ(holder.Evaluate(), LeftFold(expected, kTerms, byX ? 1 : 0, byX ? 0 : 1));
         }
+        // Simplified on its own, detached, the derivative folds link by link up to its
+        // top, which without a parent cannot replace itself.
+        std::unique_ptr<Parser> derivative = f.Derivative("x");
+        derivative->Simplify();
+        EXPECT_EQ(derivative->ToString(), "5e+04 - 0");
     });
 }
 
@@ -217,6 +222,20 @@ TEST(ExpressionChain, LongChainsAreSimplifiedLinkByLink)
         FunctionInterpreter expected(plain);
         EXPECT_TRUE(simplified.EqualsInterpreter(expected));
         EXPECT_EQ(simplified.ToString(), expected.ToString());
+
+        // x*x + y*y + ...: every product becomes a square of its own bound copy.
+        std::string products = "x*x";
+        std::string squares = "x^2";
+        for (int i = 1; i < kTerms; ++i) {
+            products += i % 2 ? "-y*y" : "+x*x";
+            squares += i % 2 ? "-y^2" : "+x^2";
+        }
+        FunctionInterpreter rewritten(products);
+        FunctionInterpreter written(squares);
+        EXPECT_TRUE(rewritten.EqualsInterpreter(written));
+        Assign(rewritten, {{"x", 3}, {"y", 2}});
+        EXPECT_EQ(rewritten.Evaluate(), kTerms / 2 * (9 - 4));
+        EXPECT_EQ(rewritten.Root()->Evaluate(), kTerms / 2 * (9 - 4));
 
         // A constant chain folds into one Constant.
         std::string ones = "1";
