@@ -183,6 +183,7 @@ OperationParser::OperationParser(std::unique_ptr<Parser> l, std::unique_ptr<Pars
     if (!left || !right)
         RaiseError(20, -1, -1);
     Attach();
+    CountChain();
 }
 
 OperationParser::OperationParser(const TextRange& l, const TextRange& r)
@@ -192,6 +193,13 @@ OperationParser::OperationParser(const TextRange& l, const TextRange& r)
     left->parent = this;
     right = Parse(r);
     right->parent = this;
+    CountChain();
+}
+
+void OperationParser::CountChain()
+{
+    const OperationParser* below = Link(left.get());
+    chainLength = below != nullptr ? below->chainLength + 1 : 1;
 }
 
 OperationParser::~OperationParser()
@@ -276,6 +284,15 @@ bool OperationParser::ReplaceChild(const Parser* oldNode, std::unique_ptr<Parser
         return false;
     *slot = std::move(newNode);
     (*slot)->parent = this;
+    if (slot == &left) {
+        // A longer chain below lengthens the chains of the links above.
+        CountChain();
+        for (OperationParser* link = this; OperationParser* above = Link(link->parent); link = above) {
+            if (above->left.get() != link || above->chainLength > link->chainLength)
+                break;
+            above->chainLength = link->chainLength + 1;
+        }
+    }
     ForgetConstness(*this);
     kinovo::NoteTreeChanged(*this);
     return true;
@@ -301,6 +318,7 @@ void OperationParser::Simplify()
     node->left->Simplify();
     for (;;) {
         kinovo::FoldChild(*node, node->left);
+        node->CountChain(); // the links below are simplified: count them anew
         node->right->Simplify();
         kinovo::FoldChild(*node, node->right);
         const bool top = node == this;
@@ -433,20 +451,17 @@ bool OperationParser::Equals(const Parser& other) const
     return equal;
 }
 
-double OperationParser::EvaluateLinked(int) const { return Parser::Evaluate(); }
-
-// Ordinary chains are evaluated by recursion, which is fastest; beyond this many links
-// the rest of the chain is evaluated in a loop.
-constexpr int kRecursiveLinks = 64;
-
-inline double OperationParser::LeftValue(int links) const
+inline double OperationParser::LeftValue() const
 {
     if (left->kind != kinovo::NodeKind::Operation)
         return kinovo::NodeValue(*left);
+    // Chains of ordinary length are evaluated by recursion, which is fastest; beyond
+    // that, from this link down in a loop. A tree nested to the bound with such a chain
+    // at every level still recurses only some hundred kilobytes deep.
     const auto& link = static_cast<const OperationParser&>(*left);
-    if (links < kRecursiveLinks)
-        return link.EvaluateLinked(links + 1);
-    return link.type == 0 ? link.Evaluate() : link.EvaluateChain();
+    if (link.chainLength > kRecursiveLinks && link.type != 0)
+        return link.EvaluateChain();
+    return link.Evaluate();
 }
 
 double OperationParser::EvaluateChain() const
@@ -524,10 +539,10 @@ bool OperationParser::ReplaceWithConstant(double value)
 // --- the catalogue: evaluation order, domain checks, rewrite rules and derivatives ---
 
 int PlusOperator::OperatorType() const { return 3; }
-double PlusOperator::EvaluateLinked(int links) const
+double PlusOperator::Evaluate() const
 {
     const double r = kinovo::NodeValue(*right);
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     return l + r;
 }
 void PlusOperator::ApplyRules()
@@ -547,9 +562,9 @@ std::unique_ptr<Parser> PlusOperator::DerivativeWith(Node dl, std::string_view v
 }
 
 int MinusOperator::OperatorType() const { return 4; }
-double MinusOperator::EvaluateLinked(int links) const
+double MinusOperator::Evaluate() const
 {
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     const double r = kinovo::NodeValue(*right);
     return l - r;
 }
@@ -570,10 +585,10 @@ std::unique_ptr<Parser> MinusOperator::DerivativeWith(Node dl, std::string_view 
 }
 
 int MultiplyOperator::OperatorType() const { return 5; }
-double MultiplyOperator::EvaluateLinked(int links) const
+double MultiplyOperator::Evaluate() const
 {
     const double r = kinovo::NodeValue(*right);
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     return l * r;
 }
 bool MultiplyOperator::ConstantRule() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
@@ -600,11 +615,11 @@ std::unique_ptr<Parser> MultiplyOperator::DerivativeWith(Node dl, std::string_vi
 }
 
 int DivideOperator::OperatorType() const { return 6; }
-double DivideOperator::EvaluateLinked(int links) const
+double DivideOperator::Evaluate() const
 {
     const double r = kinovo::NodeValue(*right);
     kinovo::CheckDivisor(r);
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     return l / r;
 }
 bool DivideOperator::ConstantRule() const
@@ -632,11 +647,11 @@ std::unique_ptr<Parser> DivideOperator::DerivativeWith(Node dl, std::string_view
 }
 
 int ModulusOperator::OperatorType() const { return 7; }
-double ModulusOperator::EvaluateLinked(int links) const
+double ModulusOperator::Evaluate() const
 {
     const double r = kinovo::NodeValue(*right);
     kinovo::CheckModulusDivisor(r);
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     return kinovo::Modulus(l, r);
 }
 void ModulusOperator::ApplyRules()
@@ -648,9 +663,9 @@ void ModulusOperator::ApplyRules()
 }
 
 int PowerOperator::OperatorType() const { return 8; }
-double PowerOperator::EvaluateLinked(int links) const
+double PowerOperator::Evaluate() const
 {
-    const double base = LeftValue(links);
+    const double base = LeftValue();
     const double exponent = kinovo::NodeValue(*right);
     return kinovo::Power(base, exponent);
 }
@@ -693,9 +708,9 @@ std::unique_ptr<Parser> PowerOperator::DerivativeWith(Node dl, std::string_view 
 
 #define KINOVO_COMPARISON(Name, type, expression, valueWhenEqual)   \
     int Name::OperatorType() const { return type; }                 \
-    double Name::EvaluateLinked(int links) const                                   \
+    double Name::Evaluate() const                                   \
     {                                                               \
-        const double l = LeftValue(links);                          \
+        const double l = LeftValue();                          \
         const double r = kinovo::NodeValue(*right);                         \
         return Truth(expression);                                   \
     }                                                               \
@@ -715,9 +730,9 @@ KINOVO_COMPARISON(IsGreaterThanOrEqualToOperator, 14, l >= r, 1)
 #undef KINOVO_COMPARISON
 
 int AndOperator::OperatorType() const { return 15; }
-double AndOperator::EvaluateLinked(int links) const
+double AndOperator::Evaluate() const
 {
-    if (LeftValue(links) == 0)
+    if (LeftValue() == 0)
         return 0.0;
     return Truth(kinovo::NodeValue(*right) != 0);
 }
@@ -733,9 +748,9 @@ void AndOperator::ApplyRules()
 }
 
 int OrOperator::OperatorType() const { return 16; }
-double OrOperator::EvaluateLinked(int links) const
+double OrOperator::Evaluate() const
 {
-    if (LeftValue(links) != 0)
+    if (LeftValue() != 0)
         return 1.0;
     return Truth(kinovo::NodeValue(*right) != 0);
 }
@@ -751,9 +766,9 @@ void OrOperator::ApplyRules()
 }
 
 int BitwiseAndOperator::OperatorType() const { return 18; }
-double BitwiseAndOperator::EvaluateLinked(int links) const
+double BitwiseAndOperator::Evaluate() const
 {
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     return kinovo::BitwiseAnd(l, kinovo::NodeValue(*right));
 }
 bool BitwiseAndOperator::ConstantRule() const { return ConstantWhenAnOperandIs(*left, *right, ZeroValue); }
@@ -764,9 +779,9 @@ void BitwiseAndOperator::ApplyRules()
 }
 
 int BitwiseInclusiveOrOperator::OperatorType() const { return 19; }
-double BitwiseInclusiveOrOperator::EvaluateLinked(int links) const
+double BitwiseInclusiveOrOperator::Evaluate() const
 {
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     return kinovo::BitwiseOr(l, kinovo::NodeValue(*right));
 }
 bool BitwiseInclusiveOrOperator::ConstantRule() const
@@ -786,9 +801,9 @@ void BitwiseInclusiveOrOperator::ApplyRules()
 }
 
 int BitwiseExclusiveOrOperator::OperatorType() const { return 20; }
-double BitwiseExclusiveOrOperator::EvaluateLinked(int links) const
+double BitwiseExclusiveOrOperator::Evaluate() const
 {
-    const double l = LeftValue(links);
+    const double l = LeftValue();
     return kinovo::BitwiseXor(l, kinovo::NodeValue(*right));
 }
 void BitwiseExclusiveOrOperator::ApplyRules()

@@ -7,6 +7,16 @@
 #include <cstdint>
 
 class OperationParser : public Parser {
+protected:
+    // First, so that they share the base's last word with its `kind`: the walks read them
+    // at every node.
+    // The operator type, kept by the concrete classes so that the walks need no call.
+    std::uint8_t type = 0;
+    mutable bool constantAnswer = false; // see constantEpoch
+    // The links of the chain from this node down, this one included: never fewer than
+    // there are (a change that shortens the chain below may leave it larger).
+    std::uint32_t chainLength = 1;
+
 public:
     // Refuses a null operand with error 20.
     OperationParser(std::unique_ptr<Parser> left, std::unique_ptr<Parser> right);
@@ -74,16 +84,15 @@ protected:
     virtual std::unique_ptr<Parser> DerivativeWith(std::unique_ptr<Parser> leftDerivative,
                                                    std::string_view variableName) const;
 
-    // The value, `links` links down a chain that is evaluated by recursion. Along a long
-    // chain, the links below a fixed number are evaluated in a loop (EvaluateChain).
-    virtual double EvaluateLinked(int links) const;
-    // The left operand's value, for the concrete EvaluateLinked.
-    double LeftValue(int links) const;
+    // The left operand's value, for the concrete Evaluate: along a chain of more than
+    // kRecursiveLinks links, the links below are evaluated in a loop (EvaluateChain).
+    static constexpr std::uint32_t kRecursiveLinks = 32;
+    double LeftValue() const;
     double EvaluateChain() const;
-    // The operator type, kept by the concrete classes so that the walks need no call.
-    std::uint8_t type = 0;
+
 
 private:
+    void CountChain();
     bool Remembered() const;
     bool Remember(bool constant) const;
     const OperationParser* ChainBottom() const;
@@ -93,7 +102,6 @@ private:
     // Simplify on this thread. Like evaluation, which writes the program's registers,
     // this keeps a tree to one thread at a time.
     mutable std::uint64_t constantEpoch = 0; // when constantAnswer was found (0: never)
-    mutable bool constantAnswer = false;
 };
 
 #define KINOVO_OPERATOR_CLASS_BODY(Name)                                                         \
@@ -106,11 +114,10 @@ public:                                                                         
     {                                                                                            \
         type = static_cast<std::uint8_t>(Name::OperatorType());                                  \
     }                                                                                            \
-    double Evaluate() const override { return Name::EvaluateLinked(0); }                         \
+    double Evaluate() const override;                                                            \
     int OperatorType() const override;                                                           \
                                                                                                  \
 protected:                                                                                       \
-    double EvaluateLinked(int links) const override;                                             \
     void ApplyRules() override;
 
 #define KINOVO_OPERATOR(Name)                                                                    \

@@ -5,6 +5,7 @@
 // default stack.
 
 #include "ExpressionTestSupport.h"
+#include "common/EvaluationOutcome.h"
 
 #include "expression/FunctionParser.h"
 #include "expression/OperationParser.h"
@@ -237,9 +238,23 @@ std::string SumInCalls(int depth) // sin(sin(...(a+b+a+b...))): the sum is two l
     return InCalls(depth - 2, "(" + SumChain(2000) + ")");
 }
 
+// y-(y-(...)-x-x...)-x-x...: at every level a chain whose links, from the bracket up,
+// are more than the tree walk evaluates by recursion.
+std::string ChainsInBrackets(int depth)
+{
+    std::string text = "x";
+    for (int i = 1; i < depth; ++i) {
+        text = "y-(" + text + ")";
+        for (int k = 0; k < 40; ++k)
+            text += "-x";
+    }
+    return text;
+}
+
 TEST(ExpressionDepth, EveryOperationHandlesATreeAtTheBound)
 {
-    const Shape shapes[] = {NestedCalls, NestedProducts, NestedNegations, NestedDifferences, SumInCalls};
+    const Shape shapes[] = {NestedCalls, NestedProducts, NestedNegations, NestedDifferences, SumInCalls,
+                            ChainsInBrackets};
     for (Shape shape : shapes) {
         const std::string text = shape(kMaxExpressionDepth);
         SCOPED_TRACE(text.substr(0, 20));
@@ -250,8 +265,9 @@ TEST(ExpressionDepth, EveryOperationHandlesATreeAtTheBound)
             FunctionInterpreter f(text);
             for (int i = 0; i < f.VariableCount(); ++i)
                 f.SetValueAt(i, 0.5);
-            f.Evaluate();
-            evaluated = true;
+            const auto compiled = kinovo::test::Observe([&] { return f.Evaluate(); });
+            const auto walked = kinovo::test::Observe([&] { return f.Root()->Evaluate(); });
+            evaluated = kinovo::test::SameOutcome(compiled, walked);
             printed = f.ToString();
             std::unique_ptr<Parser> copy = f.CopyRoot();
             copyEquals = copy->Equals(*f.Root());
