@@ -1,0 +1,117 @@
+#pragma once
+// The main window: the MDI area holding the document windows, the five tool bars with
+// the playback slider, the render-quality slider and the state variable list, the log
+// bar, the status bar with its time pane, and the menus of the two states (no project,
+// a project open). Commands are QActions made from the command table.
+
+#include "app/ViewKinds.h"
+#include "document/QuorvaDoc.h"
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+
+#include <map>
+#include <memory>
+
+class CPlaybackSlider;
+class CQuorvaDoc;
+class CQuorvaVisualApp;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QSlider;
+class QToolBar;
+class SWinBuf;
+
+// A document window's frame in the MDI area; it knows which kind of view it holds.
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    CChildFrame(CQuorvaVisualApp& app, ViewKindId kind, QWidget* parent = nullptr);
+    ViewKindId Kind() const { return kind; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CQuorvaVisualApp& app;
+    ViewKindId kind;
+};
+
+class CMainFrame : public QMainWindow, public DocumentView {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CQuorvaVisualApp& app);
+    ~CMainFrame() override;
+
+    // Every view hint of the open project brings the bars and the time pane up to date.
+    void OnUpdate(CQuorvaDoc& document, int hint) override;
+
+    QAction* Action(int id) const;
+    QMdiArea* MdiArea() const { return mdiArea; }
+    CPlaybackSlider* PlaybackSlider() const { return playbackSlider; }
+    QSlider* QualitySlider() const { return qualitySlider; }
+    QComboBox* VariableCombo() const { return variableCombo; }
+    QLabel* TimePane() const { return timePane; }
+    QToolBar* ToolBar(int id) const;
+    QDockWidget* LogBar() const { return logBar; }
+
+    // Runs command `id` as a menu item or button would: the current view first (when its
+    // kind owns the command), then the document, then the frame.
+    void RunCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+
+    void ToggleBar(int id);
+    bool IsBarShown(int id) const;
+    void TileWindows(Qt::Orientation orientation);
+
+    // "The active document window": the MDI area's current sub-window, which stays set
+    // while a dialog or another application has the focus.
+    CChildFrame* CurrentViewWindow() const;
+    // Opens a new window of `kind` on the document of the current window, resized to `size`
+    // when it is not empty. Null (after the command-failure message) without one.
+    QWidget* OpenViewWindow(ViewKindId kind, QSize size);
+    // A window of `kind` on `document`, for a new or opened project.
+    QWidget* CreateViewWindow(CQuorvaDoc& document, ViewKindId kind, QSize size);
+    // Deletes every document window at once (the project is being closed).
+    void DestroyViewWindows();
+
+    // Menu 129 while a project is open, menu 128 otherwise.
+    void ShowProjectMenus(bool projectOpen);
+    // The recent-project items' texts.
+    void UpdateRecentItems();
+    // Brings enabling, check marks, the time pane and the title up to date, once, soon.
+    void RequestRefresh();
+    void RefreshNow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateBars();
+    void CreateLogBar();
+    void CreateStatusBar();
+    QToolBar* AddToolBar(int id, const QString& title, std::initializer_list<int> buttons);
+    void FillMenus(bool projectOpen);
+    void OnPlaybackSliderAction(int action);
+    void OnQualitySliderAction(int action);
+    void UpdateTitle();
+    CQuorvaDoc* Document() const;
+
+    CQuorvaVisualApp& app;
+    QMdiArea* mdiArea = nullptr;
+    std::map<int, QAction*> actions;
+    std::map<int, QToolBar*> toolBars;
+    CPlaybackSlider* playbackSlider = nullptr;
+    QSlider* qualitySlider = nullptr;
+    QComboBox* variableCombo = nullptr;
+    QLabel* timePane = nullptr;
+    QDockWidget* logBar = nullptr;
+    std::unique_ptr<SWinBuf> logBuffer;
+    bool refreshPending = false;
+    bool projectMenus = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// The document's host in the desktop program: the frame's slider, variable list and time
+// pane, message boxes through the prompts, the settings store, the scene's values for the
+// animation views, the user's editor, the millisecond clock, and the hand-over of the
+// controller's notifications to the GUI thread. One host per open project.
+
+#include "document/DocumentHost.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+class CMainFrame;
+class CQuorvaDoc;
+class CQuorvaVisualApp;
+
+class QtHost : public QObject, public DocumentHost {
+    Q_OBJECT
+public:
+    // What the document asked of the scene the animation views share.
+    struct SceneState {
+        SModule* geometry = nullptr;
+        int builds = 0;
+        double frontPlane = 0.5;
+        double backPlane = 1500.0;
+        double fieldOfView = 45.0;
+        double quality = 0.4;  // render-quality slider position x 0.1
+    };
+
+    QtHost(CQuorvaVisualApp& app, CMainFrame& frame);
+
+    // The document that receives the notifications (set once it exists).
+    void Attach(CQuorvaDoc* document) { this->document = document; }
+
+    void SetSliderRange(int minimum, int maximum) override;
+    void SetSliderSelection(int start, int end) override;
+    void SetSliderPosition(int position) override;
+    void RedrawSlider() override;
+    void ResetVariableCombo() override;
+    void AddVariableComboItem(const std::string& name, int number) override;
+    void SelectFirstVariableComboItem() override;
+    void SetTimePane(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void Beep() override;
+    SettingsStore& Settings() override;
+    void BuildScene(SModule* geometry) override;
+    void SetSceneFrustum(double frontPlane, double backPlane, double fieldOfView) override;
+    void StartEditor(const std::string& path) override;
+    std::uint32_t MillisecondClock() override;
+    void PostRunNotice(RunNotice notice, int rowCount) override;
+
+    const SceneState& Scene() const { return scene; }
+    void SetSceneQuality(double quality) { scene.quality = quality; }
+
+private:
+    void DeliverRunNotice(RunNotice notice, int rowCount);
+
+    CQuorvaVisualApp& app;
+    CMainFrame& frame;
+    CQuorvaDoc* document = nullptr;
+    SceneState scene;
+    QElapsedTimer clock;
+};
