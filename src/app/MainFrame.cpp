@@ -345,7 +345,8 @@ void CMainFrame::RunCommand(int id)
     CommandContext context{app, *this, app.Document()};
     spec->run(context);
     app.UpdateIdleDriver();
-    RequestRefresh();
+    // At once, so that the next key press finds its command's enabling up to date.
+    RefreshNow();
 }
 
 bool CMainFrame::IsCommandEnabled(int id) const

@@ -1,0 +1,420 @@
+// The main window driven as a user drives it: start-up, the project commands with their
+// questions, document windows, runs, playback and the enabling of every action.
+
+#include "AppHarness.h"
+
+#include "app/PlaceholderView.h"
+#include "app/QtHost.h"
+#include "app/WindowCommands.h"
+#include "simulation/DataSet.h"
+#include "simulation/OdeController.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSplashScreen>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+
+#include <fstream>
+
+using namespace kinovo;
+
+namespace {
+
+QString Fixture(const char* name)
+{
+    return QStringLiteral(KINOVO_FIXTURES "/document/") + name;
+}
+
+} // namespace
+
+// ---- start-up ---------------------------------------------------------------------------
+
+class StartUpTest : public AppTest {
+protected:
+    void SetUp() override { Start(true); }
+};
+
+TEST_F(StartUpTest, StartsWithoutAProjectAndAKeyRemovesTheSplash)
+{
+    EXPECT_EQ(Document(), nullptr);
+    EXPECT_EQ(Frame().windowTitle(), "Kinovo");
+    EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&About"}));
+    ASSERT_NE(app->Splash(), nullptr);
+    EXPECT_EQ(app->Splash()->pixmap().size(), QSize(480, 388));
+    EXPECT_TRUE(app->IdleDriverRunning());
+    Screenshot("startup-splash");
+
+    QTest::keyClick(&Frame(), Qt::Key_Shift);
+    EXPECT_EQ(app->Splash(), nullptr);
+    // Nothing plays, so the idle driver goes quiet.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !app->IdleDriverRunning(); }, 1000));
+    Screenshot("startup-no-project");
+}
+
+TEST_F(StartUpTest, TheSplashGoesByItselfAfterTwoAndAHalfSeconds)
+{
+    QTest::qWait(1500);
+    EXPECT_NE(app->Splash(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return app->Splash() == nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !app->IdleDriverRunning(); }, 1000));
+}
+
+TEST_F(AppTest, TheBarsAreThereInTheirOrderWithTheirControls)
+{
+    const std::vector<std::pair<int, bool>> bars{{cmd::ViewToolbar, true}, {cmd::ViewController, true},
+                                                 {cmd::ViewGraphics, true}, {cmd::ViewGraph, false},
+                                                 {cmd::ViewCamera, true}};
+    for (const auto& [id, shown] : bars) {
+        ASSERT_NE(Frame().ToolBar(id), nullptr) << id;
+        EXPECT_EQ(Frame().ToolBar(id)->isVisible(), shown) << id;
+        EXPECT_EQ(Checked(id), shown) << id;
+        EXPECT_EQ(Frame().toolBarArea(Frame().ToolBar(id)), Qt::TopToolBarArea) << id;
+    }
+    EXPECT_TRUE(Checked(cmd::ViewLog));
+    EXPECT_EQ(Frame().dockWidgetArea(Frame().LogBar()), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(Frame().LogBar()->windowTitle(), "Log Output");
+
+    QList<QAction*> controller = Frame().ToolBar(cmd::ViewController)->actions();
+    std::vector<int> ids;
+    for (QAction* action : controller) {
+        if (action->data().isValid()) {
+            ids.push_back(action->data().toInt());
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<int>{cmd::GotoBeginning, cmd::StepBackward, cmd::StopPlayback, cmd::Play,
+                                     cmd::StepForward, cmd::GotoEnd}));
+    EXPECT_EQ(Frame().PlaybackSlider()->size(), QSize(150, 23));
+    EXPECT_FALSE(Frame().PlaybackSlider()->isEnabled());
+    EXPECT_EQ(Frame().QualitySlider()->minimum(), 1);
+    EXPECT_EQ(Frame().QualitySlider()->maximum(), 10);
+    EXPECT_EQ(Frame().QualitySlider()->value(), 4);
+    EXPECT_FALSE(Frame().QualitySlider()->isEnabled());
+    EXPECT_EQ(Frame().Action(cmd::Play)->toolTip(), "Play");
+    EXPECT_EQ(Frame().Action(cmd::ViewController)->statusTip(), "Show or hide the controller bar");
+    EXPECT_EQ(Frame().Action(cmd::SaveImage)->statusTip(), "Save current view as a bmp file");
+
+    // Hiding a bar clears its check mark; showing it again sets it.
+    Trigger(cmd::ViewCamera);
+    EXPECT_FALSE(Frame().ToolBar(cmd::ViewCamera)->isVisible());
+    EXPECT_FALSE(Checked(cmd::ViewCamera));
+    Trigger(cmd::ViewCamera);
+    EXPECT_TRUE(Checked(cmd::ViewCamera));
+    Trigger(cmd::ViewStatusBar);
+    EXPECT_FALSE(Frame().statusBar()->isVisible());
+    Trigger(cmd::ViewStatusBar);
+    EXPECT_TRUE(Frame().statusBar()->isVisible());
+}
+
+TEST_F(AppTest, AcceleratorsAreThoseOfTheMenus)
+{
+    const std::vector<std::pair<int, QString>> table{
+        {cmd::FileNew, "Ctrl+N"},         {cmd::FileOpen, "Ctrl+O"},       {cmd::FileSave, "Ctrl+S"},
+        {cmd::FilePrint, "Ctrl+P"},       {cmd::Play, "F5"},               {cmd::StopPlayback, "Shift+F5"},
+        {cmd::SimStart, "Ctrl+F5"},       {cmd::StepForward, "F7"},        {cmd::StepBackward, "Shift+F7"},
+        {cmd::DataSets, "Alt+F8"},        {cmd::NewAnimationView, "Alt+1"}, {cmd::NewListView, "Alt+2"},
+        {cmd::NewStateView, "Alt+3"},     {cmd::NewParameterView, "Alt+4"}, {cmd::NewGeometryView, "Alt+5"},
+        {cmd::Help, "F1"},                {cmd::HelpContext, "Shift+F1"},  {cmd::NextPane, "F6"},
+        {cmd::PreviousPane, "Shift+F6"},
+    };
+    for (const auto& [id, keys] : table) {
+        EXPECT_EQ(Frame().Action(id)->shortcut().toString(), keys) << id;
+    }
+    EXPECT_EQ(Frame().Action(cmd::EditCopy)->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Insert")}));
+    EXPECT_EQ(Frame().Action(cmd::EditUndo)->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
+    for (int id : {cmd::EditCopy, cmd::EditCut, cmd::EditPaste, cmd::EditUndo, cmd::NextPane, cmd::PreviousPane,
+                   cmd::LogObject}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+}
+
+// ---- New, Open, recent projects, Close --------------------------------------------------
+
+TEST_F(AppTest, NewOpensAProjectWithAnAnimationWindowAndTheProjectMenus)
+{
+    Trigger(cmd::FileNew);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_FALSE(Document()->HasSimulation());
+    EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&Simulation", "&Animation", "&Window", "&Help"}));
+    ASSERT_EQ(WindowCount(), 1);
+    auto* view = qobject_cast<CPlaceholderView*>(Frame().CurrentViewWindow()->widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->text().contains("no renderer is built yet"));
+    EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Animation);
+    EXPECT_EQ(Frame().windowTitle(), "Kinovo - Untitled");
+    Screenshot("new-project");
+}
+
+TEST_F(AppTest, OpenAsksToSaveAModifiedProjectAndCancelKeepsIt)
+{
+    Trigger(cmd::FileNew);
+    CQuorvaDoc* before = Document();
+    before->SetModifiedFlag();
+
+    prompts->fileAnswers.push_back(ExampleProject());
+    prompts->saveAnswers.push_back(SaveAnswer::Cancel);
+    Trigger(cmd::FileOpen);
+    ASSERT_EQ(prompts->fileRequests.size(), 1u);
+    EXPECT_EQ(prompts->fileRequests[0].title, "Open");
+    EXPECT_FALSE(prompts->fileRequests[0].save);
+    EXPECT_TRUE(prompts->fileRequests[0].filter.startsWith("Project (*.qvp)"));
+    EXPECT_EQ(prompts->saveQuestions, 1);
+    EXPECT_EQ(Document(), before);  // still the same project, still modified
+    EXPECT_TRUE(before->IsModified());
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_TRUE(app->Recent().Entries().empty());
+
+    // Cancelling the file dialog asks nothing more.
+    prompts->fileAnswers.push_back(std::nullopt);
+    Trigger(cmd::FileOpen);
+    EXPECT_EQ(prompts->saveQuestions, 1);
+    EXPECT_EQ(Document(), before);
+
+    // New asks as well; Cancel abandons it.
+    prompts->saveAnswers.push_back(SaveAnswer::Cancel);
+    Trigger(cmd::FileNew);
+    EXPECT_EQ(Document(), before);
+
+    // Answering No replaces the project.
+    prompts->fileAnswers.push_back(ExampleProject());
+    prompts->saveAnswers.push_back(SaveAnswer::Discard);
+    Trigger(cmd::FileOpen);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_TRUE(Document()->HasSimulation());
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(Frame().windowTitle(), "Kinovo - pendulum.qvp");
+}
+
+TEST_F(AppTest, SaveOnTheSaveQuestionWritesTheProjectFirst)
+{
+    OpenExample();
+    Trigger(cmd::Speed25);  // a speed change marks the project modified
+    ASSERT_TRUE(Document()->IsModified());
+    prompts->saveAnswers.push_back(SaveAnswer::Save);
+    Trigger(cmd::FileNew);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_FALSE(Document()->HasSimulation());
+
+    OpenExample();
+    EXPECT_TRUE(Checked(cmd::Speed25));  // the saved speed came back
+}
+
+TEST_F(AppTest, RecentProjectsOpenAndCancelKeepsTheOpenOne)
+{
+    OpenExample();
+    ASSERT_EQ(app->Recent().Entries().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(app->Recent().Entries()[0]), QFileInfo(ExampleProject()).absoluteFilePath());
+    EXPECT_TRUE(Frame().Action(cmd::FileRecentFirst)->isVisible());
+    EXPECT_TRUE(Frame().Action(cmd::FileRecentFirst)->text().endsWith("pendulum.qvp"));
+    EXPECT_FALSE(Frame().Action(cmd::FileRecentFirst + 1)->isVisible());
+
+    Trigger(cmd::FileNew);
+    CQuorvaDoc* fresh = Document();
+    fresh->SetModifiedFlag();
+    prompts->saveAnswers.push_back(SaveAnswer::Cancel);
+    Trigger(cmd::FileRecentFirst);
+    EXPECT_EQ(Document(), fresh);
+
+    prompts->saveAnswers.push_back(SaveAnswer::Discard);
+    Trigger(cmd::FileRecentFirst);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_NE(Document(), fresh);
+    EXPECT_TRUE(Document()->HasSimulation());
+    // The settings keep the list for the next start.
+    EXPECT_EQ(settings->ReadText("Recent File List", "File1"), app->Recent().Entries()[0]);
+}
+
+TEST_F(AppTest, ACorruptProjectFromTheMenuLeavesNoProjectAndChangesNothingElse)
+{
+    const QString corrupt = projectFolder.filePath("corrupt.qvp");
+    {
+        std::ofstream out(corrupt.toStdString(), std::ios::binary);
+        out << "QVP1.0 this is no project";
+    }
+    settings->Write("Settings", "SimulationDir", "/somewhere/");
+    prompts->fileAnswers.push_back(corrupt);
+    Trigger(cmd::FileOpen);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_TRUE(prompts->messages[0].startsWith("Unable to open the project '")) << prompts->messages[0].toStdString();
+    EXPECT_TRUE(prompts->messages[0].contains("corrupt.qvp"));
+    EXPECT_EQ(Document(), nullptr);
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&About"}));
+    EXPECT_EQ(Frame().windowTitle(), "Kinovo");
+    EXPECT_TRUE(app->Recent().Entries().empty());
+    EXPECT_EQ(settings->ReadText("Settings", "SimulationDir"), "/somewhere/");
+    Screenshot("corrupt-project");
+}
+
+TEST_F(AppTest, ARecentProjectThatNoLongerOpensLeavesTheList)
+{
+    OpenExample();
+    Trigger(cmd::FileClose);
+    ASSERT_EQ(Document(), nullptr);
+    QFile::remove(ExampleProject());
+    Trigger(cmd::FileRecentFirst);
+    EXPECT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(Document(), nullptr);
+    EXPECT_TRUE(app->Recent().Entries().empty());
+    EXPECT_FALSE(Frame().Action(cmd::FileRecentFirst)->isVisible());
+}
+
+TEST_F(AppTest, ClosingTheLastWindowClosesTheProject)
+{
+    OpenExample();
+    Trigger(cmd::NewListView);
+    ASSERT_EQ(WindowCount(), 2);
+    EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::List);
+    EXPECT_EQ(Frame().CurrentViewWindow()->size(), QSize(640, 320));
+
+    Frame().CurrentViewWindow()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowCount(), 1);
+    ASSERT_NE(Document(), nullptr);
+
+    // The last one asks first when there is something to save; Cancel keeps it open.
+    Document()->SetModifiedFlag();
+    prompts->saveAnswers.push_back(SaveAnswer::Cancel);
+    Frame().CurrentViewWindow()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowCount(), 1);
+    ASSERT_NE(Document(), nullptr);
+
+    prompts->saveAnswers.push_back(SaveAnswer::Discard);
+    Frame().CurrentViewWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Document() == nullptr; }, 1000));
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&About"}));
+    EXPECT_EQ(Frame().TimePane()->text(), "");
+}
+
+TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
+{
+    OpenExample();
+    const std::vector<std::tuple<int, ViewKindId, QSize>> table{
+        {cmd::NewListView, ViewKindId::List, QSize(640, 320)},
+        {cmd::NewStateView, ViewKindId::State, QSize(320, 300)},
+        {cmd::NewParameterView, ViewKindId::Parameter, QSize(320, 300)},
+        {cmd::NewGeometryView, ViewKindId::Geometry, QSize(320, 400)},
+    };
+    for (const auto& [id, kind, size] : table) {
+        Trigger(id);
+        ASSERT_NE(Frame().CurrentViewWindow(), nullptr);
+        EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), kind);
+        EXPECT_EQ(Frame().CurrentViewWindow()->size(), size);
+    }
+    Trigger(cmd::NewGraph);
+    EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Graph);
+    Trigger(cmd::HtmlDocumentation);
+    EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Documentation);
+    EXPECT_EQ(WindowCount(), 7);
+    Trigger(cmd::WindowCascade);
+    Screenshot("all-view-windows");
+}
+
+TEST_F(AppTest, TheDocumentationWindowShowsTheGuide)
+{
+    OpenExample();
+    Trigger(cmd::HtmlDocumentation);
+    auto* browser = qobject_cast<QTextBrowser*>(Frame().CurrentViewWindow()->widget());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->source().toLocalFile().endsWith("docs/index.html")) << browser->source().toString().toStdString();
+    EXPECT_TRUE(browser->toPlainText().contains("Kinovo"));
+}
+
+// ---- runs and their notices -------------------------------------------------------------
+
+TEST_F(AppTest, ARunEndsThroughTheNotificationPath)
+{
+    OpenExample();
+    RunToEnd();
+    const int rows = Document()->RowCount();
+    EXPECT_EQ(rows, 201);
+    EXPECT_EQ(Frame().PlaybackSlider()->maximum(), rows - 1);
+    EXPECT_EQ(Frame().PlaybackSlider()->SelectionEnd(), rows);
+    EXPECT_TRUE(Frame().PlaybackSlider()->isEnabled());
+    EXPECT_TRUE(Frame().QualitySlider()->isEnabled());
+    EXPECT_EQ(Frame().TimePane()->text(), "0.000 : 0.000 : 10.000");
+    Screenshot("after-run");
+}
+
+TEST_F(AppTest, TheStateListIsSortedAndCarriesTheColumns)
+{
+    OpenExample();
+    QComboBox* combo = Frame().VariableCombo();
+    ASSERT_GT(combo->count(), 1);
+    for (int i = 1; i < combo->count(); ++i) {
+        EXPECT_LE(QString::compare(combo->itemText(i - 1), combo->itemText(i), Qt::CaseInsensitive), 0);
+    }
+    const SSimulation& simulation = *Document()->Simulation();
+    for (int i = 0; i < combo->count(); ++i) {
+        const int column = combo->itemData(i).toInt();
+        ASSERT_GE(column, 0);
+        ASSERT_LT(column, static_cast<int>(simulation.stateNames.size()));
+        EXPECT_EQ(combo->itemText(i).toStdString(), simulation.stateNames[static_cast<std::size_t>(column)]);
+    }
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+TEST_F(AppTest, AStepTooSmallEndReachesTheLogOnce)
+{
+    Trigger(cmd::FileNew);
+    prompts->fileAnswers.push_back(Fixture("blowup.dyn"));
+    Trigger(cmd::LoadSimulation);
+    ASSERT_TRUE(Document()->HasSimulation());
+    Document()->totalTime = 2.0;
+    RunToEnd(std::nullopt);
+    QTest::qWait(50);  // anything still queued behind the end
+    EXPECT_EQ(LogLines().count(QString::fromUtf8(texts::stepTooSmall)), 1);
+}
+
+TEST_F(AppTest, LoadSimulationAsksForAFileWithTheSimulationFilter)
+{
+    Trigger(cmd::FileNew);
+    settings->Write("Settings", "SimulationDir", QDir::tempPath().toStdString() + "/");
+    prompts->fileAnswers.push_back(Fixture("oscillator.dyn"));
+    Trigger(cmd::LoadSimulation);
+    ASSERT_EQ(prompts->fileRequests.size(), 1u);
+    const FileRequest& request = prompts->fileRequests[0];
+    EXPECT_FALSE(request.save);
+    EXPECT_EQ(request.folder, QDir::tempPath() + "/");
+    EXPECT_TRUE(request.filter.startsWith("Simulation Library Files (*.dll *.dyn *.so);;All Files (*)"))
+        << request.filter.toStdString();
+    ASSERT_TRUE(Document()->HasSimulation());
+    EXPECT_EQ(settings->ReadText("Settings", "SimulationDir"), QString(KINOVO_FIXTURES "/document/").toStdString());
+
+    // A second load asks first; Cancel keeps the loaded one and shows no dialog.
+    prompts->okCancelAnswers.push_back(false);
+    Trigger(cmd::LoadSimulation);
+    EXPECT_EQ(prompts->questions.back().toStdString(), texts::simulationAlreadyLoaded);
+    EXPECT_EQ(prompts->fileRequests.size(), 1u);
+}
+
+TEST_F(AppTest, LoadGeometryWithoutASimulationSaysSo)
+{
+    Trigger(cmd::FileNew);
+    EXPECT_FALSE(Enabled(cmd::LoadGeometry));
+    // Also when reached by its command number, the document's precondition holds.
+    CommandContext context{*app, Frame(), Document()};
+    ui::LoadGeometry(context);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_EQ(prompts->messages[0].toStdString(), texts::simulationFirst);
+    EXPECT_TRUE(prompts->fileRequests.empty());
+}
+
+TEST_F(AppTest, SaveDatasetUsesItsDialogSetup)
+{
+    OpenExample();
+    RunToEnd();
+    const QString path = projectFolder.filePath("run.qvd");
+    prompts->fileAnswers.push_back(path);
+    Trigger(cmd::SaveDataset);
+    ASSERT_EQ(prompts->fileRequests.size(), 2u);  // Open, then Save Dataset
+    const FileRequest& request = prompts->fileRequests[1];
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.defaultSuffix, "qvd");
+    EXPECT_EQ(request.filter, "Quorva DataSet Files (*.qvd);;All Files (*)");
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
