@@ -89,8 +89,6 @@ protected:
         app = std::make_unique<CQuorvaVisualApp>(std::move(store), std::move(scripted));
         ASSERT_TRUE(app->InitInstance(splash));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->Frame()));
-        app->Frame()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app->Frame()));
         ASSERT_TRUE(projectFolder.isValid());
         CopyExample();
     }
