@@ -46,6 +46,9 @@ TEST_F(StartUpTest, StartsWithoutAProjectAndAKeyRemovesTheSplash)
     EXPECT_EQ(app->Splash()->pixmap().size(), QSize(480, 388));
     EXPECT_TRUE(app->IdleDriverRunning());
     Screenshot("startup-splash");
+    if (const QString folder = qEnvironmentVariable("KINOVO_SCREENSHOTS"); !folder.isEmpty()) {
+        app->Splash()->grab().save(QDir(folder).filePath("splash.png"));
+    }
 
     QTest::keyClick(&Frame(), Qt::Key_Shift);
     EXPECT_EQ(app->Splash(), nullptr);
