@@ -83,6 +83,18 @@ CMainFrame::CMainFrame(CQuorvaVisualApp& app) : app(app)
 
 CMainFrame::~CMainFrame()
 {
+    // The bars and the MDI area still signal while the window's base parts take them
+    // down, when this frame no longer exists as such.
+    for (const auto& [id, bar] : toolBars) {
+        bar->disconnect(this);
+    }
+    logBar->disconnect(this);
+    mdiArea->disconnect(this);
+    for (QAction* menu : menuBar()->actions()) {
+        if (menu->menu() != nullptr) {
+            menu->menu()->disconnect(this);
+        }
+    }
     // Standard output gets its own buffer back before the log bar goes.
     if (logBuffer) {
         logBuffer->Uninstall();
@@ -490,7 +502,9 @@ QWidget* CMainFrame::CreateViewWindow(CQuorvaDoc& document, ViewKindId kindId, Q
 
 void CMainFrame::DestroyViewWindows()
 {
-    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+    // Also the windows closed a moment ago, which the MDI area no longer lists but which
+    // still wait for their deletion: their views must go while the document exists.
+    for (CChildFrame* window : mdiArea->findChildren<CChildFrame*>()) {
         delete window;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QSlider>
 #include <QSplashScreen>
 #include <QStatusBar>
@@ -291,6 +292,18 @@ TEST_F(AppTest, ClosingTheLastWindowClosesTheProject)
     EXPECT_EQ(WindowCount(), 0);
     EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&About"}));
     EXPECT_EQ(Frame().TimePane()->text(), "");
+}
+
+TEST_F(AppTest, AWindowClosedJustBeforeTheProjectGoesWithIt)
+{
+    OpenExample();
+    Trigger(cmd::NewStateView);
+    QPointer<QMdiSubWindow> closed = Frame().CurrentViewWindow();
+    closed->close();  // its deletion is still pending when the project closes
+    Trigger(cmd::FileClose);
+    EXPECT_EQ(Document(), nullptr);
+    EXPECT_TRUE(closed.isNull());
+    QCoreApplication::processEvents();
 }
 
 TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
