@@ -338,17 +338,25 @@ CChildFrame* CMainFrame::CurrentViewWindow() const
     return qobject_cast<CChildFrame*>(mdiArea->currentSubWindow());
 }
 
-void CMainFrame::RunCommand(int id)
+std::pair<const ViewKind*, QWidget*> CMainFrame::ViewOwning(int id) const
 {
     if (CChildFrame* window = CurrentViewWindow()) {
         const ViewKind& kind = ViewKindOf(window->Kind());
         if (kind.OwnsCommand(id)) {
-            if (kind.isCommandEnabled(window->widget(), id)) {
-                kind.handleCommand(window->widget(), id);
-            }
-            RequestRefresh();
-            return;
+            return {&kind, window->widget()};
         }
+    }
+    return {nullptr, nullptr};
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    if (const auto [kind, view] = ViewOwning(id); kind != nullptr) {
+        if (kind->isCommandEnabled(view, id)) {
+            kind->handleCommand(view, id);
+        }
+        RefreshNow();
+        return;
     }
     const CommandSpec* spec = FindCommand(id);
     if (spec == nullptr || spec->run == nullptr || !IsCommandEnabled(id)) {
@@ -363,11 +371,8 @@ void CMainFrame::RunCommand(int id)
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    if (CChildFrame* window = CurrentViewWindow()) {
-        const ViewKind& kind = ViewKindOf(window->Kind());
-        if (kind.OwnsCommand(id)) {
-            return kind.isCommandEnabled(window->widget(), id);
-        }
+    if (const auto [kind, view] = ViewOwning(id); kind != nullptr) {
+        return kind->isCommandEnabled(view, id);
     }
     const CommandSpec* spec = FindCommand(id);
     if (spec == nullptr) {
@@ -391,11 +396,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
 
 bool CMainFrame::IsCommandChecked(int id) const
 {
-    if (CChildFrame* window = CurrentViewWindow()) {
-        const ViewKind& kind = ViewKindOf(window->Kind());
-        if (kind.OwnsCommand(id)) {
-            return kind.isCommandChecked(window->widget(), id);
-        }
+    if (const auto [kind, view] = ViewOwning(id); kind != nullptr) {
+        return kind->isCommandChecked(view, id);
     }
     const CommandSpec* spec = FindCommand(id);
     if (spec == nullptr || spec->checked == nullptr) {

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 #include <map>
+#include <utility>
 #include <memory>
 
 class CPlaybackSlider;
@@ -101,6 +102,8 @@ private:
     void OnQualitySliderAction(int action);
     void UpdateTitle();
     CQuorvaDoc* Document() const;
+    // The current window's kind and view when that kind handles command `id`.
+    std::pair<const ViewKind*, QWidget*> ViewOwning(int id) const;
 
     CQuorvaVisualApp& app;
     QMdiArea* mdiArea = nullptr;

@@ -14,34 +14,18 @@ using namespace kinovo;
 // ---- views that other parts of the program will provide ---------------------------------
 // Each stands in for the real class until that class is plugged in below.
 
-struct CPlaceholderAnimationView : CPlaceholderView {
-    CPlaceholderAnimationView(CQuorvaDoc& document, QWidget* parent)
-        : CPlaceholderView(document, QStringLiteral("Animation view: no renderer is built yet."), parent) {}
+template <const char* message>
+struct CPlaceholderFor : CPlaceholderView {
+    CPlaceholderFor(CQuorvaDoc& document, QWidget* parent) : CPlaceholderView(document, QString::fromUtf8(message), parent) {}
 };
-struct CPlaceholderListView : CPlaceholderView {
-    CPlaceholderListView(CQuorvaDoc& document, QWidget* parent)
-        : CPlaceholderView(document, QStringLiteral("The list view is not built yet."), parent) {}
-};
-struct CPlaceholderGraphView : CPlaceholderView {
-    CPlaceholderGraphView(CQuorvaDoc& document, QWidget* parent)
-        : CPlaceholderView(document, QStringLiteral("The graph view is not built yet."), parent) {}
-};
-struct CPlaceholderStateView : CPlaceholderView {
-    CPlaceholderStateView(CQuorvaDoc& document, QWidget* parent)
-        : CPlaceholderView(document, QStringLiteral("The state view is not built yet."), parent) {}
-};
-struct CPlaceholderParamView : CPlaceholderView {
-    CPlaceholderParamView(CQuorvaDoc& document, QWidget* parent)
-        : CPlaceholderView(document, QStringLiteral("The parameter view is not built yet."), parent) {}
-};
-struct CPlaceholderTreeView : CPlaceholderView {
-    CPlaceholderTreeView(CQuorvaDoc& document, QWidget* parent)
-        : CPlaceholderView(document, QStringLiteral("The geometry view is not built yet."), parent) {}
-};
-struct CPlaceholderPlotView : CPlaceholderView {
-    CPlaceholderPlotView(CQuorvaDoc& document, QWidget* parent)
-        : CPlaceholderView(document, QStringLiteral("The plot window is not built yet."), parent) {}
-};
+
+constexpr char animationText[] = "Animation view: no renderer is built yet.";
+constexpr char listText[] = "The list view is not built yet.";
+constexpr char graphText[] = "The graph view is not built yet.";
+constexpr char stateText[] = "The state view is not built yet.";
+constexpr char parameterText[] = "The parameter view is not built yet.";
+constexpr char treeText[] = "The geometry view is not built yet.";
+constexpr char plotText[] = "The plot window is not built yet.";
 
 // ---- the commands each view handles -----------------------------------------------------
 
@@ -68,18 +52,19 @@ ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std:
     };
 }
 
-// To plug in a real view, replace its placeholder class in its entry.
+// To plug in a real view, put its class in place of the placeholder in its entry, e.g.
+// Kind<CQuorva3DView>(ViewKindId::Animation, ...).
 const std::array<ViewKind, 8>& Table()
 {
     static const std::array<ViewKind, 8> kinds{
-        Kind<CPlaceholderAnimationView>(ViewKindId::Animation, "Animation", cmd::NewAnimationView, QSize(), animationCommands),
-        Kind<CPlaceholderListView>(ViewKindId::List, "List", cmd::NewListView, QSize(640, 320)),
-        Kind<CPlaceholderGraphView>(ViewKindId::Graph, "Graph", 0, QSize(), graphCommands),
-        Kind<CPlaceholderStateView>(ViewKindId::State, "State", cmd::NewStateView, QSize(320, 300)),
-        Kind<CPlaceholderParamView>(ViewKindId::Parameter, "Parameter", cmd::NewParameterView, QSize(320, 300)),
-        Kind<CPlaceholderTreeView>(ViewKindId::Geometry, "Geometry", cmd::NewGeometryView, QSize(320, 400)),
+        Kind<CPlaceholderFor<animationText>>(ViewKindId::Animation, "Animation", cmd::NewAnimationView, QSize(), animationCommands),
+        Kind<CPlaceholderFor<listText>>(ViewKindId::List, "List", cmd::NewListView, QSize(640, 320)),
+        Kind<CPlaceholderFor<graphText>>(ViewKindId::Graph, "Graph", 0, QSize(), graphCommands),
+        Kind<CPlaceholderFor<stateText>>(ViewKindId::State, "State", cmd::NewStateView, QSize(320, 300)),
+        Kind<CPlaceholderFor<parameterText>>(ViewKindId::Parameter, "Parameter", cmd::NewParameterView, QSize(320, 300)),
+        Kind<CPlaceholderFor<treeText>>(ViewKindId::Geometry, "Geometry", cmd::NewGeometryView, QSize(320, 400)),
         Kind<CHtmlHelp>(ViewKindId::Documentation, "Documentation", cmd::HtmlDocumentation, QSize()),
-        Kind<CPlaceholderPlotView>(ViewKindId::Plot, "Plot", 0, QSize(640, 400)),
+        Kind<CPlaceholderFor<plotText>>(ViewKindId::Plot, "Plot", 0, QSize(640, 400)),
     };
     return kinds;
 }
