@@ -36,7 +36,7 @@ public:
     std::vector<FileRequest> fileRequests;
     std::deque<bool> okCancelAnswers;
     std::deque<SaveAnswer> saveAnswers;
-    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<QString> fileAnswers;  // an empty path cancels the dialog
     std::deque<StartAnswer> startAnswers;
     std::deque<bool> continueAnswers;
     int saveQuestions = 0;
@@ -57,7 +57,8 @@ public:
     std::optional<QString> ChooseFile(QWidget*, const FileRequest& request) override
     {
         fileRequests.push_back(request);
-        return Take(fileAnswers, std::optional<QString>());
+        const QString path = Take(fileAnswers, QString());
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     }
     StartAnswer AskStart(QWidget*) override { return Take(startAnswers, StartAnswer::Cancel); }
     bool AskContinue(QWidget*) override { return Take(continueAnswers, false); }

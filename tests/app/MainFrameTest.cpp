@@ -171,7 +171,7 @@ TEST_F(AppTest, OpenAsksToSaveAModifiedProjectAndCancelKeepsIt)
     EXPECT_TRUE(app->Recent().Entries().empty());
 
     // Cancelling the file dialog asks nothing more.
-    prompts->fileAnswers.push_back(std::nullopt);
+    prompts->fileAnswers.push_back(QString());
     Trigger(cmd::FileOpen);
     EXPECT_EQ(prompts->saveQuestions, 1);
     EXPECT_EQ(Document(), before);
