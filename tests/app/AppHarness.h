@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -195,6 +196,24 @@ protected:
             QCoreApplication::processEvents();
             Frame().RefreshNow();
             Frame().grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        }
+    }
+
+    // Each menu of the menu bar as KINOVO_SCREENSHOTS/<prefix>-<n>.png.
+    void MenuScreenshots(const QString& prefix)
+    {
+        const QString folder = qEnvironmentVariable("KINOVO_SCREENSHOTS");
+        if (folder.isEmpty()) {
+            return;
+        }
+        int n = 0;
+        Frame().RefreshNow();
+        for (QAction* item : Frame().menuBar()->actions()) {
+            QMenu* menu = item->menu();
+            menu->popup(Frame().mapToGlobal(QPoint(40, 40)));
+            QCoreApplication::processEvents();
+            menu->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(prefix).arg(++n)));
+            menu->hide();
         }
     }
 

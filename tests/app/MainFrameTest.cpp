@@ -434,3 +434,46 @@ TEST_F(AppTest, SaveDatasetUsesItsDialogSetup)
     EXPECT_EQ(request.filter, "Quorva DataSet Files (*.qvd);;All Files (*)");
     EXPECT_TRUE(QFileInfo::exists(path));
 }
+
+TEST_F(AppTest, ExitAsksToSaveAndCancelKeepsTheWindow)
+{
+    OpenExample();
+    Document()->SetModifiedFlag();
+    prompts->saveAnswers.push_back(SaveAnswer::Cancel);
+    Trigger(cmd::AppExit);
+    EXPECT_TRUE(Frame().isVisible());
+    ASSERT_NE(Document(), nullptr);
+
+    prompts->saveAnswers.push_back(SaveAnswer::Discard);
+    Trigger(cmd::AppExit);
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_EQ(Document(), nullptr);
+}
+
+TEST_F(AppTest, EditSimulationStartsTheUsersEditorWithThePathAsOneArgument)
+{
+    const QString script = projectFolder.filePath("editor.sh");
+    const QString record = projectFolder.filePath("editor-arguments.txt");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record).toUtf8());
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool hadVisual = qEnvironmentVariableIsSet("VISUAL");
+    const QByteArray oldVisual = qgetenv("VISUAL");
+    qputenv("VISUAL", script.toUtf8());
+
+    OpenExample();
+    Trigger(cmd::EditSimulation);
+    const bool written = QTest::qWaitFor([&] { return QFileInfo(record).size() > 0; }, 5000);
+    if (hadVisual) {
+        qputenv("VISUAL", oldVisual);
+    } else {
+        qunsetenv("VISUAL");
+    }
+    ASSERT_TRUE(written);
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromStdString(Document()->simulationPath) + "\n");
+}

@@ -208,6 +208,7 @@ TEST_F(AppTest, ActionsAreEnabledAsEachStateAllows)
         }
     };
     check("no project", &EnablingCase::noProject);
+    MenuScreenshots("menu-no-project");
     EXPECT_FALSE(Frame().PlaybackSlider()->isEnabled());
 
     Trigger(cmd::FileNew);
@@ -220,6 +221,7 @@ TEST_F(AppTest, ActionsAreEnabledAsEachStateAllows)
     OpenExample();
     RunToEnd();
     check("idle", &EnablingCase::idle);
+    MenuScreenshots("menu-idle");
     EXPECT_TRUE(Frame().PlaybackSlider()->isEnabled());
     EXPECT_TRUE(Frame().QualitySlider()->isEnabled());
 
