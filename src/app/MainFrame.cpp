@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -301,6 +302,7 @@ void CMainFrame::FillMenus(bool projectOpen)
         addItems(newWindow,
                  {cmd::NewAnimationView, cmd::NewListView, cmd::NewStateView, cmd::NewParameterView, cmd::NewGeometryView});
         addItems(window, {cmd::WindowCascade, cmd::WindowTileHorizontally, cmd::WindowTileVertically});
+        connect(window, &QMenu::aboutToShow, this, [this, window] { ListWindows(window); });
 
         QMenu* help = bar->addMenu(QStringLiteral("&Help"));
         addItems(help, {cmd::HtmlDocumentation, 0, cmd::About});
@@ -312,6 +314,36 @@ void CMainFrame::FillMenus(bool projectOpen)
         if (QMenu* menu = item->menu()) {
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::RefreshNow);
         }
+    }
+}
+
+// The Window menu ends with the open document windows, the current one checked.
+void CMainFrame::ListWindows(QMenu* menu)
+{
+    for (QAction* item : menu->actions()) {
+        if (item->property("windowItem").toBool()) {
+            menu->removeAction(item);
+            item->deleteLater();
+        }
+    }
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        if (window->isHidden()) {
+            continue;
+        }
+        if (number == 0) {
+            menu->addSeparator()->setProperty("windowItem", true);
+        }
+        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle()));
+        item->setProperty("windowItem", true);
+        item->setCheckable(true);
+        item->setChecked(window == mdiArea->currentSubWindow());
+        connect(item, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(window)] {
+            if (target) {
+                mdiArea->setActiveSubWindow(target);
+            }
+        });
     }
 }
 

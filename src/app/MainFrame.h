@@ -22,6 +22,7 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QSlider;
 class QToolBar;
 class SWinBuf;
@@ -98,6 +99,7 @@ private:
     void CreateStatusBar();
     QToolBar* AddToolBar(int id, const QString& title, std::initializer_list<int> buttons);
     void FillMenus(bool projectOpen);
+    void ListWindows(QMenu* menu);
     void OnPlaybackSliderAction(int action);
     void OnQualitySliderAction(int action);
     void UpdateTitle();

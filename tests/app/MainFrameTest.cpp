@@ -327,6 +327,35 @@ TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Documentation);
     EXPECT_EQ(WindowCount(), 7);
     Trigger(cmd::WindowCascade);
+
+    // The Window menu lists them, the current one checked; choosing one makes it current.
+    QMenu* windowMenu = nullptr;
+    for (QAction* item : Frame().menuBar()->actions()) {
+        if (item->text() == "&Window") {
+            windowMenu = item->menu();
+        }
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    QStringList listed;
+    QAction* first = nullptr;
+    for (QAction* item : windowMenu->actions()) {
+        if (item->property("windowItem").toBool() && !item->isSeparator()) {
+            listed << item->text();
+            first = first ? first : item;
+            EXPECT_EQ(item->isChecked(), item->text().endsWith("Documentation"));
+        }
+    }
+    EXPECT_EQ(listed.size(), 7);
+    EXPECT_EQ(listed.front(), "&1 pendulum.qvp - Animation");
+    first->trigger();
+    EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Animation);
+    emit windowMenu->aboutToShow();  // listed again, not twice
+    int items = 0;
+    for (QAction* item : windowMenu->actions()) {
+        items += item->property("windowItem").toBool() && !item->isSeparator() ? 1 : 0;
+    }
+    EXPECT_EQ(items, 7);
     Screenshot("all-view-windows");
 }
 
