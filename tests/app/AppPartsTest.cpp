@@ -107,11 +107,16 @@ TEST(QSettingsStoreTest, KeepsTextsAndGivesDefaultsForWhatWasNeverWritten)
         store.Write("GLSettings", "back", "   12.000000");
         store.WriteInt("Settings", "Precision", 5);
         store.Write("Settings", "SimulationDir", "/home/u/models/");
+        store.Write("Settings", "ComponentDir", "/home/u/a, b; c=\"d\"/");
+        store.Write("Recent File List", "File1", "/home/u/ü nicode/p.qvp");
     }
     QSettingsStore reopened(file);
     EXPECT_EQ(reopened.ReadText("GLSettings", "back"), "   12.000000");  // leading blanks kept
     EXPECT_EQ(reopened.ReadInt("Settings", "Precision"), 5);
     EXPECT_EQ(reopened.ReadText("Settings", "SimulationDir"), "/home/u/models/");
+    // Commas, quotes and non-ASCII paths come back as they were written.
+    EXPECT_EQ(reopened.ReadText("Settings", "ComponentDir"), "/home/u/a, b; c=\"d\"/");
+    EXPECT_EQ(reopened.ReadText("Recent File List", "File1"), "/home/u/ü nicode/p.qvp");
     QSettings raw(file, QSettings::IniFormat);
     EXPECT_EQ(raw.value("Settings/Precision").toString(), "5");
 }
