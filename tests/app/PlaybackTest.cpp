@@ -3,6 +3,7 @@
 
 #include "AppHarness.h"
 
+#include "app/PlaceholderView.h"
 #include "app/QtHost.h"
 #include "document/PlaybackClock.h"
 #include "simulation/OdeController.h"
@@ -140,6 +141,9 @@ TEST_F(PlaybackTest, TheQualitySliderSetsTheSceneQualityAndTellsTheViews)
     quality->setFocus();
     QTest::keyClick(quality, Qt::Key_End);
     EXPECT_DOUBLE_EQ(app->Host()->Scene().quality, 1.0);
+    auto* view = qobject_cast<CPlaceholderView*>(Frame().CurrentViewWindow()->widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->LastHint(), HintQualityChanged);
     QTest::keyClick(quality, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(app->Host()->Scene().quality, 0.9);
 }
