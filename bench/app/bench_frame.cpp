@@ -44,6 +44,7 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     bool AskOkCancel(QWidget*, const QString&) override { return ++asked, false; }
+    bool AskYesNo(QWidget*, const QString&) override { return ++asked, false; }
     SaveAnswer AskSaveChanges(QWidget*, const QString&) override { return ++asked, SaveAnswer::Discard; }
     std::optional<QString> ChooseFile(QWidget*, const FileRequest&) override { return path; }
     StartAnswer AskStart(QWidget*) override { return StartAnswer::ClearCurrentDataSet; }

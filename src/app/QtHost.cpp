@@ -5,6 +5,7 @@
 #include "app/PlaybackSlider.h"
 #include "app/QuorvaVisualApp.h"
 #include "app/UserPrompts.h"
+#include "document/LibraryTrust.h"
 #include "document/QuorvaDoc.h"
 #include "support/Log.h"
 
@@ -12,7 +13,13 @@
 #include <QComboBox>
 #include <QLabel>
 
-QtHost::QtHost(CQuorvaVisualApp& app, CMainFrame& frame) : app(app), frame(frame)
+QtHost::QtHost(CQuorvaVisualApp& app, CMainFrame& frame)
+    : app(app), frame(frame), fileWatcher([this](const std::string& path) {
+          if (document != nullptr) {
+              document->OnFileChanged(path);
+              this->frame.RequestRefresh();
+          }
+      })
 {
     clock.start();
 }
@@ -73,6 +80,21 @@ void QtHost::SetTimePane(const std::string& text)
 void QtHost::ShowMessage(const std::string& text)
 {
     app.Prompts().ShowMessage(&frame, QString::fromStdString(text));
+}
+
+bool QtHost::ConfirmLibraryLoad(const std::string& path)
+{
+    return AskYesNo(kinovo::LibraryLoadQuestion(path));
+}
+
+bool QtHost::AskYesNo(const std::string& text)
+{
+    return app.Prompts().AskYesNo(&frame, QString::fromStdString(text));
+}
+
+void QtHost::WatchFiles(const std::vector<std::string>& paths)
+{
+    fileWatcher.Watch(paths);
 }
 
 void QtHost::Beep()

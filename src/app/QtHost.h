@@ -4,6 +4,7 @@
 // animation views, the user's editor, the millisecond clock, and the hand-over of the
 // controller's notifications to the GUI thread. One host per open project.
 
+#include "app/FileWatcher.h"
 #include "document/DocumentHost.h"
 
 #include <QElapsedTimer>
@@ -40,11 +41,14 @@ public:
     void SelectFirstVariableComboItem() override;
     void SetTimePane(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
+    bool ConfirmLibraryLoad(const std::string& path) override;
+    bool AskYesNo(const std::string& text) override;
     void Beep() override;
     SettingsStore& Settings() override;
     void BuildScene(SModule* geometry) override;
     void SetSceneFrustum(double frontPlane, double backPlane, double fieldOfView) override;
     void StartEditor(const std::string& path) override;
+    void WatchFiles(const std::vector<std::string>& paths) override;
     std::uint32_t MillisecondClock() override;
     void PostRunNotice(RunNotice notice, int rowCount) override;
 
@@ -59,4 +63,5 @@ private:
     CQuorvaDoc* document = nullptr;
     SceneState scene;
     QElapsedTimer clock;
+    CFileWatcher fileWatcher;
 };

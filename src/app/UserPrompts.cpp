@@ -18,6 +18,12 @@ bool QtUserPrompts::AskOkCancel(QWidget* parent, const QString& text)
            QMessageBox::Ok;
 }
 
+bool QtUserPrompts::AskYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 SaveAnswer QtUserPrompts::AskSaveChanges(QWidget* parent, const QString& documentName)
 {
     const auto answer = QMessageBox::question(parent, caption, QStringLiteral("Save changes to %1?").arg(documentName),

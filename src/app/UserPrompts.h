@@ -29,6 +29,8 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // OK/Cancel; true for OK.
     virtual bool AskOkCancel(QWidget* parent, const QString& text) = 0;
+    // Yes/No; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // "Save changes to NAME?" with Yes, No and Cancel.
     virtual SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentName) = 0;
     // The chosen path, or nothing when the dialog was cancelled.
@@ -44,6 +46,7 @@ class QtUserPrompts : public UserPrompts {
 public:
     void ShowMessage(QWidget* parent, const QString& text) override;
     bool AskOkCancel(QWidget* parent, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& text) override;
     SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentName) override;
     std::optional<QString> ChooseFile(QWidget* parent, const FileRequest& request) override;
     StartAnswer AskStart(QWidget* parent) override;   // DialogCommands.cpp

@@ -36,6 +36,7 @@ public:
     std::vector<QString> questions;
     std::vector<FileRequest> fileRequests;
     std::deque<bool> okCancelAnswers;
+    std::deque<bool> yesNoAnswers;
     std::deque<SaveAnswer> saveAnswers;
     std::deque<QString> fileAnswers;  // an empty path cancels the dialog
     std::deque<StartAnswer> startAnswers;
@@ -48,6 +49,11 @@ public:
     {
         questions.push_back(text);
         return Take(okCancelAnswers, false);
+    }
+    bool AskYesNo(QWidget*, const QString& text) override
+    {
+        questions.push_back(text);
+        return Take(yesNoAnswers, false);
     }
     SaveAnswer AskSaveChanges(QWidget*, const QString& name) override
     {

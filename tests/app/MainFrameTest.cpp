@@ -3,9 +3,11 @@
 
 #include "AppHarness.h"
 
+#include "app/FileWatcher.h"
 #include "app/PlaceholderView.h"
 #include "app/QtHost.h"
 #include "app/WindowCommands.h"
+#include "document/LibraryTrust.h"
 #include "simulation/DataSet.h"
 #include "simulation/OdeController.h"
 
@@ -18,6 +20,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
+#include <cstdio>
 #include <fstream>
 
 using namespace kinovo;
@@ -175,11 +178,13 @@ TEST_F(AppTest, OpenAsksToSaveAModifiedProjectAndCancelKeepsIt)
     Trigger(cmd::FileOpen);
     EXPECT_EQ(prompts->saveQuestions, 1);
     EXPECT_EQ(Document(), before);
+    EXPECT_TRUE(Document()->IsModified());  // not a fresh project in the same place
 
     // New asks as well; Cancel abandons it.
     prompts->saveAnswers.push_back(SaveAnswer::Cancel);
     Trigger(cmd::FileNew);
     EXPECT_EQ(Document(), before);
+    EXPECT_TRUE(Document()->IsModified());  // not a fresh project in the same place
 
     // Answering No replaces the project.
     prompts->fileAnswers.push_back(ExampleProject());
@@ -220,11 +225,12 @@ TEST_F(AppTest, RecentProjectsOpenAndCancelKeepsTheOpenOne)
     prompts->saveAnswers.push_back(SaveAnswer::Cancel);
     Trigger(cmd::FileRecentFirst);
     EXPECT_EQ(Document(), fresh);
+    EXPECT_TRUE(Document()->IsModified());  // not a fresh project in the same place
 
     prompts->saveAnswers.push_back(SaveAnswer::Discard);
     Trigger(cmd::FileRecentFirst);
     ASSERT_NE(Document(), nullptr);
-    EXPECT_NE(Document(), fresh);
+    EXPECT_EQ(QString::fromStdString(Document()->PathName()), QFileInfo(ExampleProject()).absoluteFilePath());
     EXPECT_TRUE(Document()->HasSimulation());
     // The settings keep the list for the next start.
     EXPECT_EQ(settings->ReadText("Recent File List", "File1"), app->Recent().Entries()[0]);
@@ -505,4 +511,47 @@ TEST_F(AppTest, EditSimulationStartsTheUsersEditorWithThePathAsOneArgument)
     QFile file(record);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), QString::fromStdString(Document()->simulationPath) + "\n");
+}
+
+// ---- files changed on disk, and the questions the document asks ------------------------
+
+TEST_F(AppTest, AGeometryChangedOnDiskIsReadAgainOnce)
+{
+    OpenExample();
+    const QString geometry = projectFolder.filePath("pendulum.geo");
+    auto changedLines = [this] {
+        return LogLines().filter("pendulum.geo changed on disk.").size();
+    };
+    QTest::qWait(1100);  // a later modification time than the load's
+    {
+        QFile file(geometry);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("\n// edited\n");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changedLines() == 1; }, 5000));
+    QTest::qWait(3 * CFileWatcher::settleMs);
+    EXPECT_EQ(changedLines(), 1);  // one save, one reload
+    EXPECT_NE(Document()->Geometry(), nullptr);
+
+    // An editor that writes a new file and renames it onto the old one.
+    QTest::qWait(1100);
+    const QString replacement = projectFolder.filePath("pendulum.geo.new");
+    ASSERT_TRUE(QFile::copy(geometry, replacement));
+    {
+        QFile file(replacement);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("// edited again\n");
+    }
+    ASSERT_EQ(std::rename(replacement.toLocal8Bit().constData(), geometry.toLocal8Bit().constData()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changedLines() == 2; }, 5000));
+}
+
+TEST_F(AppTest, TheLibraryQuestionIsAYesNoQuestionWithTheDocumentsText)
+{
+    Trigger(cmd::FileNew);
+    prompts->yesNoAnswers.push_back(true);
+    EXPECT_TRUE(app->Host()->ConfirmLibraryLoad("/models/arm.so"));
+    EXPECT_EQ(prompts->questions.back().toStdString(), LibraryLoadQuestion("/models/arm.so"));
+    prompts->yesNoAnswers.push_back(false);
+    EXPECT_FALSE(app->Host()->ConfirmLibraryLoad("/models/arm.so"));
 }
