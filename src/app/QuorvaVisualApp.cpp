@@ -172,7 +172,7 @@ bool CQuorvaVisualApp::SaveModified()
     if (!document || !document->IsModified()) {
         return true;
     }
-    switch (prompts->AskSaveChanges(frame.get(), DocumentTitle())) {
+    switch (Prompts().AskSaveChanges(frame.get(), DocumentTitle())) {
     case SaveAnswer::Save:
         return OnFileSave();
     case SaveAnswer::Discard:
@@ -247,7 +247,7 @@ void CQuorvaVisualApp::OnFileOpen()
     request.title = QStringLiteral("Open");
     request.filter = projectFilter;
     request.defaultSuffix = QStringLiteral("qvp");
-    if (const std::optional<QString> path = prompts->ChooseFile(frame.get(), request)) {
+    if (const std::optional<QString> path = Prompts().ChooseFile(frame.get(), request)) {
         OpenProject(*path);
     }
 }
@@ -325,7 +325,7 @@ bool CQuorvaVisualApp::OnFileSaveAs()
     } else {
         request.name = DocumentTitle() + QStringLiteral(".qvp");
     }
-    const std::optional<QString> path = prompts->ChooseFile(frame.get(), request);
+    const std::optional<QString> path = Prompts().ChooseFile(frame.get(), request);
     if (!path) {
         return false;
     }

@@ -38,7 +38,13 @@ public:
     CQuorvaDoc* Document() const { return document.get(); }
     QtHost* Host() const { return host.get(); }
     SettingsStore& Settings() const { return *settings; }
-    UserPrompts& Prompts() const { return *prompts; }
+    // Whoever asks the user something takes the splash down first, so that no question
+    // waits behind it.
+    UserPrompts& Prompts()
+    {
+        DismissSplash();
+        return *prompts;
+    }
     void SetPrompts(std::unique_ptr<UserPrompts> replacement) { prompts = std::move(replacement); }
     const RecentProjects& Recent() const { return recent; }
     int RecentCount() const { return static_cast<int>(recent.Entries().size()); }

@@ -555,3 +555,12 @@ TEST_F(AppTest, TheLibraryQuestionIsAYesNoQuestionWithTheDocumentsText)
     prompts->yesNoAnswers.push_back(false);
     EXPECT_FALSE(app->Host()->ConfirmLibraryLoad("/models/arm.so"));
 }
+
+TEST_F(StartUpTest, AQuestionTakesTheSplashDownFirst)
+{
+    ASSERT_NE(app->Splash(), nullptr);
+    prompts->fileAnswers.push_back(QString());
+    Trigger(cmd::FileOpen);
+    EXPECT_EQ(prompts->fileRequests.size(), 1u);
+    EXPECT_EQ(app->Splash(), nullptr);
+}
