@@ -3,24 +3,28 @@
 // text, shortcuts, status and tooltip text, icon, and who handles it with which enabling
 // and check queries. The frame makes one QAction per entry and shares it between menus
 // and bars. A command goes to the current document window's view first (when its kind
-// owns the command), then to the document, then to the frame.
+// owns the command), then to the document, then to the frame: a view's command that the
+// view does not carry out itself (one that needs a file dialog first) runs the entry's
+// handler with the view in the context.
 
 #include <span>
 
 class CMainFrame;
 class CQuorvaDoc;
 class CQuorvaVisualApp;
+class QWidget;
 
 struct CommandContext {
     CQuorvaVisualApp& app;
     CMainFrame& frame;
     CQuorvaDoc* document;  // the open project, or null
+    QWidget* view;         // for a view's command that its view left to the window side
 };
 
 enum class CommandScope {
     Frame,     // available with or without a project
     Document,  // needs the open project; the queries get a non-null document
-    View,      // only the current document window's view handles it
+    View,      // the current document window's view, when its kind owns the command
     Never,     // an accelerator with no handler: always disabled
 };
 

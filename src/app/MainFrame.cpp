@@ -383,18 +383,25 @@ std::pair<const ViewKind*, QWidget*> CMainFrame::ViewOwning(int id) const
 
 void CMainFrame::RunCommand(int id)
 {
-    if (const auto [kind, view] = ViewOwning(id); kind != nullptr) {
-        if (kind->isCommandEnabled(view, id)) {
-            kind->handleCommand(view, id);
+    const auto [kind, view] = ViewOwning(id);
+    if (kind != nullptr) {
+        if (!kind->isCommandEnabled(view, id)) {
+            return;
         }
-        RefreshNow();
-        return;
+        if (kind->handleCommand(view, id)) {
+            RefreshNow();
+            return;
+        }
+        // The view left the command to the window side (its dialog, say): on to the table.
     }
     const CommandSpec* spec = FindCommand(id);
-    if (spec == nullptr || spec->run == nullptr || !IsCommandEnabled(id)) {
+    if (spec == nullptr || spec->run == nullptr || (kind == nullptr && !IsCommandEnabled(id))) {
         return;
     }
-    CommandContext context{app, *this, app.Document()};
+    CommandContext context{app, *this, app.Document(), view};
+    if (spec->scope == CommandScope::Document && context.document == nullptr) {
+        return;
+    }
     spec->run(context);
     app.UpdateIdleDriver();
     // At once, so that the next key press finds its command's enabling up to date.
@@ -410,7 +417,7 @@ bool CMainFrame::IsCommandEnabled(int id) const
     if (spec == nullptr) {
         return false;
     }
-    const CommandContext context{app, const_cast<CMainFrame&>(*this), app.Document()};
+    const CommandContext context{app, const_cast<CMainFrame&>(*this), app.Document(), nullptr};
     switch (spec->scope) {
     case CommandScope::Never:
     case CommandScope::View:
@@ -435,7 +442,7 @@ bool CMainFrame::IsCommandChecked(int id) const
     if (spec == nullptr || spec->checked == nullptr) {
         return false;
     }
-    const CommandContext context{app, const_cast<CMainFrame&>(*this), app.Document()};
+    const CommandContext context{app, const_cast<CMainFrame&>(*this), app.Document(), nullptr};
     if (spec->scope == CommandScope::Document && context.document == nullptr) {
         return false;
     }

@@ -24,6 +24,11 @@ QtHost::QtHost(CQuorvaVisualApp& app, CMainFrame& frame)
     clock.start();
 }
 
+QtHost& QtHost::Of(CQuorvaDoc& document)
+{
+    return static_cast<QtHost&>(document.Host());
+}
+
 SettingsStore& QtHost::Settings()
 {
     return app.Settings();

@@ -29,6 +29,9 @@ public:
 
     QtHost(CQuorvaVisualApp& app, CMainFrame& frame);
 
+    // The host of a document of the desktop program (every one is made with a QtHost).
+    static QtHost& Of(CQuorvaDoc& document);
+
     // The document that receives the notifications (set once it exists).
     void Attach(CQuorvaDoc* document) { this->document = document; }
 

@@ -34,17 +34,22 @@ constexpr std::array<int, 9> animationCommands{cmd::ResetCamera, cmd::RotateZoom
                                                cmd::Wireframe,   cmd::SolidPolygons, cmd::FilePrint};
 constexpr std::array<int, 1> graphCommands{cmd::GraphSettings};
 
-// A kind whose view class View has the document window's constructor (document, parent)
-// and the public HandleCommand / IsCommandEnabled / IsCommandChecked.
+// A kind whose view class View has the public HandleCommand / IsCommandEnabled /
+// IsCommandChecked of a document window. Its view is made by `create`, by default with
+// the document window's constructor (document, parent).
 template <class View>
-ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std::span<const int> commands = {})
+ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std::span<const int> commands = {},
+              QWidget* (*create)(CQuorvaDoc& document, QWidget* parent) = nullptr)
 {
+    if (create == nullptr) {
+        create = [](CQuorvaDoc& document, QWidget* parent) -> QWidget* { return new View(document, parent); };
+    }
     return ViewKind{
         id,
         name,
         menuCommand,
         size,
-        [](CQuorvaDoc& document, QWidget* parent) -> QWidget* { return new View(document, parent); },
+        create,
         commands,
         [](QWidget* view, int command) { return static_cast<View*>(view)->HandleCommand(command); },
         [](const QWidget* view, int command) { return static_cast<const View*>(view)->IsCommandEnabled(command); },
@@ -52,8 +57,11 @@ ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std:
     };
 }
 
-// To plug in a real view, put its class in place of the placeholder in its entry, e.g.
-// Kind<CQuorva3DView>(ViewKindId::Animation, ...).
+// To plug in a real view, put its class in place of the placeholder in its entry. A view
+// that needs more than the document gets it through its own factory, e.g. the scene that
+// the project's host keeps:
+//   Kind<CQuorva3DView>(ViewKindId::Animation, ..., animationCommands,
+//       [](CQuorvaDoc& d, QWidget* p) -> QWidget* { return new CQuorva3DView(d, QtHost::Of(d).Scene(), p); })
 const std::array<ViewKind, 8>& Table()
 {
     static const std::array<ViewKind, 8> kinds{

@@ -151,6 +151,7 @@ TEST_F(AppTest, NewOpensAProjectWithAnAnimationWindowAndTheProjectMenus)
     EXPECT_TRUE(view->text().contains("no renderer is built yet"));
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Animation);
     EXPECT_EQ(Frame().windowTitle(), "Kinovo - Untitled");
+    EXPECT_EQ(&QtHost::Of(*Document()), app->Host());  // what a view's factory reaches
     Screenshot("new-project");
 }
 
@@ -448,7 +449,7 @@ TEST_F(AppTest, LoadGeometryWithoutASimulationSaysSo)
     Trigger(cmd::FileNew);
     EXPECT_FALSE(Enabled(cmd::LoadGeometry));
     // Also when reached by its command number, the document's precondition holds.
-    CommandContext context{*app, Frame(), Document()};
+    CommandContext context{*app, Frame(), Document(), nullptr};
     ui::LoadGeometry(context);
     ASSERT_EQ(prompts->messages.size(), 1u);
     EXPECT_EQ(prompts->messages[0].toStdString(), texts::simulationFirst);
