@@ -195,7 +195,7 @@ const std::array commandTable{
     CommandSpec{cmd::NewGeometryView, "&Geometry View", "Alt+5", "Open the model tree\nGeometry View", nullptr,
                 Scope::Document, OpenView<ViewKindId::Geometry>, HasViewWindow, nullptr},
     CommandSpec{cmd::WindowCascade, "&Cascade", none, "Arrange the windows so they overlap\nCascade Windows", nullptr,
-                Scope::Document, FRAME(frame.MdiArea()->cascadeSubWindows()), HasViewWindow, nullptr},
+                Scope::Document, FRAME(frame.CascadeWindows()), HasViewWindow, nullptr},
     CommandSpec{cmd::WindowTileHorizontally, "Tile Horizontally", none,
                 "Arrange the windows one above the other\nTile Horizontally", nullptr, Scope::Document,
                 FRAME(frame.TileWindows(Qt::Vertical)), HasViewWindow, nullptr},

@@ -19,9 +19,11 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <iostream>
 
 using namespace kinovo;
@@ -476,7 +478,7 @@ bool CMainFrame::IsBarShown(int id) const
     return bar != nullptr && !bar->isHidden();
 }
 
-void CMainFrame::TileWindows(Qt::Orientation orientation)
+QList<QMdiSubWindow*> CMainFrame::ArrangedWindows() const
 {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* window : mdiArea->subWindowList()) {
@@ -485,6 +487,30 @@ void CMainFrame::TileWindows(Qt::Orientation orientation)
             windows << window;
         }
     }
+    return windows;
+}
+
+void CMainFrame::CascadeWindows()
+{
+    const QList<QMdiSubWindow*> windows = ArrangedWindows();
+    QMdiSubWindow* current = mdiArea->currentSubWindow();
+    const QRect area = mdiArea->viewport()->rect();
+    const QSize size = QSize(area.width() * 2 / 3, area.height() * 2 / 3).expandedTo(QSize(240, 180));
+    const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2);
+    const int rowsThatFit = std::max(1, (area.height() - size.height()) / step + 1);
+    for (int i = 0; i < windows.size(); ++i) {
+        const int offset = static_cast<int>(i % rowsThatFit) * step;
+        windows[i]->setGeometry(QRect(QPoint(offset, offset), size));
+        windows[i]->raise();
+    }
+    if (current != nullptr) {
+        mdiArea->setActiveSubWindow(current);
+    }
+}
+
+void CMainFrame::TileWindows(Qt::Orientation orientation)
+{
+    const QList<QMdiSubWindow*> windows = ArrangedWindows();
     if (windows.isEmpty()) {
         return;
     }

@@ -69,6 +69,8 @@ public:
     void ToggleBar(int id);
     bool IsBarShown(int id) const;
     void TileWindows(Qt::Orientation orientation);
+    // Overlapping windows of two thirds of the area, each one title bar lower and further right.
+    void CascadeWindows();
 
     // "The active document window": the MDI area's current sub-window, which stays set
     // while a dialog or another application has the focus.
@@ -103,6 +105,8 @@ private:
     void OnPlaybackSliderAction(int action);
     void OnQualitySliderAction(int action);
     void UpdateTitle();
+    // The document windows to arrange, shown normal.
+    QList<QMdiSubWindow*> ArrangedWindows() const;
     CQuorvaDoc* Document() const;
     // The current window's kind and view when that kind handles command `id`.
     std::pair<const ViewKind*, QWidget*> ViewOwning(int id) const;

@@ -147,3 +147,9 @@ void QtHost::DeliverRunNotice(RunNotice notice, int rowCount)
     }
     frame.RequestRefresh();
 }
+
+int QtHost::SelectedVariable() const
+{
+    const QVariant column = frame.VariableCombo()->currentData();
+    return column.isValid() ? column.toInt() : 0;
+}

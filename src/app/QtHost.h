@@ -56,6 +56,8 @@ public:
     void PostRunNotice(RunNotice notice, int rowCount) override;
 
     const SceneState& Scene() const { return scene; }
+    // The column of the state chosen in the graph bar's list (its item data); 0 for none.
+    int SelectedVariable() const;
     void SetSceneQuality(double quality) { scene.quality = quality; }
 
 private:

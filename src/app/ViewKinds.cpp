@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace {
 
@@ -34,15 +35,17 @@ constexpr std::array<int, 9> animationCommands{cmd::ResetCamera, cmd::RotateZoom
                                                cmd::Wireframe,   cmd::SolidPolygons, cmd::FilePrint};
 constexpr std::array<int, 1> graphCommands{cmd::GraphSettings};
 
-// A kind whose view class View has the public HandleCommand / IsCommandEnabled /
-// IsCommandChecked of a document window. Its view is made by `create`, by default with
-// the document window's constructor (document, parent).
+// A kind whose views are of class View. Its view is made by `create`, by default with the
+// document window's constructor (document, parent). A view class without the command
+// methods (HandleCommand, IsCommandEnabled, IsCommandChecked) handles none.
 template <class View>
 ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std::span<const int> commands = {},
               QWidget* (*create)(CQuorvaDoc& document, QWidget* parent) = nullptr)
 {
-    if (create == nullptr) {
-        create = [](CQuorvaDoc& document, QWidget* parent) -> QWidget* { return new View(document, parent); };
+    if constexpr (std::is_constructible_v<View, CQuorvaDoc&, QWidget*>) {
+        if (create == nullptr) {
+            create = [](CQuorvaDoc& document, QWidget* parent) -> QWidget* { return new View(document, parent); };
+        }
     }
     return ViewKind{
         id,
@@ -51,9 +54,24 @@ ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std:
         size,
         create,
         commands,
-        [](QWidget* view, int command) { return static_cast<View*>(view)->HandleCommand(command); },
-        [](const QWidget* view, int command) { return static_cast<const View*>(view)->IsCommandEnabled(command); },
-        [](const QWidget* view, int command) { return static_cast<const View*>(view)->IsCommandChecked(command); },
+        [](QWidget* widget, int command) {
+            if constexpr (requires(View& view) { view.HandleCommand(command); }) {
+                return static_cast<View*>(widget)->HandleCommand(command);
+            }
+            return false;
+        },
+        [](const QWidget* widget, int command) {
+            if constexpr (requires(const View& view) { view.IsCommandEnabled(command); }) {
+                return static_cast<const View*>(widget)->IsCommandEnabled(command);
+            }
+            return false;
+        },
+        [](const QWidget* widget, int command) {
+            if constexpr (requires(const View& view) { view.IsCommandChecked(command); }) {
+                return static_cast<const View*>(widget)->IsCommandChecked(command);
+            }
+            return false;
+        },
     };
 }
 

@@ -146,9 +146,11 @@ TEST_F(AppTest, NewOpensAProjectWithAnAnimationWindowAndTheProjectMenus)
     EXPECT_FALSE(Document()->HasSimulation());
     EXPECT_EQ(MenuTitles(), QStringList({"&File", "&View", "&Simulation", "&Animation", "&Window", "&Help"}));
     ASSERT_EQ(WindowCount(), 1);
-    auto* view = qobject_cast<CPlaceholderView*>(Frame().CurrentViewWindow()->widget());
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->text().contains("no renderer is built yet"));
+    QWidget* view = Frame().CurrentViewWindow()->widget();
+    EXPECT_NE(dynamic_cast<DocumentView*>(view), nullptr);
+    if (auto* placeholder = qobject_cast<CPlaceholderView*>(view)) {
+        EXPECT_TRUE(placeholder->text().contains("no renderer is built yet"));
+    }
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Animation);
     EXPECT_EQ(Frame().windowTitle(), "Kinovo - Untitled");
     EXPECT_EQ(&QtHost::Of(*Document()), app->Host());  // what a view's factory reaches
@@ -334,6 +336,14 @@ TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Documentation);
     EXPECT_EQ(WindowCount(), 7);
     Trigger(cmd::WindowCascade);
+    const QSize area = Frame().MdiArea()->size();
+    const QSize cascaded = Frame().MdiArea()->subWindowList().front()->size();
+    EXPECT_GT(cascaded.width(), area.width() / 2);  // two thirds of the area, not the views' own hints
+    EXPECT_GT(cascaded.height(), area.height() / 2);
+    for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList()) {
+        EXPECT_EQ(window->size(), cascaded);
+    }
+    EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Documentation);  // still the current one
 
     // The Window menu lists them, the current one checked; choosing one makes it current.
     QMenu* windowMenu = nullptr;
@@ -564,4 +574,41 @@ TEST_F(StartUpTest, AQuestionTakesTheSplashDownFirst)
     Trigger(cmd::FileOpen);
     EXPECT_EQ(prompts->fileRequests.size(), 1u);
     EXPECT_EQ(app->Splash(), nullptr);
+}
+
+TEST_F(AppTest, AViewsCommandsAreTheCurrentViewsAndNoOneElses)
+{
+    OpenExample();
+    Trigger(cmd::NewListView);
+    Trigger(cmd::NewGraph);
+    for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList()) {
+        Frame().MdiArea()->setActiveSubWindow(window);
+        auto* child = qobject_cast<CChildFrame*>(window);
+        ASSERT_NE(child, nullptr);
+        const ViewKind& kind = ViewKindOf(child->Kind());
+        for (const ViewKind& other : ViewKinds()) {
+            for (int id : other.commands) {
+                const bool expected = &other == &kind && kind.isCommandEnabled(child->widget(), id);
+                EXPECT_EQ(Enabled(id), expected) << kind.name << " window, command " << id;
+            }
+        }
+    }
+    // Without a project none of them is enabled.
+    Trigger(cmd::FileClose);
+    for (const ViewKind& kind : ViewKinds()) {
+        for (int id : kind.commands) {
+            EXPECT_FALSE(Enabled(id)) << id;
+        }
+    }
+}
+
+TEST_F(AppTest, TheGraphWindowOpensOnTheStateChosenInTheGraphBar)
+{
+    OpenExample();
+    QComboBox* combo = Frame().VariableCombo();
+    ASSERT_GT(combo->count(), 1);
+    combo->setCurrentIndex(combo->count() - 1);
+    EXPECT_EQ(app->Host()->SelectedVariable(), combo->itemData(combo->count() - 1).toInt());
+    Trigger(cmd::FileNew);  // no simulation, no states
+    EXPECT_EQ(app->Host()->SelectedVariable(), 0);
 }

@@ -13,6 +13,19 @@
 
 using namespace kinovo;
 
+// A view that notes the hints its document sends.
+class HintRecorder : public DocumentView {
+public:
+    explicit HintRecorder(CQuorvaDoc& document) : document(document) { document.AddView(this); }
+    ~HintRecorder() override { document.RemoveView(this); }
+    void OnUpdate(CQuorvaDoc&, int hint) override { hints.push_back(hint); }
+    int Last() const { return hints.empty() ? -1 : hints.back(); }
+
+private:
+    CQuorvaDoc& document;
+    std::vector<int> hints;
+};
+
 class PlaybackTest : public AppTest {
 protected:
     void SetUp() override
@@ -136,14 +149,13 @@ TEST_F(PlaybackTest, TheSliderMovesTheCursor)
 
 TEST_F(PlaybackTest, TheQualitySliderSetsTheSceneQualityAndTellsTheViews)
 {
+    HintRecorder hints(*Document());
     QSlider* quality = Frame().QualitySlider();
     ASSERT_TRUE(quality->isEnabled());
     quality->setFocus();
     QTest::keyClick(quality, Qt::Key_End);
     EXPECT_DOUBLE_EQ(app->Host()->Scene().quality, 1.0);
-    auto* view = qobject_cast<CPlaceholderView*>(Frame().CurrentViewWindow()->widget());
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->LastHint(), HintQualityChanged);
+    EXPECT_EQ(hints.Last(), HintQualityChanged);
     QTest::keyClick(quality, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(app->Host()->Scene().quality, 0.9);
 }
@@ -161,7 +173,8 @@ struct EnablingCase {
 
 // clang-format off
 const std::vector<EnablingCase> enablingCases{
-    // "idle" is the example after a run; "run" and "play" a model without geometry.
+    // "idle" is the example after a run; "run" and "play" a model without geometry. The
+// commands of the views are those of the current view (AViewsCommandsAreTheCurrentViews...).
     //  command                  none   no sim  idle   run    play
     {cmd::FileNew,               true,  true,  true,  true,  true},
     {cmd::FileOpen,              true,  true,  true,  true,  true},
@@ -195,10 +208,6 @@ const std::vector<EnablingCase> enablingCases{
     {cmd::WindowCascade,         false, true,  true,  true,  true},
     {cmd::HtmlDocumentation,     false, true,  true,  true,  true},
     {cmd::NewGraph,              false, true,  true,  true,  true},
-    {cmd::GraphSettings,         false, false, false, false, false},
-    {cmd::ResetCamera,           false, false, false, false, false},
-    {cmd::SaveMovie,             false, false, false, false, false},
-    {cmd::FilePrint,             false, false, false, false, false},
     {cmd::About,                 true,  true,  true,  true,  true},
     {cmd::AppExit,               true,  true,  true,  true,  true},
 };
