@@ -52,6 +52,7 @@ CQuorvaVisualApp::~CQuorvaVisualApp()
 {
     idleTimer.stop();
     DismissSplash();
+    delete dismissedSplash.data();  // when no event loop ran since
     if (document) {
         DestroyProject();
     }
@@ -86,7 +87,12 @@ void CQuorvaVisualApp::DismissSplash()
 {
     if (splash) {
         qApp->removeEventFilter(this);
-        delete splash.data();
+        // The splash may be the very receiver of the event being filtered: it goes once
+        // that event is done with.
+        splash->hide();
+        splash->deleteLater();
+        dismissedSplash = splash;
+        splash = nullptr;
         if (frame) {
             frame->update();
         }

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<QtHost> host;
     std::unique_ptr<CQuorvaDoc> document;
     QPointer<QSplashScreen> splash;
+    QPointer<QSplashScreen> dismissedSplash;
     QElapsedTimer sinceStartUp;
     QTimer idleTimer;
     bool closingProject = false;

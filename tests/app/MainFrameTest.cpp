@@ -56,9 +56,19 @@ TEST_F(StartUpTest, StartsWithoutAProjectAndAKeyRemovesTheSplash)
 
     QTest::keyClick(&Frame(), Qt::Key_Shift);
     EXPECT_EQ(app->Splash(), nullptr);
+    QCoreApplication::processEvents();
     // Nothing plays, so the idle driver goes quiet.
     EXPECT_TRUE(QTest::qWaitFor([this] { return !app->IdleDriverRunning(); }, 1000));
     Screenshot("startup-no-project");
+}
+
+TEST_F(StartUpTest, AClickOnTheSplashItselfRemovesIt)
+{
+    ASSERT_NE(app->Splash(), nullptr);
+    QPointer<QSplashScreen> splash = app->Splash();
+    QTest::mouseClick(splash.data(), Qt::LeftButton);
+    EXPECT_EQ(app->Splash(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 1000));
 }
 
 TEST_F(StartUpTest, TheSplashGoesByItselfAfterTwoAndAHalfSeconds)
