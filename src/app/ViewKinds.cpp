@@ -3,6 +3,12 @@
 #include "app/CommandIds.h"
 #include "app/HtmlHelp.h"
 #include "app/PlaceholderView.h"
+#include "app/QtHost.h"
+#include "views/GraphView.h"
+#include "views/ListEditView.h"
+#include "views/ListView.h"
+#include "views/PlotView.h"
+#include "views/TreeView.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +19,7 @@ namespace {
 using namespace kinovo;
 
 // ---- views that other parts of the program will provide ---------------------------------
-// Each stands in for the real class until that class is plugged in below.
+// A placeholder stands in for the real class until that class is plugged in below.
 
 template <const char* message>
 struct CPlaceholderFor : CPlaceholderView {
@@ -21,12 +27,6 @@ struct CPlaceholderFor : CPlaceholderView {
 };
 
 constexpr char animationText[] = "Animation view: no renderer is built yet.";
-constexpr char listText[] = "The list view is not built yet.";
-constexpr char graphText[] = "The graph view is not built yet.";
-constexpr char stateText[] = "The state view is not built yet.";
-constexpr char parameterText[] = "The parameter view is not built yet.";
-constexpr char treeText[] = "The geometry view is not built yet.";
-constexpr char plotText[] = "The plot window is not built yet.";
 
 // ---- the commands each view handles -----------------------------------------------------
 
@@ -83,14 +83,21 @@ ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std:
 const std::array<ViewKind, 8>& Table()
 {
     static const std::array<ViewKind, 8> kinds{
-        Kind<CPlaceholderFor<animationText>>(ViewKindId::Animation, "Animation", cmd::NewAnimationView, QSize(), animationCommands),
-        Kind<CPlaceholderFor<listText>>(ViewKindId::List, "List", cmd::NewListView, QSize(640, 320)),
-        Kind<CPlaceholderFor<graphText>>(ViewKindId::Graph, "Graph", 0, QSize(), graphCommands),
-        Kind<CPlaceholderFor<stateText>>(ViewKindId::State, "State", cmd::NewStateView, QSize(320, 300)),
-        Kind<CPlaceholderFor<parameterText>>(ViewKindId::Parameter, "Parameter", cmd::NewParameterView, QSize(320, 300)),
-        Kind<CPlaceholderFor<treeText>>(ViewKindId::Geometry, "Geometry", cmd::NewGeometryView, QSize(320, 400)),
+        Kind<CPlaceholderFor<animationText>>(ViewKindId::Animation, "Animation", cmd::NewAnimationView, QSize(),
+                                             animationCommands),
+        Kind<CQuorvaListView>(ViewKindId::List, "List", cmd::NewListView, QSize(640, 320)),
+        Kind<CQuorvaGraphView>(ViewKindId::Graph, "Graph", 0, QSize(), graphCommands,
+                               [](CQuorvaDoc& document, QWidget* parent) -> QWidget* {
+                                   return new CQuorvaGraphView(document, QtHost::Of(document).SelectedVariable(), parent);
+                               }),
+        Kind<CQuorvaStateView>(ViewKindId::State, "State", cmd::NewStateView, QSize(320, 300)),
+        Kind<CQuorvaParamView>(ViewKindId::Parameter, "Parameter", cmd::NewParameterView, QSize(320, 300)),
+        Kind<CQuorvaTreeView>(ViewKindId::Geometry, "Geometry", cmd::NewGeometryView, QSize(320, 400)),
         Kind<CHtmlHelp>(ViewKindId::Documentation, "Documentation", cmd::HtmlDocumentation, QSize()),
-        Kind<CPlaceholderFor<plotText>>(ViewKindId::Plot, "Plot", 0, QSize(640, 400)),
+        Kind<CQuorvaPlotView>(ViewKindId::Plot, "Plot", 0, QSize(640, 400), {},
+                              [](CQuorvaDoc& document, QWidget* parent) -> QWidget* {
+                                  return new CQuorvaPlotView(document, QtHost::Of(document).SelectedVariable(), parent);
+                              }),
     };
     return kinds;
 }

@@ -410,6 +410,12 @@ TEST_F(AppTest, ARunEndsThroughTheNotificationPath)
     EXPECT_TRUE(Frame().QualitySlider()->isEnabled());
     EXPECT_EQ(Frame().TimePane()->text(), "0.000 : 0.000 : 10.000");
     Screenshot("after-run");
+    for (int id : {cmd::NewListView, cmd::NewStateView, cmd::NewParameterView, cmd::NewGraph}) {
+        Trigger(id);
+    }
+    Trigger(cmd::WindowTileVertically);
+    EXPECT_EQ(WindowCount(), 5);
+    Screenshot("views-after-run");
 }
 
 TEST_F(AppTest, TheStateListIsSortedAndCarriesTheColumns)
