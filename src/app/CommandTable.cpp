@@ -216,7 +216,7 @@ const std::array commandTable{
     CommandSpec{cmd::MoveLookAt, "Move look at", none, "Move camera look at position\nMove look at",
                 ":/kinovo/icons/lookat.svg", Scope::View, nullptr, nullptr, nullptr},
     CommandSpec{cmd::SaveImage, "Save view as image", none, "Save current view as a bmp file\nSave view as image",
-                ":/kinovo/icons/image.svg", Scope::View, nullptr, nullptr, nullptr},
+                ":/kinovo/icons/image.svg", Scope::View, ui::SaveViewAsImage, nullptr, nullptr},
     CommandSpec{cmd::SaveMovie, "Save view as avi", none, "Save current view as an avi movie\nSave view as avi",
                 ":/kinovo/icons/movie.svg", Scope::View, nullptr, nullptr, nullptr},
     CommandSpec{cmd::VerticesOnly, "Verticies only", none, "Verticies only\nVerticies only",

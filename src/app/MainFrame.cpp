@@ -608,7 +608,7 @@ void CMainFrame::OnQualitySliderAction(int action)
     if (document == nullptr || CurrentViewWindow() == nullptr || action == QAbstractSlider::SliderNoAction) {
         return;
     }
-    app.Host()->SetSceneQuality(qualitySlider->sliderPosition() * 0.1);
+    app.Host()->SetSceneQuality(qualitySlider->sliderPosition());
     document->UpdateAllViews(HintQualityChanged);
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QSlider>
 
 QtHost::QtHost(CQuorvaVisualApp& app, CMainFrame& frame)
     : app(app), frame(frame), fileWatcher([this](const std::string& path) {
@@ -22,6 +23,8 @@ QtHost::QtHost(CQuorvaVisualApp& app, CMainFrame& frame)
       })
 {
     clock.start();
+    // A new project's views draw with the quality the slider shows.
+    scene.SetQualityFromSlider(frame.QualitySlider()->value());
 }
 
 QtHost& QtHost::Of(CQuorvaDoc& document)
@@ -109,15 +112,12 @@ void QtHost::Beep()
 
 void QtHost::BuildScene(SModule* geometry)
 {
-    scene.geometry = geometry;
-    ++scene.builds;
+    scene.BuildScene(geometry);
 }
 
 void QtHost::SetSceneFrustum(double frontPlane, double backPlane, double fieldOfView)
 {
-    scene.frontPlane = frontPlane;
-    scene.backPlane = backPlane;
-    scene.fieldOfView = fieldOfView;
+    scene.SetSceneFrustum(frontPlane, backPlane, fieldOfView);
 }
 
 void QtHost::StartEditor(const std::string& path)

@@ -1,11 +1,12 @@
 #pragma once
 // The document's host in the desktop program: the frame's slider, variable list and time
-// pane, message boxes through the prompts, the settings store, the scene's values for the
-// animation views, the user's editor, the millisecond clock, and the hand-over of the
+// pane, message boxes through the prompts, the settings store, the scene the animation
+// views share, the user's editor, the millisecond clock, and the hand-over of the
 // controller's notifications to the GUI thread. One host per open project.
 
 #include "app/FileWatcher.h"
 #include "document/DocumentHost.h"
+#include "render/SDocumentScene.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,16 +18,6 @@ class CQuorvaVisualApp;
 class QtHost : public QObject, public DocumentHost {
     Q_OBJECT
 public:
-    // What the document asked of the scene the animation views share.
-    struct SceneState {
-        SModule* geometry = nullptr;
-        int builds = 0;
-        double frontPlane = 0.5;
-        double backPlane = 1500.0;
-        double fieldOfView = 45.0;
-        double quality = 0.4;  // render-quality slider position x 0.1
-    };
-
     QtHost(CQuorvaVisualApp& app, CMainFrame& frame);
 
     // The host of a document of the desktop program (every one is made with a QtHost).
@@ -55,10 +46,12 @@ public:
     std::uint32_t MillisecondClock() override;
     void PostRunNotice(RunNotice notice, int rowCount) override;
 
-    const SceneState& Scene() const { return scene; }
+    // The scene the project's animation views share.
+    SDocumentScene& Scene() { return scene; }
     // The column of the state chosen in the graph bar's list (its item data); 0 for none.
     int SelectedVariable() const;
-    void SetSceneQuality(double quality) { scene.quality = quality; }
+    // The render-quality slider's position 1 ... 10.
+    void SetSceneQuality(int sliderPosition) { scene.SetQualityFromSlider(sliderPosition); }
 
 private:
     void DeliverRunNotice(RunNotice notice, int rowCount);
@@ -66,7 +59,7 @@ private:
     CQuorvaVisualApp& app;
     CMainFrame& frame;
     CQuorvaDoc* document = nullptr;
-    SceneState scene;
+    SDocumentScene scene;
     QElapsedTimer clock;
     CFileWatcher fileWatcher;
 };

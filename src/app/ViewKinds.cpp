@@ -2,8 +2,8 @@
 
 #include "app/CommandIds.h"
 #include "app/HtmlHelp.h"
-#include "app/PlaceholderView.h"
 #include "app/QtHost.h"
+#include "render/CQuorva3DView.h"
 #include "views/GraphView.h"
 #include "views/ListEditView.h"
 #include "views/ListView.h"
@@ -17,16 +17,6 @@
 namespace {
 
 using namespace kinovo;
-
-// ---- views that other parts of the program will provide ---------------------------------
-// A placeholder stands in for the real class until that class is plugged in below.
-
-template <const char* message>
-struct CPlaceholderFor : CPlaceholderView {
-    CPlaceholderFor(CQuorvaDoc& document, QWidget* parent) : CPlaceholderView(document, QString::fromUtf8(message), parent) {}
-};
-
-constexpr char animationText[] = "Animation view: no renderer is built yet.";
 
 // ---- the commands each view handles -----------------------------------------------------
 
@@ -75,16 +65,15 @@ ViewKind Kind(ViewKindId id, const char* name, int menuCommand, QSize size, std:
     };
 }
 
-// To plug in a real view, put its class in place of the placeholder in its entry. A view
-// that needs more than the document gets it through its own factory, e.g. the scene that
-// the project's host keeps:
-//   Kind<CQuorva3DView>(ViewKindId::Animation, ..., animationCommands,
-//       [](CQuorvaDoc& d, QWidget* p) -> QWidget* { return new CQuorva3DView(d, QtHost::Of(d).Scene(), p); })
+// The kinds in the order of registration. A view that needs more than the document gets
+// it through its own factory (the animation view the scene its project's host keeps).
 const std::array<ViewKind, 8>& Table()
 {
     static const std::array<ViewKind, 8> kinds{
-        Kind<CPlaceholderFor<animationText>>(ViewKindId::Animation, "Animation", cmd::NewAnimationView, QSize(),
-                                             animationCommands),
+        Kind<CQuorva3DView>(ViewKindId::Animation, "Animation", cmd::NewAnimationView, QSize(), animationCommands,
+                            [](CQuorvaDoc& document, QWidget* parent) -> QWidget* {
+                                return new CQuorva3DView(document, QtHost::Of(document).Scene().Scene(), parent);
+                            }),
         Kind<CQuorvaListView>(ViewKindId::List, "List", cmd::NewListView, QSize(640, 320)),
         Kind<CQuorvaGraphView>(ViewKindId::Graph, "Graph", 0, QSize(), graphCommands,
                                [](CQuorvaDoc& document, QWidget* parent) -> QWidget* {

@@ -1,7 +1,8 @@
 #pragma once
-// The window side of the document's commands: the questions and file dialogs each one
-// shows before it calls the document (SimulationCommands.cpp), and the commands that
-// open a dialog (DialogCommands.cpp).
+// The window side of the commands: the questions and file dialogs each document command
+// shows before it calls the document (SimulationCommands.cpp), the file dialog of the
+// animation view's picture (ViewImageCommand.cpp), and the commands that open a dialog
+// (DialogCommands.cpp).
 
 #include "app/CommandTable.h"
 #include "document/QuorvaDoc.h"
@@ -16,6 +17,9 @@ void SaveDataset(CommandContext& context);
 void SaveMatFile(CommandContext& context);
 void StartSimulation(CommandContext& context);
 void ContinueSimulation(CommandContext& context);
+
+// ViewImageCommand.cpp
+void SaveViewAsImage(CommandContext& context);
 
 // DialogCommands.cpp
 void SolverProperties(CommandContext& context);

@@ -60,7 +60,7 @@ TEST_F(AppTest, PreferencesReachTheOpenProjectsSceneAndNumbers)
         dialog.accept();
     });
     Trigger(cmd::Preferences);
-    EXPECT_DOUBLE_EQ(app->Host()->Scene().fieldOfView, 60.0);
+    EXPECT_FLOAT_EQ(app->Host()->Scene().Scene().fieldOfView.Get(), 60.0f);
     QCoreApplication::processEvents();
     EXPECT_EQ(Frame().TimePane()->text(), "0.0 : 0.0 : 10.0");
 }

@@ -4,8 +4,8 @@
 #include "AppHarness.h"
 
 #include "app/FileWatcher.h"
-#include "app/PlaceholderView.h"
 #include "app/QtHost.h"
+#include "render/CQuorva3DView.h"
 #include "app/WindowCommands.h"
 #include "document/LibraryTrust.h"
 #include "simulation/DataSet.h"
@@ -158,9 +158,7 @@ TEST_F(AppTest, NewOpensAProjectWithAnAnimationWindowAndTheProjectMenus)
     ASSERT_EQ(WindowCount(), 1);
     QWidget* view = Frame().CurrentViewWindow()->widget();
     EXPECT_NE(dynamic_cast<DocumentView*>(view), nullptr);
-    if (auto* placeholder = qobject_cast<CPlaceholderView*>(view)) {
-        EXPECT_TRUE(placeholder->text().contains("no renderer is built yet"));
-    }
+    EXPECT_NE(qobject_cast<CQuorva3DView*>(view), nullptr);
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Animation);
     EXPECT_EQ(Frame().windowTitle(), "Kinovo - Untitled");
     EXPECT_EQ(&QtHost::Of(*Document()), app->Host());  // what a view's factory reaches
@@ -627,4 +625,31 @@ TEST_F(AppTest, TheGraphWindowOpensOnTheStateChosenInTheGraphBar)
     EXPECT_EQ(app->Host()->SelectedVariable(), combo->itemData(combo->count() - 1).toInt());
     Trigger(cmd::FileNew);  // no simulation, no states
     EXPECT_EQ(app->Host()->SelectedVariable(), 0);
+}
+
+TEST_F(AppTest, SaveViewAsImageAsksForABitmapFileAndWritesIt)
+{
+    OpenExample();
+    auto* view = qobject_cast<CQuorva3DView*>(Frame().CurrentViewWindow()->widget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->HasRenderer(); }, 5000));
+    const QString path = projectFolder.filePath("view.bmp");
+    prompts->fileAnswers.push_back(path);
+    Trigger(cmd::SaveImage);
+    ASSERT_EQ(prompts->fileRequests.size(), 2u);  // Open, then the picture
+    const FileRequest& request = prompts->fileRequests[1];
+    EXPECT_TRUE(request.save);
+    EXPECT_EQ(request.defaultSuffix, "bmp");
+    EXPECT_EQ(request.filter, "BMP Files (*.bmp)");
+    EXPECT_TRUE(request.name.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(2), "BM");
+    EXPECT_TRUE(prompts->messages.empty());
+
+    // A file that cannot be written says so instead of passing in silence.
+    prompts->fileAnswers.push_back(projectFolder.filePath("no-such-folder/view.bmp"));
+    Trigger(cmd::SaveImage);
+    ASSERT_EQ(prompts->messages.size(), 1u);
+    EXPECT_TRUE(prompts->messages[0].contains("no-such-folder/view.bmp")) << prompts->messages[0].toStdString();
 }

@@ -3,7 +3,6 @@
 
 #include "AppHarness.h"
 
-#include "app/PlaceholderView.h"
 #include "app/QtHost.h"
 #include "document/PlaybackClock.h"
 #include "simulation/OdeController.h"
@@ -154,10 +153,10 @@ TEST_F(PlaybackTest, TheQualitySliderSetsTheSceneQualityAndTellsTheViews)
     ASSERT_TRUE(quality->isEnabled());
     quality->setFocus();
     QTest::keyClick(quality, Qt::Key_End);
-    EXPECT_DOUBLE_EQ(app->Host()->Scene().quality, 1.0);
+    EXPECT_FLOAT_EQ(app->Host()->Scene().Scene().quality.Get(), 1.0f);
     EXPECT_EQ(hints.Last(), HintQualityChanged);
     QTest::keyClick(quality, Qt::Key_Left);
-    EXPECT_DOUBLE_EQ(app->Host()->Scene().quality, 0.9);
+    EXPECT_FLOAT_EQ(app->Host()->Scene().Scene().quality.Get(), 0.9f);
 }
 
 // ---- enabling and check marks in each state ---------------------------------------------
