@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/PlaybackSlider.h"
 #include "app/QuorvaVisualApp.h"
+#include "app/SurfaceFormat.h"
 #include "app/UserPrompts.h"
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
@@ -105,6 +106,7 @@ double HeadlessRunSeconds(const std::string& model, double totalTime, double ste
 int main(int argc, char** argv)
 {
     const int wantedRows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000000;
+    SetDefaultSurfaceFormat();
     QApplication application(argc, argv);
     QTemporaryDir folder;
     const QString model = folder.filePath("decay.dyn");
@@ -138,6 +140,8 @@ int main(int argc, char** argv)
     }
     document->totalTime = totalTime;
     document->timeStep = step;
+    // The animation window's GL start-up is not part of the run.
+    QTest::qWait(500);
 
     // A 1 ms probe timer: the longest gap between two of its ticks is the longest time the
     // event loop was kept from running.

@@ -4,29 +4,15 @@
 #include "app/MainFrame.h"
 #include "app/QSettingsStore.h"
 #include "app/QuorvaVisualApp.h"
+#include "app/SurfaceFormat.h"
 
 #include <QApplication>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
-
-// Every GL view gets fixed-function OpenGL 2.1 with a depth and a stencil buffer.
-void SetDefaultSurfaceFormat()
-{
-    QSurfaceFormat format;
-    format.setVersion(2, 1);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
