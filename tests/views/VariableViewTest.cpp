@@ -247,7 +247,7 @@ TEST_F(VariableViewTest, ValuesAreReadOnlyWhileARunIsInProgress)
 {
     LoadOscillator();
     CQuorvaStateView view(document);
-    document.totalTime = 1e9;
+    document.totalTime = 1e5;  // long enough to still run when checked; a grid past 2^31 points would not start
     ASSERT_TRUE(document.OnStart());
     EXPECT_FALSE(document.ControllerIdle());
     EXPECT_FALSE(view.model()->flags(view.model()->index(1, 1)) & Qt::ItemIsEditable);
