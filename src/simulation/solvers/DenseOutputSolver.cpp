@@ -23,6 +23,7 @@ void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
     ClearCallState();
     system = &model;
     rhsCalls = 0;
+    steps = failedSteps = jacobians = 0;
     n = model.Dimension();
     eventCount = model.EventFunctionCount();
     settings = options;
@@ -222,6 +223,16 @@ StepOutcome DenseOutputSolver::LocateEvents(double from, double& t, double* y)
     Interpolate(first, y);
     t = first;
     return StepOutcome::Event;
+}
+
+SolverStatistics DenseOutputSolver::Statistics() const
+{
+    SolverStatistics statistics;
+    statistics.steps = steps;
+    statistics.failedSteps = failedSteps;
+    statistics.rhsEvaluations = rhsCalls;
+    statistics.jacobianEvaluations = jacobians;
+    return statistics;
 }
 
 } // namespace kinovo

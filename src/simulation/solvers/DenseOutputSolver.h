@@ -1,5 +1,5 @@
 #pragma once
-// The base of the integrators written here (ode23s, ode15s): they take one step at a time
+// The base of the integrators written here (ode45, ode23, ode23s, ode15s): they take one step at a time
 // and carry a continuous extension across the last step, on which the event functions are
 // watched and their roots located; the implicit ones share a finite-difference Jacobian.
 
@@ -10,6 +10,9 @@
 namespace kinovo {
 
 class DenseOutputSolver : public OdeSolver {
+public:
+    SolverStatistics Statistics() const override;
+
 protected:
     // A fresh call of `model` with `options`: sizes the work space, resets the counters.
     void Prepare(OdeSystem& model, const SolverSettings& options);
@@ -33,6 +36,9 @@ protected:
     int n = 0;
     int eventCount = 0;
     SolverSettings settings;
+    long steps = 0;
+    long failedSteps = 0;
+    long jacobians = 0;
 
 private:
     Evaluation EventsAt(double at, std::vector<double>& values);

@@ -78,7 +78,6 @@ StepOutcome ExplicitRungeKuttaSolver::Start(OdeSystem& model, double t0, const d
                                             const SolverSettings& options)
 {
     Prepare(model, options);
-    steps = failedSteps = 0;
     exponent = 1.0 / (pair.order + 1);
     t = t0;
     tEnd = end;
@@ -217,13 +216,5 @@ bool ExplicitRungeKuttaSolver::Interpolate(double at, double* out)
     return true;
 }
 
-SolverStatistics ExplicitRungeKuttaSolver::Statistics() const
-{
-    SolverStatistics statistics;
-    statistics.steps = steps;
-    statistics.failedSteps = failedSteps;
-    statistics.rhsEvaluations = rhsCalls;
-    return statistics;
-}
 
 } // namespace kinovo

@@ -46,7 +46,6 @@ public:
     double Time() const override { return t; }
     const double* State() const override { return y.data(); }
     bool Interpolate(double t, double* y) override;
-    SolverStatistics Statistics() const override;
 
 private:
     // Fills stages 1 ... s-1 and yNew for the step h; stage 0 is the derivative at (t, y).
@@ -67,8 +66,6 @@ private:
     double hLast = 0.0;
     std::vector<double> yPrevious, kPrevious;
 
-    long steps = 0;
-    long failedSteps = 0;
 };
 
 } // namespace kinovo

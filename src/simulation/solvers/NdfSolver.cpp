@@ -53,7 +53,6 @@ StepOutcome NdfSolver::Start(OdeSystem& model, double t0, const double* y0, doub
                              const SolverSettings& options)
 {
     Prepare(model, ProportionalTolerances(options, kMaxOrder));
-    steps = failedSteps = jacobians = 0;
     t = tBase = tPrevious = t0;
     tEnd = end;
     order = pendingOrder = 1;
@@ -474,14 +473,5 @@ bool NdfSolver::Interpolate(double at, double* out)
     return true;
 }
 
-SolverStatistics NdfSolver::Statistics() const
-{
-    SolverStatistics statistics;
-    statistics.steps = steps;
-    statistics.failedSteps = failedSteps;
-    statistics.rhsEvaluations = rhsCalls;
-    statistics.jacobianEvaluations = jacobians;
-    return statistics;
-}
 
 } // namespace kinovo

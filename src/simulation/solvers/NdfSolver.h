@@ -28,7 +28,6 @@ public:
     double Time() const override { return t; }
     const double* State() const override { return y.data(); }
     bool Interpolate(double t, double* y) override;
-    SolverStatistics Statistics() const override;
 
 private:
     enum class Newton { Converged, TooSlow, Stop, NonFinite };
@@ -71,9 +70,6 @@ private:
     double factoredFor = 0.0;      // h / alpha_k of the factored iteration matrix, 0 if none
     DenseLu lu;
 
-    long steps = 0;
-    long failedSteps = 0;
-    long jacobians = 0;
 };
 
 } // namespace kinovo

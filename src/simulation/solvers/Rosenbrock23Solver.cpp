@@ -23,7 +23,6 @@ StepOutcome Rosenbrock23Solver::Start(OdeSystem& model, double t0, const double*
                                       const SolverSettings& options)
 {
     Prepare(model, options);
-    steps = failedSteps = jacobians = 0;
     t = t0;
     tEnd = end;
     tPrevious = t0;
@@ -182,14 +181,5 @@ bool Rosenbrock23Solver::Interpolate(double at, double* out)
     return true;
 }
 
-SolverStatistics Rosenbrock23Solver::Statistics() const
-{
-    SolverStatistics statistics;
-    statistics.steps = steps;
-    statistics.failedSteps = failedSteps;
-    statistics.rhsEvaluations = rhsCalls;
-    statistics.jacobianEvaluations = jacobians;
-    return statistics;
-}
 
 } // namespace kinovo

@@ -25,7 +25,6 @@ public:
     double Time() const override { return t; }
     const double* State() const override { return y.data(); }
     bool Interpolate(double t, double* y) override;
-    SolverStatistics Statistics() const override;
 
 private:
     Evaluation FormJacobian();
@@ -43,9 +42,6 @@ private:
     double hLast = 0.0;
     std::vector<double> yPrevious, k1Previous, k2Previous;
 
-    long steps = 0;
-    long failedSteps = 0;
-    long jacobians = 0;
 };
 
 } // namespace kinovo
