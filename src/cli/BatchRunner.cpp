@@ -1,6 +1,7 @@
 #include "BatchRunner.h"
 #include "PlotOutput.h"
 #include "SceneImage.h"
+#include "SceneVideo.h"
 
 #include "document/AtomicFile.h"
 #include "document/ModelTree.h"
@@ -73,9 +74,11 @@ public:
 
     int Run()
     {
-        if (std::string why; !options.image.empty() && !SceneImagePossible(why)) {
-            Fail(why);
-            return ExitBadInput;
+        for (const auto& [option, path] : {std::pair{"--image", &options.image}, std::pair{"--video", &options.video}}) {
+            if (std::string why; !path->empty() && !SceneImagePossible(option, why)) {
+                Fail(why);
+                return ExitBadInput;
+            }
         }
         if (!Prepare()) {
             return ExitBadInput;
@@ -347,11 +350,18 @@ private:
         if (!options.image.empty() && !options.IsSweep() && !WriteImage()) {
             ok = false;
         }
+        if (std::string error; !options.video.empty() && !options.IsSweep() &&
+                               !WriteSceneVideo(options, document, Frustum(), sink,
+                                                !options.quiet && ::isatty(STDERR_FILENO) == 1, error)) {
+            ok = Fail(error);
+        }
         if (options.stats && !options.IsSweep()) {
             PrintStatistics();
         }
         return ok;
     }
+
+    SceneFrustum Frustum() const { return {host.frontPlane, host.backPlane, host.fieldOfView}; }
 
     bool WriteImage()
     {
@@ -359,8 +369,7 @@ private:
             return Fail("--image: no geometry is loaded");
         }
         std::string error;
-        if (!WriteSceneImage(options, *document.Geometry(), {host.frontPlane, host.backPlane, host.fieldOfView},
-                             error)) {
+        if (!WriteSceneImage(options, *document.Geometry(), Frustum(), error)) {
             return Fail(error);
         }
         return true;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 namespace kinovo::cli {
@@ -59,15 +60,25 @@ std::optional<std::array<double, 3>> ParseCamera(std::string_view text)
     return values;
 }
 
-bool IsPictureName(const std::string& path)
+// Whether `path` ends in one of `endings` (lower case), whatever the case of its letters.
+bool HasEnding(const std::string& path, std::initializer_list<std::string_view> endings)
 {
     std::string lower = path;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    auto endsWith = [&](std::string_view ending) {
+    return std::any_of(endings.begin(), endings.end(), [&](std::string_view ending) {
         return lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
-    };
-    return endsWith(".bmp") || endsWith(".png");
+    });
+}
+
+bool IsPictureName(const std::string& path)
+{
+    return HasEnding(path, {".bmp", ".png"});
+}
+
+[[maybe_unused]] bool IsVideoName(const std::string& path)
+{
+    return HasEnding(path, {".mp4", ".mkv", ".webm"});
 }
 
 // The ranges the Solver Settings dialog accepts.
@@ -91,6 +102,7 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
         {options.row.has_value(), "--row"},  {!options.saveProject.empty(), "--save-project"},
         {!options.plot.empty(), "--plot"},
         {!options.image.empty(), "--image"},
+        {!options.video.empty(), "--video"},
     };
     for (const auto& [given, name] : excluded) {
         if (given) {
@@ -152,11 +164,16 @@ const char* UsageText()
            "  --save-project FILE.qvp   save the project\n"
            "  --plot FILE.png|FILE.svg NAME[,NAME...]   plot states, input signals or animation\n"
            "                       variables of the current DataSet over the whole run\n"
-           "  --size WxH           the size of every picture in pixels (default 800x600, --image 640x480)\n"
+           "  --size WxH           the size of every picture in pixels (default 800x600, --image and\n"
+           "                       --video 640x480; a video's odd sizes are rounded down to even)\n"
            "  --image FILE.bmp|FILE.png  render the geometry at the time cursor (needs a display,\n"
            "                       or xvfb-run)\n"
-                      "  --camera D,A,E       camera distance, azimuth and elevation (radians) of --image\n"
-           "                       (default: the animation view's reset camera, 8,3.141592,0)\n"
+           "  --video FILE.mp4|FILE.mkv|FILE.webm  render the current DataSet as a video (needs\n"
+           "                       a display, or xvfb-run): in real time at the Realtime playback\n"
+           "                       speed, one frame per row at the other speeds\n"
+           "  --fps N              frames per second of --video, 1 to 240 (default 30)\n"
+           "  --camera D,A,E       camera distance, azimuth and elevation (radians) of --image and\n"
+           "                       --video (default: the animation view's reset camera, 8,3.141592,0)\n"
            "  --stats              print solver, steps, evaluations, events, rows and run time\n"
            "  --quiet              print only errors\n"
            "\n"
@@ -320,6 +337,30 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
                 error = "--image needs a file name ending in .bmp or .png, got \"" + options.image + "\"";
                 ok = false;
             }
+        } else if (arg == "--video") {
+            ok = text(options.video);
+#ifdef KINOVO_WITH_VIDEO
+            if (ok && !IsVideoName(options.video)) {
+                error = "--video needs a file name ending in .mp4, .mkv or .webm, got \"" + options.video + "\"";
+                ok = false;
+            }
+#else
+            if (ok) {
+                error = "--video: video export is not in this build (it was built with KINOVO_WITH_VIDEO=OFF)";
+                ok = false;
+            }
+#endif
+        } else if (arg == "--fps") {
+            std::string given;
+            ok = text(given);
+            const std::optional<long long> rate = ok ? ParseInteger(given) : std::nullopt;
+            if (ok && (!rate || *rate < 1 || *rate > 240)) {
+                error = "--fps needs a whole number of frames per second from 1 to 240, got \"" + given + "\"";
+                ok = false;
+            } else if (ok) {
+                options.framesPerSecond = static_cast<int>(*rate);
+                options.fpsGiven = true;
+            }
         } else if (arg == "--camera") {
             std::string given;
             ok = text(given);
@@ -392,6 +433,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
     }
     if (options.outputs && options.csv.empty()) {
         error = "--outputs needs --csv";
+        return std::nullopt;
+    }
+    if (options.fpsGiven && options.video.empty()) {
+        error = "--fps needs --video";
         return std::nullopt;
     }
     if (options.continueRun && options.noRun) {

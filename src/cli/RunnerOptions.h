@@ -38,6 +38,9 @@ struct RunnerOptions {
     bool sizeGiven = false;              // --size was given
     std::string image;                   // --image FILE.bmp|FILE.png (default size 640x480)
     std::optional<std::array<double, 3>> camera;  // --camera DISTANCE,AZIMUTH,ELEVATION
+    std::string video;                   // --video FILE.mp4|.mkv|.webm (default size 640x480)
+    int framesPerSecond = 30;            // --fps
+    bool fpsGiven = false;
     bool stats = false;
     bool quiet = false;
     bool help = false;

@@ -39,35 +39,32 @@ void* LoadRenderer(std::string& error)
 
 } // namespace
 
-bool SceneImagePossible(std::string& why)
+void* OffscreenRenderer(std::string& error)
+{
+    // Qt keeps state of its own until the process ends: the module stays loaded.
+    static void* module = nullptr;
+    if (module == nullptr) {
+        module = LoadRenderer(error);
+    }
+    return module;
+}
+
+bool SceneImagePossible(const std::string& option, std::string& why)
 {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-        why = "--image needs a display with OpenGL, and neither DISPLAY nor WAYLAND_DISPLAY is set "
+        why = option + " needs a display with OpenGL, and neither DISPLAY nor WAYLAND_DISPLAY is set "
               "(on a machine without one, run kinovo-run under xvfb-run)";
         return false;
     }
     return true;
 }
 
-bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
-                     std::string& error)
+SceneImageRequest PictureRequest(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
+                                 const std::string& path)
 {
-    if (!SceneImagePossible(error)) {
-        return false;
-    }
-    void* module = LoadRenderer(error);
-    if (module == nullptr) {
-        return false;
-    }
-    // The module stays loaded: Qt keeps state of its own until the process ends.
-    auto render = reinterpret_cast<SceneImageFunction>(::dlsym(module, kSceneImageFunctionName));
-    if (render == nullptr) {
-        error = std::string("the offscreen renderer has no ") + kSceneImageFunctionName;
-        return false;
-    }
     SceneImageRequest request;
     request.geometry = &geometry;
-    request.path = options.image.c_str();
+    request.path = path.c_str();
     if (options.sizeGiven) {  // otherwise the request's own default, 640 x 480
         request.width = options.width;
         request.height = options.height;
@@ -81,6 +78,25 @@ bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, cons
         request.azimuth = (*options.camera)[1];
         request.elevation = (*options.camera)[2];
     }
+    return request;
+}
+
+bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
+                     std::string& error)
+{
+    if (!SceneImagePossible("--image", error)) {
+        return false;
+    }
+    void* module = OffscreenRenderer(error);
+    if (module == nullptr) {
+        return false;
+    }
+    auto render = reinterpret_cast<SceneImageFunction>(::dlsym(module, kSceneImageFunctionName));
+    if (render == nullptr) {
+        error = std::string("the offscreen renderer has no ") + kSceneImageFunctionName;
+        return false;
+    }
+    const SceneImageRequest request = PictureRequest(options, geometry, frustum, options.image);
     char message[1024] = "";
     if (render(&request, message, sizeof message) != 0) {
         error = message;

@@ -1,5 +1,7 @@
 #include "document/VideoFrames.h"
 
+#include "document/PlaybackClock.h"
+#include "document/QuorvaDoc.h"
 #include "simulation/DataSet.h"
 
 #include <cmath>
@@ -29,6 +31,29 @@ std::vector<VideoFrame> VideoFramesFor(const SDataSet& dataSet, bool realTime, i
         frames.push_back(VideoFrame{-1, first + static_cast<double>(k) / framesPerSecond});
     }
     return frames;
+}
+
+std::vector<VideoFrame> VideoFramesOf(const CQuorvaDoc& document, int framesPerSecond)
+{
+    const SDataSet* dataSet = document.CurrentDataSet();
+    if (dataSet == nullptr) {
+        return {};
+    }
+    return VideoFramesFor(*dataSet, document.Speed() == PlaybackClock::Realtime, framesPerSecond);
+}
+
+void PoseForFrame(CQuorvaDoc& document, const VideoFrame& frame)
+{
+    if (frame.row >= 0) {
+        document.PoseAtRow(frame.row);
+    } else {
+        document.PoseAtTime(frame.time);
+    }
+}
+
+void PoseAtCursor(CQuorvaDoc& document)
+{
+    document.PoseAtRow(static_cast<int>(document.timeIndex));
 }
 
 } // namespace kinovo

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class CQuorvaDoc;
 class SDataSet;
 
 namespace kinovo {
@@ -15,5 +16,15 @@ struct VideoFrame {
 };
 
 std::vector<VideoFrame> VideoFramesFor(const SDataSet& dataSet, bool realTime, int framesPerSecond);
+
+// The frames of the document's current DataSet at its playback speed (Realtime: real
+// time); none without a DataSet.
+std::vector<VideoFrame> VideoFramesOf(const CQuorvaDoc& document, int framesPerSecond);
+
+// Poses the document's model as `frame` shows it; the time cursor stays.
+void PoseForFrame(CQuorvaDoc& document, const VideoFrame& frame);
+
+// Puts the model back as the time cursor shows it, after the frames of a video.
+void PoseAtCursor(CQuorvaDoc& document);
 
 } // namespace kinovo

@@ -1,11 +1,16 @@
-// The entry point of kinovo-render-offscreen, the module kinovo-run loads for --image:
-// renders the scene of a posed geometry into an offscreen framebuffer and writes it.
+// The entry points of kinovo-render-offscreen, the module kinovo-run loads for --image and
+// --video: they render the scene of a posed geometry into an offscreen framebuffer and
+// write the picture, or the frames of a video.
 
 #include "render/ImageFile.h"
 #include "render/OffscreenFrame.h"
 #include "render/S3DView_GL.h"
 #include "render/S3D_GL.h"
 #include "render/SceneImageRequest.h"
+#include "render/SceneVideoRequest.h"
+#ifdef KINOVO_WITH_VIDEO
+#include "render/VideoExport.h"
+#endif
 
 #include <QDir>
 #include <QGuiApplication>
@@ -61,16 +66,13 @@ bool DisplayReachable(std::string& why)
     return true;
 }
 
-std::string Render(const SceneImageRequest& request)
+// The application Qt needs before any GL, unless the process has one already.
+std::string StartGui(std::unique_ptr<QGuiApplication>& application)
 {
-    if (request.geometry == nullptr || request.path == nullptr) {
-        return "no geometry or no file name was given";
-    }
     std::string why;
     if (!DisplayReachable(why)) {
         return why;
     }
-    std::unique_ptr<QGuiApplication> application;
     if (QCoreApplication::instance() == nullptr) {
         qInstallMessageHandler(KeepSeriousQtMessages);
         static int argc = 1;
@@ -78,13 +80,16 @@ std::string Render(const SceneImageRequest& request)
         static char* argv[] = {name, nullptr};
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
-    S3D_GL scene;
+    return {};
+}
+
+void SetUpScene(const SceneImageRequest& request, S3D_GL& scene, S3DView_GL& camera)
+{
     scene.build(*request.geometry);
     scene.frontPlane.Set(static_cast<float>(request.frontPlane));
     scene.backPlane.Set(static_cast<float>(request.backPlane));
     scene.fieldOfView.Set(static_cast<float>(request.fieldOfView));
     scene.quality.Set(static_cast<float>(request.quality));
-    S3DView_GL camera(scene);
     camera.resetCamera();
     if (request.hasCamera) {
         camera.distance.Set(static_cast<float>(request.distance));
@@ -92,6 +97,20 @@ std::string Render(const SceneImageRequest& request)
         camera.elevation.Set(static_cast<float>(request.elevation));
         camera.updateVectors();
     }
+}
+
+std::string Render(const SceneImageRequest& request)
+{
+    if (request.geometry == nullptr || request.path == nullptr) {
+        return "no geometry or no file name was given";
+    }
+    std::unique_ptr<QGuiApplication> application;
+    if (std::string why = StartGui(application); !why.empty()) {
+        return why;
+    }
+    S3D_GL scene;
+    S3DView_GL camera(scene);
+    SetUpScene(request, scene, camera);
     QImage image;
     {
         SOffscreenFrame frame(request.width, request.height);
@@ -110,17 +129,43 @@ std::string Render(const SceneImageRequest& request)
     return {};
 }
 
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) int KinovoWriteSceneImage(const SceneImageRequest* request,
-                                                                             char* message, int capacity)
+#ifdef KINOVO_WITH_VIDEO
+std::string RenderVideo(const SceneVideoRequest& request)
 {
-    std::string failure;
-    if (request == nullptr || request->version != kSceneImageRequestVersion) {
-        failure = "the offscreen renderer does not match this kinovo-run";
-    } else {
-        failure = Render(*request);
+    const SceneImageRequest& picture = request.picture;
+    if (picture.geometry == nullptr || picture.path == nullptr || request.poseFrame == nullptr) {
+        return "no geometry, no file name or no way to pose the model was given";
     }
+    std::unique_ptr<QGuiApplication> application;
+    if (std::string why = StartGui(application); !why.empty()) {
+        return why;
+    }
+    S3D_GL scene;
+    S3DView_GL camera(scene);
+    SetUpScene(picture, scene, camera);
+    SVideoExportJob job;
+    job.path = picture.path;
+    job.width = picture.width;
+    job.height = picture.height;
+    job.framesPerSecond = request.framesPerSecond;
+    job.frameCount = request.frameCount;
+    job.poseFrame = [&request](int frame) { request.poseFrame(request.context, frame); };
+    job.progress = [&request](int done, int total) {
+        if (request.progress != nullptr) {
+            request.progress(request.context, done, total);
+        }
+        return true;
+    };
+    std::string error;
+    if (ExportVideo(camera, job, error) != VideoExportEnd::Written) {
+        return error;
+    }
+    return {};
+}
+#endif
+
+int Report(const std::string& failure, char* message, int capacity)
+{
     if (failure.empty()) {
         return 0;
     }
@@ -129,3 +174,24 @@ extern "C" __attribute__((visibility("default"))) int KinovoWriteSceneImage(cons
     }
     return 1;
 }
+
+constexpr const char* mismatch = "the offscreen renderer does not match this kinovo-run";
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int KinovoWriteSceneImage(const SceneImageRequest* request,
+                                                                             char* message, int capacity)
+{
+    const bool matches = request != nullptr && request->version == kSceneImageRequestVersion;
+    return Report(matches ? Render(*request) : mismatch, message, capacity);
+}
+
+#ifdef KINOVO_WITH_VIDEO
+extern "C" __attribute__((visibility("default"))) int KinovoWriteSceneVideo(const SceneVideoRequest* request,
+                                                                             char* message, int capacity)
+{
+    const bool matches = request != nullptr && request->version == kSceneVideoRequestVersion &&
+                         request->picture.version == kSceneImageRequestVersion;
+    return Report(matches ? RenderVideo(*request) : mismatch, message, capacity);
+}
+#endif

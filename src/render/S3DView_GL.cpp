@@ -96,6 +96,18 @@ void S3DView_GL::resetCamera()
     render();
 }
 
+void S3DView_GL::CopyCamera(const S3DView_GL& other)
+{
+    distance.Store(other.distance.Get());
+    azimuth.Store(other.azimuth.Get());
+    elevation.Store(other.elevation.Get());
+    lookAtX.Store(other.lookAtX.Get());
+    lookAtY.Store(other.lookAtY.Get());
+    lookAtZ.Store(other.lookAtZ.Get());
+    polygonMode.Store(other.polygonMode.Get());
+    updateVectors();
+}
+
 void S3DView_GL::setMarkerVisible(bool visible)
 {
     markerVisible = visible;
