@@ -1,127 +1,13 @@
 // kinovo-run --image end to end: the picture of the pendulum, with and without a display.
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
+#include "PictureRunHarness.h"
 
 namespace {
 
+using namespace kinovo::picturetest;
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
-    }
-    return value;
-}
-
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
-    }
-    return value;
-}
-
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-class ImageOptionTest : public ::testing::Test {
-protected:
-    ImageOptionTest()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kinovo-image-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-    }
-    ~ImageOptionTest() override { fs::remove_all(folder); }
-
-    static bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
-
-    // Runs kinovo-run on the pendulum project with `args`; `withoutDisplay` takes the
-    // display variables out of its environment. `project` false: args name what to run.
-    Outcome Run(const std::vector<std::string>& args, bool withoutDisplay = false, bool project = true) const
-    {
-        const std::string errPath = (folder / ".stderr").string();
-        std::vector<std::string> all = {KINOVO_RUN, "--quiet"};
-        if (project) {
-            all.insert(all.end(), {"--project", std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"});
-        }
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : all) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const bool display = std::strncmp(*entry, "DISPLAY=", 8) == 0 || std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0;
-            if (!(withoutDisplay && display)) {
-                environment.push_back(*entry);
-            }
-        }
-        // Mesa's GL driver is unloaded at exit and leaves allocations that LeakSanitizer (in
-        // the sanitizer build) reports without a module; kinovo-run's own allocations are
-        // checked by the runs without pictures.
-        std::string noLeakCheck = "LSAN_OPTIONS=detect_leaks=0";
-        environment.push_back(noLeakCheck.data());
-        environment.push_back(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::chdir(folder.c_str()) != 0 || !std::freopen(errPath.c_str(), "w", stderr) ||
-                !std::freopen("/dev/null", "w", stdout)) {
-                ::_exit(127);
-            }
-            ::execve(KINOVO_RUN, argv.data(), environment.data());
-            ::_exit(126);
-        }
-        Outcome outcome;
-        int status = 0;
-        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-            outcome.status = WEXITSTATUS(status);
-        }
-        outcome.err = ReadBytes(errPath);
-        return outcome;
-    }
-
-    fs::path folder;
-};
-
-// The bob is red: how many pixels of a 32-bit BMP are clearly red.
-int RedPixels(const std::string& bmp)
-{
-    int red = 0;
-    for (std::size_t at = LittleEndian32(bmp, 10); at + 3 < bmp.size(); at += 4) {
-        const auto b = static_cast<unsigned char>(bmp[at]);
-        const auto g = static_cast<unsigned char>(bmp[at + 1]);
-        const auto r = static_cast<unsigned char>(bmp[at + 2]);
-        red += r > 60 && g * 3 < r && b * 3 < r;
-    }
-    return red;
-}
+class ImageOptionTest : public PictureRunTest {};
 
 TEST_F(ImageOptionTest, WritesTheGeometryAtTheTimeCursorAsBmpOrPng)
 {

@@ -2,6 +2,7 @@
 
 #include "DocumentHarness.h"
 
+#include "document/PlaybackClock.h"
 #include "document/VideoFrames.h"
 #include "simulation/Simulation.h"
 
@@ -119,6 +120,25 @@ TEST_F(PoseAtTimeTest, VideoFramesFollowTheClockInRealTimeAndTheRowsOtherwise)
     }
     EXPECT_EQ(kinovo::VideoFramesFor(tenSeconds, true, 30).size(), 301u);
     EXPECT_TRUE(kinovo::VideoFramesFor(SDataSet(2, 3), true, 30).empty());
+}
+
+TEST_F(PoseAtTimeTest, AVideoOfTheDocumentFollowsItsPlaybackSpeedAndEndsPosedAtTheCursor)
+{
+    document.OnPlaybackSpeed(PlaybackClock::Realtime);
+    const std::vector<kinovo::VideoFrame> realTime = kinovo::VideoFramesOf(document, 2);
+    ASSERT_EQ(realTime.size(), 7u);  // t = 0, 0.5, ..., 3
+    kinovo::PoseForFrame(document, realTime[1]);
+    EXPECT_DOUBLE_EQ(Value("x"), 2);
+    for (const int speed : {PlaybackClock::Fastest, PlaybackClock::Fps50, PlaybackClock::Fps5}) {
+        document.OnPlaybackSpeed(speed);
+        const std::vector<kinovo::VideoFrame> perRow = kinovo::VideoFramesOf(document, 2);
+        ASSERT_EQ(perRow.size(), 5u) << "speed " << speed;
+        kinovo::PoseForFrame(document, perRow[3]);
+        EXPECT_DOUBLE_EQ(Value("x"), -5) << "the row after the event, speed " << speed;
+    }
+    kinovo::PoseAtCursor(document);
+    EXPECT_DOUBLE_EQ(Value("x"), 3) << "row 1, where the cursor is";
+    EXPECT_EQ(document.timeIndex, 1.0f);
 }
 
 } // namespace

@@ -1,10 +1,6 @@
 #include "video/VideoEncoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "common/VideoDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -40,81 +36,10 @@ std::vector<std::uint8_t> FilledFrame(int width, int height, Colour colour)
     return pixels;
 }
 
-// What a video file holds, read back with the same libraries.
-struct DecodedVideo {
-    int width = 0;
-    int height = 0;
-    int frames = 0;
-    double seconds = 0.0;
-    std::string codec;
-    Colour first{0, 0, 0};
-    Colour last{0, 0, 0};
-};
-
-Colour CentreColour(const AVFrame* frame)
+Colour CentreColour(const kinovo::test::RgbFrame& frame)
 {
-    SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                        frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
-                                        nullptr);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(frame->width) * frame->height * 3);
-    std::uint8_t* rows[1] = {rgb.data()};
-    const int strides[1] = {frame->width * 3};
-    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rows, strides);
-    sws_freeContext(scaler);
-    const std::size_t at = (static_cast<std::size_t>(frame->height / 2) * frame->width + frame->width / 2) * 3;
-    return Colour{rgb[at], rgb[at + 1], rgb[at + 2]};
-}
-
-DecodedVideo Decode(const std::string& path)
-{
-    DecodedVideo video;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
-        ADD_FAILURE() << "cannot open " << path;
-        return video;
-    }
-    avformat_find_stream_info(format, nullptr);
-    const AVCodec* decoder = nullptr;
-    const int streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (streamIndex < 0 || decoder == nullptr) {
-        ADD_FAILURE() << "no video stream in " << path;
-        avformat_close_input(&format);
-        return video;
-    }
-    const AVStream* stream = format->streams[streamIndex];
-    AVCodecContext* codec = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(codec, stream->codecpar);
-    avcodec_open2(codec, decoder, nullptr);
-    video.codec = avcodec_get_name(stream->codecpar->codec_id);
-    video.width = stream->codecpar->width;
-    video.height = stream->codecpar->height;
-    video.seconds = format->duration > 0 ? static_cast<double>(format->duration) / AV_TIME_BASE : 0.0;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    const auto take = [&] {
-        while (avcodec_receive_frame(codec, frame) == 0) {
-            const Colour colour = CentreColour(frame);
-            if (video.frames == 0) {
-                video.first = colour;
-            }
-            video.last = colour;
-            ++video.frames;
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == streamIndex) {
-            avcodec_send_packet(codec, packet);
-            take();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(codec, nullptr);
-    take();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    return video;
+    const std::uint8_t* pixel = frame.At(frame.width / 2, frame.height / 2);
+    return Colour{pixel[0], pixel[1], pixel[2]};
 }
 
 void ExpectColourNear(Colour actual, Colour expected, const std::string& what)
@@ -158,13 +83,13 @@ TEST_F(VideoEncoderTest, EachContainerDecodesToTheFramesSizeAndDurationWritten)
         EXPECT_EQ(encoder.FramesWritten(), 50);
         ASSERT_TRUE(encoder.Finish(error)) << name << ": " << error;
 
-        const DecodedVideo video = Decode(File(name));
+        const kinovo::test::DecodedVideo video = kinovo::test::DecodeVideo(File(name));
         EXPECT_EQ(video.width, 160) << name;
         EXPECT_EQ(video.height, 120) << name;
         EXPECT_EQ(video.frames, 50) << name;
         EXPECT_NEAR(video.seconds, 2.0, 0.05) << name;
-        ExpectColourNear(video.first, red, std::string(name) + " first frame");
-        ExpectColourNear(video.last, blue, std::string(name) + " last frame");
+        ExpectColourNear(CentreColour(video.first), red, std::string(name) + " first frame");
+        ExpectColourNear(CentreColour(video.last), blue, std::string(name) + " last frame");
     }
 }
 
