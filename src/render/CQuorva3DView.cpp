@@ -3,6 +3,7 @@
 #include "render/ContextCheck.h"
 #include "render/ImageFile.h"
 #include "render/S3D_GL.h"
+#include "render/ViewVideo.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -106,6 +107,8 @@ bool CQuorva3DView::IsCommandEnabled(int id) const
     case CommandResetCamera:
     case CommandSaveImage:
         return true;
+    case CommandSaveMovie:
+        return VideoExportBuilt() && document.Geometry() != nullptr;
     case CommandRotateZoom:
     case CommandMoveLookAt:
     case CommandVerticesOnly:

@@ -38,11 +38,15 @@ public:
     void OnUpdate(CQuorvaDoc& document, int hint) override;
 
     // Save view as image (32871) needs the frame's file dialog first, then SaveViewImage:
-    // HandleCommand leaves it to the caller and returns false, as for any foreign id.
+    // HandleCommand leaves it to the caller and returns false, as for any foreign id. So
+    // does Save view as video (32872, then SaveViewVideo), which is enabled while a
+    // geometry is loaded in a build with video export.
     bool HandleCommand(int id);
     bool IsCommandEnabled(int id) const;
     // The active mouse mode and polygon mode show as checked.
     bool IsCommandChecked(int id) const;
+
+    CQuorvaDoc& Document() const { return document; }
 
     // True once the view has a usable context.
     bool HasRenderer() const { return hasRenderer; }

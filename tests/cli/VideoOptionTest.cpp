@@ -34,63 +34,9 @@ protected:
 
 using kinovo::test::DecodedVideo;
 using kinovo::test::DecodeVideo;
+using kinovo::test::BobCentre;
+using kinovo::test::Centroid;
 using kinovo::test::RgbFrame;
-
-double Redness(const RgbFrame& frame, int x, int y)
-{
-    const std::uint8_t* p = frame.At(x, y);
-    return std::max(0.0, p[0] - std::max(p[1], p[2]) - 30.0);
-}
-
-struct Centroid {
-    double x = 0;
-    double y = 0;
-    double weight = 0;
-};
-
-// The red bob: the centre of the reddest 15 x 15 box (the tripod's thin red axis, whose
-// colour the codec blurs away, is never the reddest), then the centroid of red within
-// `radius` pixels of it, each pixel weighed by how much redder than grey it is.
-Centroid BobCentre(const RgbFrame& frame, const Centroid* near = nullptr, int radius = 20)
-{
-    int bestX = 0;
-    int bestY = 0;
-    if (near != nullptr) {
-        bestX = static_cast<int>(near->x);
-        bestY = static_cast<int>(near->y);
-    } else {
-        double best = -1;
-        for (int y = 7; y + 7 < frame.height; y += 2) {
-            for (int x = 7; x + 7 < frame.width; x += 2) {
-                double sum = 0;
-                for (int dy = -7; dy <= 7; dy += 2) {
-                    for (int dx = -7; dx <= 7; dx += 2) {
-                        sum += Redness(frame, x + dx, y + dy);
-                    }
-                }
-                if (sum > best) {
-                    best = sum;
-                    bestX = x;
-                    bestY = y;
-                }
-            }
-        }
-    }
-    Centroid c;
-    for (int y = std::max(0, bestY - radius); y < std::min(frame.height, bestY + radius); ++y) {
-        for (int x = std::max(0, bestX - radius); x < std::min(frame.width, bestX + radius); ++x) {
-            const double redness = Redness(frame, x, y);
-            c.x += redness * x;
-            c.y += redness * y;
-            c.weight += redness;
-        }
-    }
-    if (c.weight > 0) {
-        c.x /= c.weight;
-        c.y /= c.weight;
-    }
-    return c;
-}
 
 // A 32-bit BMP as --image writes it (rows bottom first, B G R A) as RGB, top row first.
 RgbFrame BmpFrame(const std::string& bmp)
