@@ -161,6 +161,7 @@ TEST_F(VideoOptionTest, FailuresSayWhyExitWithStatus2AndLeaveNoFile)
         {{"--video", "clip.mp4"}, "--video needs a display", false, true},
         {{"--video", "no-such-folder/clip.mp4"}, "cannot write the video file", true},
         {{"--video", "clip.mp4", "--size", "1x1"}, "cannot be encoded", true},
+        {{"--video", "clip.mp4", "--no-run"}, "the current DataSet has no rows", true},
     };
     for (const Case& c : cases) {
         if (c.needsDisplay && !HaveDisplay()) {
