@@ -7,6 +7,7 @@
 #include "app/WindowCommands.h"
 #include "document/PlaybackClock.h"
 #include "document/QuorvaDoc.h"
+#include "render/ViewVideo.h"
 
 #include <QMdiArea>
 
@@ -217,8 +218,8 @@ const std::array commandTable{
                 ":/kinovo/icons/lookat.svg", Scope::View, nullptr, nullptr, nullptr},
     CommandSpec{cmd::SaveImage, "Save view as image", none, "Save current view as a bmp file\nSave view as image",
                 ":/kinovo/icons/image.svg", Scope::View, ui::SaveViewAsImage, nullptr, nullptr},
-    CommandSpec{cmd::SaveMovie, "Save view as avi", none, "Save current view as an avi movie\nSave view as avi",
-                ":/kinovo/icons/movie.svg", Scope::View, nullptr, nullptr, nullptr},
+    CommandSpec{cmd::SaveMovie, "Save view as video", none, saveViewAsVideoPrompt, ":/kinovo/icons/movie.svg",
+                Scope::View, ui::SaveViewAsVideo, nullptr, nullptr},
     CommandSpec{cmd::VerticesOnly, "Verticies only", none, "Verticies only\nVerticies only",
                 ":/kinovo/icons/points.svg", Scope::View, nullptr, nullptr, nullptr},
     CommandSpec{cmd::Wireframe, "Wireframe", none, "Wireframe\nWireframe", ":/kinovo/icons/wireframe.svg",

@@ -1,8 +1,8 @@
 #pragma once
 // The window side of the commands: the questions and file dialogs each document command
-// shows before it calls the document (SimulationCommands.cpp), the file dialog of the
-// animation view's picture (ViewImageCommand.cpp), and the commands that open a dialog
-// (DialogCommands.cpp).
+// shows before it calls the document (SimulationCommands.cpp), the file dialogs of the
+// animation view's picture (ViewImageCommand.cpp) and video (ViewVideoCommand.cpp), and
+// the commands that open a dialog (DialogCommands.cpp).
 
 #include "app/CommandTable.h"
 #include "document/QuorvaDoc.h"
@@ -20,6 +20,9 @@ void ContinueSimulation(CommandContext& context);
 
 // ViewImageCommand.cpp
 void SaveViewAsImage(CommandContext& context);
+
+// ViewVideoCommand.cpp
+void SaveViewAsVideo(CommandContext& context);
 
 // DialogCommands.cpp
 void SolverProperties(CommandContext& context);

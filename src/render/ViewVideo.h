@@ -16,6 +16,15 @@ bool VideoExportBuilt();
 // Why "Save view as video" is disabled in a build without video export.
 inline constexpr const char* videoExportMissingText =
     "Video export is not in this build: it was built without FFmpeg (KINOVO_WITH_VIDEO=OFF)";
+// The command's status bar text and tooltip; without video export the status text says why
+// the command is disabled.
+#ifdef KINOVO_WITH_VIDEO
+inline constexpr const char* saveViewAsVideoPrompt =
+    "Save the current DataSet as a video of this view (.mp4, .mkv or .webm)\nSave view as video";
+#else
+inline constexpr const char* saveViewAsVideoPrompt =
+    "Video export is not in this build: it was built without FFmpeg (KINOVO_WITH_VIDEO=OFF)\nSave view as video";
+#endif
 
 struct ViewVideoChoice {
     std::string path;  // .mp4, .mkv or .webm
