@@ -68,18 +68,40 @@ bool SOffscreenFrame::Begin(S3DView_GL& camera)
     return true;
 }
 
-void SOffscreenFrame::DrawFrame(S3DView_GL& camera)
+// Between frames the caller may handle events, and a window that repaints makes its own
+// context current: every step goes back to this frame's context first.
+bool SOffscreenFrame::MakeCurrent()
 {
-    camera.drawFrame(gl);
+    if (QOpenGLContext::currentContext() == &context) {
+        return true;
+    }
+    if (!context.makeCurrent(&surface)) {
+        return false;
+    }
+    framebuffer->bind();
+    return true;
 }
 
-QImage SOffscreenFrame::Image() const
+void SOffscreenFrame::DrawFrame(S3DView_GL& camera)
 {
+    if (MakeCurrent()) {
+        camera.drawFrame(gl);
+    }
+}
+
+QImage SOffscreenFrame::Image()
+{
+    if (!MakeCurrent()) {
+        return {};
+    }
     return framebuffer->toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void SOffscreenFrame::End(S3DView_GL& camera)
 {
+    if (!MakeCurrent()) {
+        return;  // the camera's GL objects go with the context
+    }
     camera.releaseGL(gl);
     framebuffer->release();
     context.doneCurrent();

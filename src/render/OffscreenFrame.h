@@ -29,13 +29,16 @@ public:
     QImage Render(S3DView_GL& camera);
 
     // For repeated frames: make the context current and set the camera up once, then
-    // draw with DrawFrame and read with Image.
+    // draw with DrawFrame and read with Image. Events may be handled in between (a window
+    // that repaints makes its own context current): each step makes this one current again.
     bool Begin(S3DView_GL& camera);
     void DrawFrame(S3DView_GL& camera);
-    QImage Image() const;
+    QImage Image();
     void End(S3DView_GL& camera);
 
 private:
+    bool MakeCurrent();
+
     int width;
     int height;
     QOffscreenSurface surface;

@@ -40,6 +40,10 @@ TEST_F(AppTest, SaveViewAsVideoAsksForAFileAndItsRateAndSizeAndCancellingLeavesN
     const QString path = projectFolder.filePath("swing.mp4");
     prompts->fileAnswers.push_back(path);
     ModalWatch settings([](QWidget* dialog) {
+        if (const QString folder = qEnvironmentVariable("KINOVO_SCREENSHOTS"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            dialog->grab().save(QDir(folder).filePath(QStringLiteral("video-settings.png")));
+        }
         EXPECT_EQ(dialog->findChild<QSpinBox*>("rate")->value(), 30);
         dialog->findChild<QSpinBox*>("rate")->setValue(10);
         dialog->findChild<QSpinBox*>("width")->setValue(320);
@@ -48,6 +52,7 @@ TEST_F(AppTest, SaveViewAsVideoAsksForAFileAndItsRateAndSizeAndCancellingLeavesN
     });
     Trigger(cmd::SaveMovie);
     EXPECT_TRUE(settings.Ran());
+    Screenshot(QStringLiteral("video-saved"));
     const FileRequest& request = prompts->fileRequests.back();
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.defaultSuffix, "mp4");

@@ -110,6 +110,9 @@ TEST_F(ViewVideoTest, TheVideoShowsTheRunThroughTheViewsCameraAndEndsPosedAtTheC
         ++calls;
         EXPECT_EQ(done, calls);
         EXPECT_EQ(total, 101);
+        if (done % 10 == 0) {
+            view->RenderedFrame();  // the window repaints between frames, in its own context
+        }
         return true;
     }, error);
     ASSERT_EQ(end, VideoExportEnd::Written) << error;
@@ -123,6 +126,7 @@ TEST_F(ViewVideoTest, TheVideoShowsTheRunThroughTheViewsCameraAndEndsPosedAtTheC
     EXPECT_NEAR(first.x, atCursor.x, 1.0) << "the first frame, through the view's camera";
     EXPECT_NEAR(first.y, atCursor.y, 1.0);
     const Centroid last = BobCentre(video.last);
+    ASSERT_GT(last.weight, 1000) << "the bob shows in the last frame";
     EXPECT_GT(std::hypot(last.x - first.x, last.y - first.y), 5.0) << "the pendulum swings";
 
     const Centroid after = BobCentre(ToRgb(view->RenderedFrame()));
@@ -130,6 +134,10 @@ TEST_F(ViewVideoTest, TheVideoShowsTheRunThroughTheViewsCameraAndEndsPosedAtTheC
     EXPECT_NEAR(after.y, atCursor.y, 0.5);
     EXPECT_EQ(document.timeIndex, 0.0f);
     EXPECT_EQ(view->Camera().distance.Get(), 5.0f) << "the view's camera is left alone";
+    document.SetTimeIndex(200);
+    const Centroid atEnd = BobCentre(ToRgb(view->RenderedFrame()));
+    EXPECT_NEAR(last.x, atEnd.x, 1.0) << "the last frame shows the last row";
+    EXPECT_NEAR(last.y, atEnd.y, 1.0);
 }
 
 TEST_F(ViewVideoTest, CancellingTheProgressDialogRemovesThePartialFile)
