@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #ifdef KINOVO_HAVE_XCB
@@ -66,8 +65,10 @@ bool DisplayReachable(std::string& why)
     return true;
 }
 
-// The application Qt needs before any GL, unless the process has one already.
-std::string StartGui(std::unique_ptr<QGuiApplication>& application)
+// The application Qt needs before any GL, unless the process has one already. It lives
+// until the process ends: Qt cannot make a second one after the first has gone, and one
+// run may ask for a picture and a video.
+std::string StartGui()
 {
     std::string why;
     if (!DisplayReachable(why)) {
@@ -78,7 +79,7 @@ std::string StartGui(std::unique_ptr<QGuiApplication>& application)
         static int argc = 1;
         static char name[] = "kinovo-run";
         static char* argv[] = {name, nullptr};
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        new QGuiApplication(argc, argv);
     }
     return {};
 }
@@ -104,8 +105,7 @@ std::string Render(const SceneImageRequest& request)
     if (request.geometry == nullptr || request.path == nullptr) {
         return "no geometry or no file name was given";
     }
-    std::unique_ptr<QGuiApplication> application;
-    if (std::string why = StartGui(application); !why.empty()) {
+    if (std::string why = StartGui(); !why.empty()) {
         return why;
     }
     S3D_GL scene;
@@ -136,8 +136,7 @@ std::string RenderVideo(const SceneVideoRequest& request)
     if (picture.geometry == nullptr || picture.path == nullptr || request.poseFrame == nullptr) {
         return "no geometry, no file name or no way to pose the model was given";
     }
-    std::unique_ptr<QGuiApplication> application;
-    if (std::string why = StartGui(application); !why.empty()) {
+    if (std::string why = StartGui(); !why.empty()) {
         return why;
     }
     S3D_GL scene;

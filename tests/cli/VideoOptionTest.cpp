@@ -91,7 +91,8 @@ TEST_F(VideoOptionTest, APendulumVideoHasItsFramesSizeAndDurationAndShowsWhatIma
         GTEST_SKIP() << "needs a display (the test suite runs under xvfb-run)";
     }
     // 10 s of rows every 0.05 s at the Realtime speed of the project: a frame every 0.1 s.
-    Outcome outcome = Run({"--video", "swing.mp4", "--fps", "10"});
+    // The picture at the cursor (the last row) comes from the same run.
+    Outcome outcome = Run({"--video", "swing.mp4", "--fps", "10", "--image", "last.bmp"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const DecodedVideo video = DecodeVideo((folder / "swing.mp4").string());
     EXPECT_EQ(video.width, 640) << "the default size";
@@ -100,7 +101,6 @@ TEST_F(VideoOptionTest, APendulumVideoHasItsFramesSizeAndDurationAndShowsWhatIma
     EXPECT_NEAR(video.seconds, 10.1, 0.15);
 
     ASSERT_EQ(Run({"--image", "first.bmp", "--row", "0"}).status, 0);
-    ASSERT_EQ(Run({"--image", "last.bmp"}).status, 0);
     const RgbFrame first = BmpFrame(ReadBytes(folder / "first.bmp"));
     const RgbFrame last = BmpFrame(ReadBytes(folder / "last.bmp"));
     if (const char* keep = std::getenv("KINOVO_KEEP_FRAMES")) {  // a folder to look at the frames in
