@@ -91,7 +91,9 @@ public:
             }
         }
         MoveCursor();
-        if (!WriteOutputs()) {
+        const bool written = WriteOutputs();
+        CloseOffscreenRenderer();
+        if (!written) {
             return ExitBadInput;
         }
         document.OnCloseDocument();

@@ -37,16 +37,27 @@ void* LoadRenderer(std::string& error)
     return nullptr;
 }
 
+void* loadedRenderer = nullptr;
+
 } // namespace
 
 void* OffscreenRenderer(std::string& error)
 {
     // Qt keeps state of its own until the process ends: the module stays loaded.
-    static void* module = nullptr;
-    if (module == nullptr) {
-        module = LoadRenderer(error);
+    if (loadedRenderer == nullptr) {
+        loadedRenderer = LoadRenderer(error);
     }
-    return module;
+    return loadedRenderer;
+}
+
+void CloseOffscreenRenderer()
+{
+    if (loadedRenderer == nullptr) {
+        return;
+    }
+    if (auto close = reinterpret_cast<CloseRendererFunction>(::dlsym(loadedRenderer, kCloseRendererFunctionName))) {
+        close();
+    }
 }
 
 bool SceneImagePossible(const std::string& option, std::string& why)

@@ -24,6 +24,8 @@ bool SceneImagePossible(const std::string& option, std::string& why);
 
 // The offscreen renderer module (loaded once, kept loaded); null with the reason.
 void* OffscreenRenderer(std::string& error);
+// Ends what the renderer started for the pictures of this run, if it was loaded at all.
+void CloseOffscreenRenderer();
 
 // The request of a picture of `geometry` at `path`: the options' size (else 640 x 480),
 // their camera (else the reset camera) and the project's frustum.

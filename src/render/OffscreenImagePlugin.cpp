@@ -65,9 +65,11 @@ bool DisplayReachable(std::string& why)
     return true;
 }
 
-// The application Qt needs before any GL, unless the process has one already. It lives
-// until the process ends: Qt cannot make a second one after the first has gone, and one
-// run may ask for a picture and a video.
+QGuiApplication* ownApplication = nullptr;
+
+// The application Qt needs before any GL, unless the process has one already. It stays
+// until kinovo-run closes the renderer (Qt cannot make a second one after the first has
+// gone, and one run may ask for a picture and a video).
 std::string StartGui()
 {
     std::string why;
@@ -79,7 +81,7 @@ std::string StartGui()
         static int argc = 1;
         static char name[] = "kinovo-run";
         static char* argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv);
+        ownApplication = new QGuiApplication(argc, argv);
     }
     return {};
 }
@@ -194,3 +196,11 @@ extern "C" __attribute__((visibility("default"))) int KinovoWriteSceneVideo(cons
     return Report(matches ? RenderVideo(*request) : mismatch, message, capacity);
 }
 #endif
+
+// After the last picture: the application made for them goes (with its threads), while
+// the process still runs normally.
+extern "C" __attribute__((visibility("default"))) void KinovoCloseOffscreenRenderer()
+{
+    delete ownApplication;
+    ownApplication = nullptr;
+}

@@ -27,5 +27,8 @@ struct SceneImageRequest {
 // with the reason in `message` (at most `capacity` bytes with the terminator).
 using SceneImageFunction = int (*)(const SceneImageRequest* request, char* message, int capacity);
 inline constexpr const char* kSceneImageFunctionName = "KinovoWriteSceneImage";
+// Called once after the last picture or video of a run: ends what the renderer started.
+using CloseRendererFunction = void (*)();
+inline constexpr const char* kCloseRendererFunctionName = "KinovoCloseOffscreenRenderer";
 // The module that holds it, beside kinovo-run or in ../lib/kinovo.
 inline constexpr const char* kSceneImageModuleName = "kinovo-render-offscreen.so";
