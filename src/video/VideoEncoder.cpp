@@ -9,9 +9,17 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace kinovo::video {
@@ -46,6 +54,44 @@ const Container* ContainerFor(const std::string& path)
     return nullptr;
 }
 
+// The file a finished video replaces: through a link, the file it names.
+std::string ReplacedPath(const std::string& path)
+{
+    std::error_code failed;
+    if (std::filesystem::is_symlink(path, failed)) {
+        const std::filesystem::path real = std::filesystem::weakly_canonical(path, failed);
+        if (!failed) {
+            return real.string();
+        }
+    }
+    return path;
+}
+
+// A new, empty file beside `target` for the video while it is written, with the mode the
+// target has (a new file's mode when there is none); empty with errno set on failure.
+std::string CreateFileBeside(const std::string& target)
+{
+    const std::filesystem::path where(target);
+    const std::filesystem::path folder = where.parent_path().empty() ? std::filesystem::path(".") : where.parent_path();
+    std::string pattern = (folder / ("." + where.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return {};
+    }
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+    return pattern;
+}
+
 std::string Describe(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -76,7 +122,8 @@ void SetEncoderOptions(const std::string& encoder, AVDictionary** options)
 bool IsVideoFileName(const std::string& path) { return ContainerFor(path) != nullptr; }
 
 struct SVideoEncoder::State {
-    std::string path;
+    std::string path;         // the file the video is for
+    std::string writingPath;  // where it is written until it is finished
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
@@ -211,12 +258,20 @@ bool SVideoEncoder::Open(const std::string& path, const VideoSettings& settings,
         return false;
     }
     s.stream->time_base = s.codec->time_base;
-    const int created = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (created < 0) {
-        error = "cannot write the video file '" + path + "': " + Describe(created);
+    // The video is written beside its file and takes the file's place only when finished:
+    // a file already there is kept until then, and whole if the video is abandoned.
+    s.writingPath = CreateFileBeside(ReplacedPath(path));
+    if (s.writingPath.empty()) {
+        error = "cannot write the video file '" + path + "': " + std::strerror(errno);
         return false;
     }
     s.fileCreated = true;
+    const int created = avio_open(&s.format->pb, s.writingPath.c_str(), AVIO_FLAG_WRITE);
+    if (created < 0) {
+        error = "cannot write the video file '" + path + "': " + Describe(created);
+        std::remove(s.writingPath.c_str());
+        return false;
+    }
     state = std::move(fresh);
     const int header = avformat_write_header(s.format, nullptr);
     if (header < 0) {
@@ -288,6 +343,11 @@ bool SVideoEncoder::Finish(std::string& error)
         Abandon();
         return false;
     }
+    if (std::rename(s.writingPath.c_str(), ReplacedPath(s.path).c_str()) != 0) {
+        error = "cannot write the video file '" + s.path + "': " + std::strerror(errno);
+        Abandon();
+        return false;
+    }
     state.reset();
     return true;
 }
@@ -297,11 +357,11 @@ void SVideoEncoder::Abandon()
     if (!state) {
         return;
     }
-    const std::string path = state->path;
+    const std::string written = state->writingPath;
     const bool created = state->fileCreated;
     state.reset();
     if (created) {
-        std::remove(path.c_str());
+        std::remove(written.c_str());
     }
 }
 

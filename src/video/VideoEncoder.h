@@ -5,8 +5,9 @@
 // QImage::Format_RGB32 and ARGB32 on little-endian machines), top row first.
 //
 // A size the encoder cannot take (an odd width or height) is rounded down to even; the
-// frames are scaled to it. Finish closes the file; a video that is abandoned, or whose
-// writing failed, leaves no partial file behind.
+// frames are scaled to it. The video is written to a new file beside its own, which
+// Finish puts in its place: a video that is abandoned, or whose writing failed, leaves no
+// partial file behind, and a file that was there before stays as it was.
 
 #include <cstdint>
 #include <memory>

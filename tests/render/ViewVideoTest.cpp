@@ -18,6 +18,9 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -161,6 +164,15 @@ TEST_F(ViewVideoTest, CancellingTheProgressDialogRemovesThePartialFile)
     EXPECT_EQ(last, 40);
     EXPECT_EQ(dialog.maximum(), 301);
     EXPECT_FALSE(fs::exists(path));
+
+    // Over a file that was there: cancelling keeps it as it was.
+    const std::string kept = (folder / "kept.mp4").string();
+    std::ofstream(kept) << "an earlier video";
+    const VideoExportEnd again = SaveViewVideo(*view, {kept, 30, 320, 240}, [](int done, int) { return done < 10; }, error);
+    EXPECT_EQ(again, VideoExportEnd::Cancelled);
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "an earlier video");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no partial file";
 }
 
 TEST_F(ViewVideoTest, AFileThatCannotBeWrittenIsReported)

@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,22 @@ void ExpectColourNear(Colour actual, Colour expected, const std::string& what)
     EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
     EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
     EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class VideoEncoderTest : public ::testing::Test {
@@ -142,19 +160,49 @@ TEST_F(VideoEncoderTest, AnAbandonedVideoIsRemoved)
         SVideoEncoder encoder;
         ASSERT_TRUE(encoder.Open(File("cancelled.mp4"), VideoSettings{64, 48, 30}, error)) << error;
         ASSERT_TRUE(encoder.AddFrame(pixels.data(), 64, 48, 64 * 4, error)) << error;
-        EXPECT_TRUE(fs::exists(File("cancelled.mp4")));
+        EXPECT_EQ(FilesIn(folder).size(), 1u) << "the video is written beside its file";
+        EXPECT_FALSE(fs::exists(File("cancelled.mp4"))) << "and takes its place only when finished";
         encoder.Abandon();
-        EXPECT_FALSE(fs::exists(File("cancelled.mp4")));
+        EXPECT_TRUE(FilesIn(folder).empty());
     }
     {
         SVideoEncoder encoder;  // destroyed unfinished, as when the export is cancelled
         ASSERT_TRUE(encoder.Open(File("dropped.webm"), VideoSettings{64, 48, 30}, error)) << error;
         ASSERT_TRUE(encoder.AddFrame(pixels.data(), 64, 48, 64 * 4, error)) << error;
     }
-    EXPECT_FALSE(fs::exists(File("dropped.webm")));
+    EXPECT_TRUE(FilesIn(folder).empty());
     SVideoEncoder closed;
     EXPECT_FALSE(closed.AddFrame(pixels.data(), 64, 48, 64 * 4, error));
     EXPECT_FALSE(closed.Finish(error));
+}
+
+TEST_F(VideoEncoderTest, AFileAlreadyThereIsKeptUntilTheNewVideoIsFinished)
+{
+    const std::vector<std::uint8_t> pixels = FilledFrame(64, 48, Colour{0, 128, 0});
+    const std::string old = "the video of yesterday";
+    std::ofstream(File("clip.mkv"), std::ios::binary) << old;
+    fs::permissions(File("clip.mkv"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::string error;
+    {
+        SVideoEncoder encoder;
+        ASSERT_TRUE(encoder.Open(File("clip.mkv"), VideoSettings{64, 48, 30}, error)) << error;
+        ASSERT_TRUE(encoder.AddFrame(pixels.data(), 64, 48, 64 * 4, error)) << error;
+        encoder.Abandon();  // cancelled: the old file stays whole
+    }
+    EXPECT_EQ(ReadAll(File("clip.mkv")), old);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"clip.mkv"});
+
+    // Finished through a link: the file the link names is replaced, with its mode.
+    fs::create_symlink(File("clip.mkv"), File("link.mkv"));
+    SVideoEncoder encoder;
+    ASSERT_TRUE(encoder.Open(File("link.mkv"), VideoSettings{64, 48, 30}, error)) << error;
+    ASSERT_TRUE(encoder.AddFrame(pixels.data(), 64, 48, 64 * 4, error)) << error;
+    ASSERT_TRUE(encoder.Finish(error)) << error;
+    EXPECT_TRUE(fs::is_symlink(File("link.mkv")));
+    EXPECT_EQ(kinovo::test::DecodeVideo(File("clip.mkv")).frames, 1);
+    EXPECT_EQ(fs::status(File("clip.mkv")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"clip.mkv", "link.mkv"}));
 }
 
 } // namespace
