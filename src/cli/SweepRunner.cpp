@@ -4,6 +4,8 @@
 #include "document/NumberText.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,29 +144,59 @@ RunOutcome RunOne(BatchSession& session, const RunnerOptions& options, ConsoleSi
     return outcome;
 }
 
-// Equation files: `jobs` threads, each with its own session; the first is the one loaded
-// (and checked) already.
-void RunInThreads(std::unique_ptr<BatchSession> loaded, const RunnerOptions& options, ConsoleSink& sink,
-                  const SweepPlan& plan, long jobs, OutcomeTable& outcomes, SweepProgress& progress)
+// A job's thread and its controller's worker take turns (one waits while the other
+// runs), so both are kept on one core: the hand-overs stay on a warm cache instead of
+// waking a thread wherever the scheduler finds room. The worker is made by this thread
+// and inherits the mask.
+void ShareOneCore(long job)
+{
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return;
+    }
+    const int count = CPU_COUNT(&allowed);
+    if (count <= 1) {
+        return;
+    }
+    int wanted = static_cast<int>(job % count);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed) && wanted-- == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+            return;
+        }
+    }
+}
+
+// Equation files: `jobs` threads, each with its own session, taking the next run until
+// none is left. A job whose session does not load (the file changed since it was
+// checked) still takes runs, and records them as load errors, so that the sweep ends.
+void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPlan& plan, long jobs,
+                  OutcomeTable& outcomes, SweepProgress& progress)
 {
     std::atomic<std::size_t> next{0};
-    const auto work = [&](BatchSession& session) {
-        ConsoleSink::MuteThisThread(true);
+    const auto work = [&](BatchSession* session) {
         for (std::size_t position = next.fetch_add(1); position < plan.runs.size(); position = next.fetch_add(1)) {
             const SweepRun& run = plan.runs[position];
-            const RunOutcome outcome = RunOne(session, options, sink, plan, run);
+            RunOutcome outcome;
+            if (session != nullptr) {
+                outcome = RunOne(*session, options, sink, plan, run);
+            } else {
+                outcome.end = RunOutcome::End::LoadError;
+                ReportFailedRun(sink, plan, run, outcome.end);
+            }
             outcomes.Record(position, SummaryLine(plan, run, outcome), outcome.Failed());
         }
     };
     std::vector<std::thread> threads;
-    threads.emplace_back([&] { work(*loaded); });
-    for (long j = 1; j < jobs; ++j) {
-        threads.emplace_back([&] {
+    for (long j = 0; j < jobs; ++j) {
+        threads.emplace_back([&, j] {
             ConsoleSink::MuteThisThread(true);
+            ShareOneCore(j);
             BatchSession session(options, sink);
-            if (session.Prepare()) {
-                work(session);
-            }
+            work(session.Prepare() ? &session : nullptr);
         });
     }
     while (!outcomes.WaitForAll(std::chrono::milliseconds(100))) {
@@ -451,11 +483,12 @@ int RunSweep(const RunnerOptions& options, ConsoleSink& sink, const std::vector<
     OutcomeTable outcomes(plan->runs.size());
     SweepProgress progress(sink, options, static_cast<long>(plan->runs.size()));
     const std::vector<std::string> stateNames = session->StateNames();
-    if (session->SimulationIsLibrary() && jobs > 1) {
-        session.reset();  // the workers load their own instances
+    const bool inProcesses = session->SimulationIsLibrary() && jobs > 1;
+    session.reset();  // it checked the sweep; every job or worker process loads its own
+    if (inProcesses) {
         RunInProcesses(sink, *plan, jobs, argv, outcomes, progress);
     } else {
-        RunInThreads(std::move(session), options, sink, *plan, jobs, outcomes, progress);
+        RunInThreads(options, sink, *plan, jobs, outcomes, progress);
     }
     progress.Hide();
     const double wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
