@@ -231,12 +231,16 @@ private:
                *rule.type == typeid(node) && operation->left && operation->right;
     }
 
-    // One link of a chain of operators whose left operand is the next link.
+    // One link of a chain of operators whose left operand is the next link. Plain, so
+    // that a buffer of them costs nothing to set up.
     struct ChainLink {
         const OperationParser* node;
         OperatorRule rule;
         int depth;
-        Operand held; // the right operand, when it is evaluated before the left one
+        // The right operand, when it is evaluated before the left one.
+        const double* heldAddress;
+        int heldRegister;
+        Operand Held() const { return Operand{heldAddress, heldRegister}; }
     };
 
     // The code of a chain, the way the recursion over the left operands would emit it,
@@ -244,6 +248,14 @@ private:
     // bottom link as a whole, then what each link emits after its left operand on the
     // way back up.
     Operand EmitChain(const OperationParser& top, OperatorRule rule, int depth)
+    {
+        OperatorRule below{};
+        if (!CompiledOperation(*top.left, below))
+            return EmitOperation(rule, *top.left, *top.right, depth);
+        return EmitLinks(top, rule, depth);
+    }
+
+    Operand EmitLinks(const OperationParser& top, OperatorRule rule, int depth)
     {
         // Most chains are short: their links stay on the stack.
         constexpr std::size_t kLocalLinks = 16;
@@ -253,7 +265,7 @@ private:
         const OperationParser* node = &top;
         OperatorRule below{};
         while (CompiledOperation(*node->left, below)) {
-            ChainLink link{node, rule, depth, kAccumulator};
+            ChainLink link{node, rule, depth, nullptr, -1};
             depth = EmitBeforeLeft(link);
             if (count < kLocalLinks)
                 local[count] = link;
@@ -277,12 +289,12 @@ private:
         switch (link.rule.op) {
         case Op::DivideAccMem:
         case Op::ModulusAccMem: {
-            link.held = Spill(Emit(*link.node->right, link.depth), link.depth);
+            const Operand divisor = Hold(link);
             const Op check = link.rule.op == Op::DivideAccMem ? Op::CheckDivisorAcc : Op::CheckModulusDivisorAcc;
-            PendingInstruction checkDivisor = Pending(UnaryForm(check, link.held));
-            checkDivisor.a = link.held;
+            PendingInstruction checkDivisor = Pending(UnaryForm(check, divisor));
+            checkDivisor.a = divisor;
             code.push_back(checkDivisor);
-            return Above(link.held, link.depth);
+            return Above(divisor, link.depth);
         }
         case Op::AndAccMem:
         case Op::OrAccMem: return link.depth;
@@ -290,8 +302,16 @@ private:
         }
         if (link.rule.order == Order::LeftFirst)
             return link.depth;
-        link.held = Spill(Emit(*link.node->right, link.depth), link.depth);
-        return Above(link.held, link.depth);
+        return Above(Hold(link), link.depth);
+    }
+
+    // Emits the right operand and keeps its value aside.
+    Operand Hold(ChainLink& link)
+    {
+        const Operand held = Spill(Emit(*link.node->right, link.depth), link.depth);
+        link.heldAddress = held.address;
+        link.heldRegister = held.reg;
+        return held;
     }
 
     Operand EmitAfterLeft(const ChainLink& link, const Operand& leftValue)
@@ -299,13 +319,13 @@ private:
         const Parser& right = *link.node->right;
         switch (link.rule.op) {
         case Op::DivideAccMem:
-        case Op::ModulusAccMem: return Apply(link.rule.op, leftValue, link.held);
+        case Op::ModulusAccMem: return Apply(link.rule.op, leftValue, link.Held());
         case Op::AndAccMem: return EmitRightOfShortCircuit(Op::AndTestAcc, Op::AndAccMem, leftValue, right, link.depth);
         case Op::OrAccMem: return EmitRightOfShortCircuit(Op::OrTestAcc, Op::OrAccMem, leftValue, right, link.depth);
         default: break;
         }
         if (link.rule.order == Order::RightFirst)
-            return Apply(link.rule.op, leftValue, link.held);
+            return Apply(link.rule.op, leftValue, link.Held());
         Operand first = leftValue;
         if (LeafAddress(right) == nullptr)
             first = Spill(first, link.depth);

@@ -72,7 +72,8 @@ const char* LastNonBlankBefore(const char* first, const char* p)
 // before the first operator, the others where the left side before the next operator
 // ends once trimmed, the last one at the end of the window; so the errors, their
 // positions and the order of the variables are the splitter's.
-std::unique_ptr<Parser> ReadChain(Parser& parser, const TextRange& range, const OperatorToken& split)
+std::unique_ptr<Parser> ReadChain(Parser& parser, const TextRange& range, const OperatorToken& split,
+                                  const char* chainFirst)
 {
     std::unique_ptr<Parser> chain;
     int pendingType = 0;
@@ -81,9 +82,17 @@ std::unique_ptr<Parser> ReadChain(Parser& parser, const TextRange& range, const 
         std::unique_ptr<Parser> operand = parser.Parse(TextRange{range.base, operandFirst, operandLast, range.owner});
         chain = chain ? parser.MakeOperator(pendingType, std::move(chain), std::move(operand)) : std::move(operand);
     };
-    // The window has been scanned by FindSplitOperator: its parentheses balance and
-    // every operator in it classifies without error.
-    for (const char* p = range.first; p <= split.position; ++p) {
+    if (chainFirst == split.position) { // one operator: nothing to look for
+        std::unique_ptr<Parser> left =
+            parser.Parse(TextRange{range.base, range.first, split.position - 1, range.owner});
+        std::unique_ptr<Parser> right =
+            parser.Parse(TextRange{range.base, split.position + split.length, range.last, range.owner});
+        return parser.MakeOperator(split.type, std::move(left), std::move(right));
+    }
+    // The window has been scanned for the split: its parentheses balance, every
+    // operator in it classifies without error, and none of the split's precedence
+    // stands before `chainFirst`.
+    for (const char* p = chainFirst; p <= split.position; ++p) {
         if (*p == '(') {
             p = ClosingParenthesis(range, p);
             continue;
@@ -188,6 +197,39 @@ double ConvertDecimal(std::string_view text)
     return negative ? -value : value;
 }
 
+// FindSplitOperator's scan; it also tells where the first operator of the split's
+// precedence stands, where the chain of the split begins.
+OperatorToken ScanForSplit(Parser& parser, const TextRange& range, const char*& chainFirst)
+{
+    OperatorToken best{0, range.first, 1, kinovo::kOperandPrecedence};
+    chainFirst = range.first;
+    for (const char* p = range.first; p <= range.last; ++p) {
+        const char c = *p;
+        if (c == '(') {
+            const char* close = ClosingParenthesis(range, p);
+            if (close == nullptr) {
+                const char* open = FirstOpenParenthesis(range);
+                parser.RaiseError(23, Offset(range, open), Offset(range, open));
+            }
+            p = close;
+        } else if (c == ')') {
+            parser.RaiseError(23, Offset(range, p), Offset(range, p));
+        } else if (kinovo::IsOperatorChar(c)) {
+            const OperatorToken token = parser.ClassifyOperator(range, p);
+            if (token.type != 0 && token.precedence <= best.precedence) {
+                if (token.precedence < best.precedence)
+                    chainFirst = p;
+                best = token;
+            }
+            p += token.length - 1;
+        }
+    }
+    return best;
+}
+
+bool IsBinaryOperator(int type) { return type >= 3 && type <= 20 && type != 17; }
+
+
 } // namespace
 
 std::unique_ptr<Parser> Parser::Parse(TextRange range)
@@ -198,7 +240,10 @@ std::unique_ptr<Parser> Parser::Parse(TextRange range)
     StripParentheses(range);
     if (range.IsEmpty())
         RaiseError(20, Offset(range, first), Offset(range, last));
-    const OperatorToken token = FindSplitOperator(range);
+    const char* chainFirst = nullptr;
+    const OperatorToken token = ScanForSplit(*this, range, chainFirst);
+    if (IsBinaryOperator(token.type))
+        return ReadChain(*this, range, token, chainFirst);
     if (token.type != 0)
         return MakeOperatorFromText(range, token);
     const int function = FindFunctionName(range);
@@ -256,28 +301,11 @@ OperatorToken Parser::ClassifyOperator(const TextRange& range, const char* posit
     return OperatorToken{shape.type, position, shape.length, kinovo::OperatorPrecedence(shape.type)};
 }
 
+
 OperatorToken Parser::FindSplitOperator(const TextRange& range)
 {
-    OperatorToken best{0, range.first, 1, kinovo::kOperandPrecedence};
-    for (const char* p = range.first; p <= range.last; ++p) {
-        const char c = *p;
-        if (c == '(') {
-            const char* close = ClosingParenthesis(range, p);
-            if (close == nullptr) {
-                const char* open = FirstOpenParenthesis(range);
-                RaiseError(23, Offset(range, open), Offset(range, open));
-            }
-            p = close;
-        } else if (c == ')') {
-            RaiseError(23, Offset(range, p), Offset(range, p));
-        } else if (kinovo::IsOperatorChar(c)) {
-            const OperatorToken token = ClassifyOperator(range, p);
-            if (token.type != 0 && token.precedence <= best.precedence)
-                best = token;
-            p += token.length - 1;
-        }
-    }
-    return best;
+    const char* chainFirst = nullptr;
+    return ScanForSplit(*this, range, chainFirst);
 }
 
 std::unique_ptr<Parser> Parser::MakeOperatorFromText(const TextRange& range, const OperatorToken& token)
@@ -299,7 +327,7 @@ std::unique_ptr<Parser> Parser::MakeOperatorFromText(const TextRange& range, con
         return FunctionFromText<BitwiseCompliment>(right);
     case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
     case 13: case 14: case 15: case 16: case 18: case 19: case 20:
-        return ReadChain(*this, range, token);
+        return ReadChain(*this, range, token, range.first);
     default:
         RaiseError(22, Offset(range, token.position), Offset(range, token.position + token.length));
     }
