@@ -223,10 +223,10 @@ constexpr std::size_t kTableSearchedInOrder = 32;
 
 int FunctionInterpreter::FindVariable(std::string_view name) const
 {
-    if (!nameIndex.empty()) {
+    if (nameIndex) {
         try {
-            const auto found = nameIndex.find(std::string(name));
-            return found == nameIndex.end() ? -1 : found->second;
+            const auto found = nameIndex->find(std::string(name));
+            return found == nameIndex->end() ? -1 : found->second;
         } catch (const std::bad_alloc&) {
             kinovo::RaiseOutOfMemory();
         }
@@ -298,15 +298,17 @@ void FunctionInterpreter::AddVariable(std::string_view name)
     programStale = true; // the slots may move
     try {
         variables.push_back(VariableSlot{std::string(name), 0.0});
-        if (!nameIndex.empty()) {
-            nameIndex.emplace(variables.back().name, static_cast<int>(variables.size() - 1));
+        if (nameIndex) {
+            nameIndex->emplace(variables.back().name, static_cast<int>(variables.size() - 1));
         } else if (variables.size() > kTableSearchedInOrder) {
             // The first entry of a name wins, as in the search in order.
+            auto index = std::make_unique<std::unordered_map<std::string, int>>();
             for (std::size_t i = 0; i < variables.size(); ++i)
-                nameIndex.emplace(variables[i].name, static_cast<int>(i));
+                index->emplace(variables[i].name, static_cast<int>(i));
+            nameIndex = std::move(index);
         }
     } catch (const std::bad_alloc&) {
-        nameIndex.clear();
+        nameIndex.reset(); // the search in order still finds every name
         kinovo::RaiseOutOfMemory();
     }
 }

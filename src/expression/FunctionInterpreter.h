@@ -87,8 +87,8 @@ private:
     mutable kinovo::EvaluationProgram program;
     mutable bool programStale = true;
     // Index of the names once the table is too long to search from the start for every
-    // variable the parser meets (a long sum of many different names); empty before.
-    std::unordered_map<std::string, int> nameIndex;
+    // variable the parser meets (a long sum of many different names); null before.
+    std::unique_ptr<std::unordered_map<std::string, int>> nameIndex;
 };
 
 namespace kinovo {
