@@ -1,6 +1,7 @@
 #include "render/CQuorva3DView.h"
 
 #include "render/ContextCheck.h"
+#include "render/FrameHeap.h"
 #include "render/ImageFile.h"
 #include "render/S3D_GL.h"
 #include "render/ViewVideo.h"
@@ -16,6 +17,7 @@
 CQuorva3DView::CQuorva3DView(CQuorvaDoc& document, S3D_GL& scene, QWidget* parent)
     : QOpenGLWidget(parent), document(document), camera(scene)
 {
+    KeepFreedHeapForFrames();
     // The picture has no alpha: without this the clear colour's alpha of 0.5 would show
     // the window behind the view.
     setTextureFormat(GL_RGB8);

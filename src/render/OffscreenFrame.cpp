@@ -1,6 +1,7 @@
 #include "render/OffscreenFrame.h"
 
 #include "render/ContextCheck.h"
+#include "render/FrameHeap.h"
 #include "render/S3DView_GL.h"
 
 #include <QOpenGLFramebufferObject>
@@ -22,6 +23,7 @@ QSurfaceFormat FixedFunctionFormat()
 
 SOffscreenFrame::SOffscreenFrame(int width, int height) : width(width), height(height)
 {
+    KeepFreedHeapForFrames();
     const QSurfaceFormat format = FixedFunctionFormat();
     surface.setFormat(format);
     surface.create();
