@@ -10,8 +10,19 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KINOVO_OWN_ALLOCATOR 1  // the sanitizer's allocator stands in for glibc's
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KINOVO_OWN_ALLOCATOR 1
+#endif
+#endif
+
 TEST(FrameHeapTest, FreedFrameMemoryIsNotGivenBackToTheKernel)
 {
+#ifdef KINOVO_OWN_ALLOCATOR
+    GTEST_SKIP() << "glibc's heap is not the one in use under a sanitizer";
+#endif
     KeepFreedHeapForFrames();
     KeepFreedHeapForFrames();  // a second view changes nothing
     // As the renderer bins a frame: many blocks below the size glibc maps on its own.
