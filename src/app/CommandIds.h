@@ -61,6 +61,7 @@ enum : int {
     NewStateView = 32839,
     NewParameterView = 32840,
     NewGeometryView = 32841,
+    NewPlotView = 32900,  // beyond the classic set: a plot of whole runs
     WindowCascade = 57650,
     WindowTileHorizontally = 57651,
     WindowTileVertically = 57652,

@@ -195,6 +195,8 @@ const std::array commandTable{
                 nullptr, Scope::Document, OpenView<ViewKindId::Parameter>, HasViewWindow, nullptr},
     CommandSpec{cmd::NewGeometryView, "&Geometry View", "Alt+5", "Open the model tree\nGeometry View", nullptr,
                 Scope::Document, OpenView<ViewKindId::Geometry>, HasViewWindow, nullptr},
+    CommandSpec{cmd::NewPlotView, "P&lot View", "Alt+6", "Open a plot of whole runs\nPlot View", nullptr,
+                Scope::Document, OpenView<ViewKindId::Plot>, HasViewWindow, nullptr},
     CommandSpec{cmd::WindowCascade, "&Cascade", none, "Arrange the windows so they overlap\nCascade Windows", nullptr,
                 Scope::Document, FRAME(frame.CascadeWindows()), HasViewWindow, nullptr},
     CommandSpec{cmd::WindowTileHorizontally, "Tile Horizontally", none,

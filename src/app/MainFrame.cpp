@@ -302,7 +302,8 @@ void CMainFrame::FillMenus(bool projectOpen)
         QMenu* window = bar->addMenu(QStringLiteral("&Window"));
         QMenu* newWindow = window->addMenu(QStringLiteral("New"));
         addItems(newWindow,
-                 {cmd::NewAnimationView, cmd::NewListView, cmd::NewStateView, cmd::NewParameterView, cmd::NewGeometryView});
+                 {cmd::NewAnimationView, cmd::NewListView, cmd::NewStateView, cmd::NewParameterView, cmd::NewGeometryView,
+                  0, cmd::NewPlotView});
         addItems(window, {cmd::WindowCascade, cmd::WindowTileHorizontally, cmd::WindowTileVertically});
         connect(window, &QMenu::aboutToShow, this, [this, window] { ListWindows(window); });
 

@@ -83,7 +83,7 @@ const std::array<ViewKind, 8>& Table()
         Kind<CQuorvaParamView>(ViewKindId::Parameter, "Parameter", cmd::NewParameterView, QSize(320, 300)),
         Kind<CQuorvaTreeView>(ViewKindId::Geometry, "Geometry", cmd::NewGeometryView, QSize(320, 400)),
         Kind<CHtmlHelp>(ViewKindId::Documentation, "Documentation", cmd::HtmlDocumentation, QSize()),
-        Kind<CQuorvaPlotView>(ViewKindId::Plot, "Plot", 0, QSize(640, 400), {},
+        Kind<CQuorvaPlotView>(ViewKindId::Plot, "Plot", cmd::NewPlotView, QSize(640, 400), {},
                               [](CQuorvaDoc& document, QWidget* parent) -> QWidget* {
                                   return new CQuorvaPlotView(document, QtHost::Of(document).SelectedVariable(), parent);
                               }),

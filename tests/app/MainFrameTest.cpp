@@ -133,6 +133,7 @@ TEST_F(AppTest, AcceleratorsAreThoseOfTheMenus)
         {cmd::SimStart, "Ctrl+F5"},       {cmd::StepForward, "F7"},        {cmd::StepBackward, "Shift+F7"},
         {cmd::DataSets, "Alt+F8"},        {cmd::NewAnimationView, "Alt+1"}, {cmd::NewListView, "Alt+2"},
         {cmd::NewStateView, "Alt+3"},     {cmd::NewParameterView, "Alt+4"}, {cmd::NewGeometryView, "Alt+5"},
+        {cmd::NewPlotView, "Alt+6"},
         {cmd::Help, "F1"},                {cmd::HelpContext, "Shift+F1"},  {cmd::NextPane, "F6"},
         {cmd::PreviousPane, "Shift+F6"},
     };
@@ -331,6 +332,7 @@ TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
         {cmd::NewStateView, ViewKindId::State, QSize(320, 300)},
         {cmd::NewParameterView, ViewKindId::Parameter, QSize(320, 300)},
         {cmd::NewGeometryView, ViewKindId::Geometry, QSize(320, 400)},
+        {cmd::NewPlotView, ViewKindId::Plot, QSize(640, 400)},
     };
     for (const auto& [id, kind, size] : table) {
         Trigger(id);
@@ -342,7 +344,7 @@ TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Graph);
     Trigger(cmd::HtmlDocumentation);
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Documentation);
-    EXPECT_EQ(WindowCount(), 7);
+    EXPECT_EQ(WindowCount(), 8);
     Trigger(cmd::WindowCascade);
     const QSize area = Frame().MdiArea()->size();
     const QSize cascaded = Frame().MdiArea()->subWindowList().front()->size();
@@ -371,7 +373,7 @@ TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
             EXPECT_EQ(item->isChecked(), item->text().endsWith("Documentation"));
         }
     }
-    EXPECT_EQ(listed.size(), 7);
+    EXPECT_EQ(listed.size(), 8);
     EXPECT_EQ(listed.front(), "&1 pendulum.qvp - Animation");
     first->trigger();
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Animation);
@@ -380,7 +382,7 @@ TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
     for (QAction* item : windowMenu->actions()) {
         items += item->property("windowItem").toBool() && !item->isSeparator() ? 1 : 0;
     }
-    EXPECT_EQ(items, 7);
+    EXPECT_EQ(items, 8);
     Screenshot("all-view-windows");
 }
 

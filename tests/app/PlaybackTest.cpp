@@ -204,6 +204,7 @@ const std::vector<EnablingCase> enablingCases{
     {cmd::GotoEnd,               false, false, true,  true,  false},
     {cmd::NewAnimationView,      false, true,  true,  true,  true},
     {cmd::NewGeometryView,       false, true,  true,  true,  true},
+    {cmd::NewPlotView,           false, true,  true,  true,  true},
     {cmd::WindowCascade,         false, true,  true,  true,  true},
     {cmd::HtmlDocumentation,     false, true,  true,  true,  true},
     {cmd::NewGraph,              false, true,  true,  true,  true},
