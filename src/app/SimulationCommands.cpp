@@ -1,7 +1,6 @@
 // The window side of the document's File and Simulation commands: each asks its question
 // or shows its file dialog, then hands the answer to the document.
 
-#include "app/FileFilters.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaVisualApp.h"
 #include "app/UserPrompts.h"
@@ -23,17 +22,9 @@ bool Confirmed(CommandContext& context, const char* question)
 // The command's file dialog, set up as the document says; the chosen path or nothing.
 std::optional<std::string> AskForFile(CommandContext& context, FileCommand command, const QString& title)
 {
-    const FileDialogSetup setup = context.document->FileDialogFor(command);
-    FileRequest request;
-    request.title = title;
-    request.save = setup.save;
     // Model libraries are shared objects here; the document's filter names the Windows ones.
     const QStringList extra = command == FileCommand::LoadSimulation ? QStringList{QStringLiteral("*.so")} : QStringList{};
-    request.filter = QtFileFilter(QString::fromStdString(setup.filter), extra);
-    request.defaultSuffix = QString::fromStdString(setup.defaultExtension);
-    request.folder = QString::fromStdString(setup.initialFolder);
-    request.name = QString::fromStdString(setup.initialName);
-    const std::optional<QString> path = Prompts(context).ChooseFile(&context.frame, request);
+    const std::optional<QString> path = ChooseFileFor(context, context.document->FileDialogFor(command), title, extra);
     if (!path) {
         return std::nullopt;
     }

@@ -2,7 +2,6 @@
 // little dialog), then the frames of the current DataSet with the view's camera, under a
 // progress window whose Cancel removes the unfinished file.
 
-#include "app/FileFilters.h"
 #include "app/MainFrame.h"
 #include "app/QuorvaVisualApp.h"
 #include "app/WindowCommands.h"
@@ -20,12 +19,11 @@ void SaveViewAsVideo(CommandContext& context)
     if (view == nullptr || !view->IsCommandEnabled(CQuorva3DView::CommandSaveMovie)) {
         return;
     }
-    FileRequest request;
-    request.title = QStringLiteral("Save view as video");
-    request.save = true;
-    request.filter = QtFileFilter(QStringLiteral("Video Files (*.mp4;*.mkv;*.webm)|*.mp4;*.mkv;*.webm||"));
-    request.defaultSuffix = QStringLiteral("mp4");
-    const std::optional<QString> path = context.app.Prompts().ChooseFile(&context.frame, request);
+    FileDialogSetup setup;
+    setup.save = true;
+    setup.filter = "Video Files (*.mp4;*.mkv;*.webm)|*.mp4;*.mkv;*.webm||";
+    setup.defaultExtension = "mp4";
+    const std::optional<QString> path = ChooseFileFor(context, setup, QStringLiteral("Save view as video"));
     if (!path) {
         return;
     }
@@ -41,8 +39,7 @@ void SaveViewAsVideo(CommandContext& context)
                                  settings.FrameSize().height()};
     std::string error;
     if (SaveViewVideo(*view, choice, ProgressDialogSteps(progress), error) == VideoExportEnd::Failed) {
-        context.app.Prompts().ShowMessage(
-            &context.frame, QStringLiteral("The view was not saved as %1: %2").arg(*path, QString::fromStdString(error)));
+        ReportViewNotSaved(context, *path, error);
     }
 }
 

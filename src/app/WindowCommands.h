@@ -7,7 +7,20 @@
 #include "app/CommandTable.h"
 #include "document/QuorvaDoc.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
 namespace kinovo::ui {
+
+// FileChoice.cpp: the file dialog that `setup` describes, titled `title`, through the
+// prompts; `extraPatterns` join the filter's first entry. The chosen path or nothing.
+std::optional<QString> ChooseFileFor(CommandContext& context, const FileDialogSetup& setup, const QString& title,
+                                     const QStringList& extraPatterns = {});
+// Tells the user that the view was not written to `path`, and why.
+void ReportViewNotSaved(CommandContext& context, const QString& path, const std::string& error);
 
 // SimulationCommands.cpp
 void LoadSimulation(CommandContext& context);
