@@ -1,10 +1,11 @@
 // Save view as image: the animation view leaves the file dialog to the window, which then
-// has the view write its freshly rendered frame.
+// has the view write its freshly rendered frame (BMP, or PNG for a name ending in .png).
 
 #include "app/MainFrame.h"
 #include "app/QuorvaVisualApp.h"
 #include "app/WindowCommands.h"
 #include "render/CQuorva3DView.h"
+#include "render/ImageFile.h"
 
 namespace kinovo::ui {
 
@@ -14,11 +15,8 @@ void SaveViewAsImage(CommandContext& context)
     if (view == nullptr) {
         return;
     }
-    FileDialogSetup setup;
-    setup.save = true;
-    setup.filter = "BMP Files (*.bmp)|*.bmp||";
-    setup.defaultExtension = "bmp";
-    const std::optional<QString> path = ChooseFileFor(context, setup, QStringLiteral("Save view as image"));
+    const std::optional<QString> path =
+        ChooseFileFor(context, ImageSaveDialogSetup(), QStringLiteral("Save view as image"));
     if (!path) {
         return;
     }

@@ -629,7 +629,7 @@ TEST_F(AppTest, TheGraphWindowOpensOnTheStateChosenInTheGraphBar)
     EXPECT_EQ(app->Host()->SelectedVariable(), 0);
 }
 
-TEST_F(AppTest, SaveViewAsImageAsksForABitmapFileAndWritesIt)
+TEST_F(AppTest, SaveViewAsImageAsksForABitmapOrPngFileAndWritesIt)
 {
     OpenExample();
     auto* view = qobject_cast<CQuorva3DView*>(Frame().CurrentViewWindow()->widget());
@@ -642,11 +642,19 @@ TEST_F(AppTest, SaveViewAsImageAsksForABitmapFileAndWritesIt)
     const FileRequest& request = prompts->fileRequests[1];
     EXPECT_TRUE(request.save);
     EXPECT_EQ(request.defaultSuffix, "bmp");
-    EXPECT_EQ(request.filter, "BMP Files (*.bmp)");
+    EXPECT_EQ(request.filter, "BMP Files (*.bmp);;PNG Files (*.png)");
     EXPECT_TRUE(request.name.isEmpty());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(2), "BM");
+    EXPECT_TRUE(prompts->messages.empty());
+    // A name ending in .png is written as PNG.
+    const QString png = projectFolder.filePath("view.png");
+    prompts->fileAnswers.push_back(png);
+    Trigger(cmd::SaveImage);
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pngFile.read(4), QByteArray("\x89PNG"));
     EXPECT_TRUE(prompts->messages.empty());
 
     // A file that cannot be written says so instead of passing in silence.
