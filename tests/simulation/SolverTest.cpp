@@ -44,6 +44,25 @@ private:
     Ev ev;
 };
 
+// A ball under the constant acceleration `a` (y[0] height, y[1] velocity), with one event:
+// the height crossing zero in `direction`.
+LambdaSystem Ball(double a, double direction = -1.0)
+{
+    return LambdaSystem(
+        2,
+        [a](double, const double* y, double* dy) {
+            dy[0] = y[1];
+            dy[1] = a;
+            return true;
+        },
+        1,
+        [direction](double, const double* y, double* value, double* directions) {
+            value[0] = y[0];
+            directions[0] = direction;
+            return true;
+        });
+}
+
 const int kAllKinds[] = {0, 1, 2, 3, 4};
 
 class SolverKind : public ::testing::TestWithParam<int> {
@@ -207,19 +226,7 @@ TEST_P(SolverKind, EventOnTheStartSurfaceIsNotReportedAtTheStart)
 {
     // A ball thrown up from the ground: height is 0 at the start and falls through 0 later.
     const double g = 9.81;
-    LambdaSystem ball(
-        2,
-        [g](double, const double* y, double* dy) {
-            dy[0] = y[1];
-            dy[1] = -g;
-            return true;
-        },
-        1,
-        [](double, const double* y, double* value, double* direction) {
-            value[0] = y[0];
-            direction[0] = -1.0;
-            return true;
-        });
+    LambdaSystem ball = Ball(-g);
     const SolverCall call = Run(ball, 0.0, 0.05, 2.0, {0.0, 4.0});
     ASSERT_EQ(call.end, CallEnd::Event) << call.reason;
     EXPECT_NEAR(call.T.back(), 8.0 / g, 1e-6);
@@ -231,19 +238,7 @@ TEST_P(SolverKind, EventExactlyZeroAtTheStartIsWatchedFromJustAfterIt)
     // but the crossing on the way back is.
     const double g = 9.81;
     for (double v : {1.0, 0.05}) {
-        LambdaSystem ball(
-            2,
-            [g](double, const double* y, double* dy) {
-                dy[0] = y[1];
-                dy[1] = -g;
-                return true;
-            },
-            1,
-            [](double, const double* y, double* value, double* direction) {
-                value[0] = y[0];
-                direction[0] = -1.0;
-                return true;
-            });
+        LambdaSystem ball = Ball(-g);
         const SolverCall call = Run(ball, 1.0, 0.05, 2.0, {0.0, v});
         ASSERT_EQ(call.end, CallEnd::Event) << v << ": " << call.reason;
         // A height error within tolerance moves the crossing by about that error over v.
@@ -270,19 +265,7 @@ TEST_P(SolverKind, RestartWithinRoundingOfTheSurfaceStartsOnTheSideItMovesToward
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LambdaSystem ball(
-            2,
-            [g](double, const double* y, double* dy) {
-                dy[0] = y[1];
-                dy[1] = -g;
-                return true;
-            },
-            1,
-            [&c](double, const double* y, double* value, double* direction) {
-                value[0] = y[0];
-                direction[0] = c.direction;
-                return true;
-            });
+        LambdaSystem ball = Ball(-g, c.direction);
         GridSettings settings;
         settings.solver.maxStep = 1.0;
         settings.surfaceBand = {c.band};
@@ -304,19 +287,7 @@ TEST_P(SolverKind, NoStepPassesBothZerosOfAFunctionThatTurnsBack)
     const double a = 9.81;
     const double h0 = 1e-6;
     const double v0 = -0.01;
-    LambdaSystem ball(
-        2,
-        [a](double, const double* y, double* dy) {
-            dy[0] = y[1];
-            dy[1] = a;
-            return true;
-        },
-        1,
-        [](double, const double* y, double* value, double* direction) {
-            value[0] = y[0];
-            direction[0] = -1.0;
-            return true;
-        });
+    LambdaSystem ball = Ball(a);
     GridSettings settings;
     settings.solver.maxStep = 1.0;
     const SolverCall call = Run(ball, 0.0, 1.0, 1.0, {h0, v0}, settings);
@@ -360,19 +331,7 @@ private:
 TEST_P(SolverKind, AStretchThatEndsEarlyRestartsASolverThatCannotGoOn)
 {
     const double g = 9.81;
-    LambdaSystem ball(
-        2,
-        [g](double, const double* y, double* dy) {
-            dy[0] = y[1];
-            dy[1] = -g;
-            return true;
-        },
-        1,
-        [](double, const double* y, double* value, double* direction) {
-            value[0] = y[0];
-            direction[0] = -1.0;
-            return true;
-        });
+    LambdaSystem ball = Ball(-g);
     WithoutExtension solver(CreateOdeSolver(GetParam(), context.Get()));
     GridSettings settings;
     settings.solver.maxStep = 1.0;
