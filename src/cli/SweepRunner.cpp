@@ -27,6 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The outcomes of the runs, by position in the plan, filled in from several threads.
+// Only the last run in wakes the thread that waits for them all: a wake-up per run
+// would have every job meet the others at one lock a thousand times a second.
 class OutcomeTable {
 public:
     explicit OutcomeTable(std::size_t runs) : lines(runs), failed(runs, 0) {}
@@ -35,35 +37,34 @@ public:
     {
         lines[position] = std::move(line);
         failed[position] = runFailed ? 1 : 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++done;
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<long>(lines.size())) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                complete = true;
+            }
+            changed.notify_all();
         }
-        changed.notify_all();
     }
-    long Done() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return done;
-    }
+    long Done() const { return done.load(std::memory_order_acquire); }
     // Waits until every run is in or `timeout` has passed; true when all are in.
     bool WaitForAll(std::chrono::milliseconds timeout) const
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, timeout, [this] { return done == static_cast<long>(lines.size()); });
+        return changed.wait_for(lock, timeout, [this] { return complete || lines.empty(); });
     }
-    // Read only after every writer has finished.
+    // Read only after every run is in.
     const std::vector<std::string>& Lines() const { return lines; }
     long FailedCount() const { return static_cast<long>(std::count(failed.begin(), failed.end(), 1)); }
 
 private:
     std::vector<std::string> lines;
-    // Each position written by one thread only, read after joining; one byte each, since
-    // the bits of a vector<bool> share words and neighbours' writes would race.
+    // Each position written by one thread only, read after all are in; one byte each,
+    // since the bits of a vector<bool> share words and neighbours' writes would race.
     std::vector<char> failed;
+    std::atomic<long> done{0};
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    long done = 0;
+    bool complete = false;
 };
 
 std::string FormatDuration(double seconds)
