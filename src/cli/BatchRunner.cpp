@@ -107,6 +107,8 @@ public:
         return Load() && ApplySettings() && ApplyAssignments(options.assignments);
     }
 
+    void RunOnCallingThread() { document.RunOnCallingThread(); }
+
     // The values every run of a sweep starts from: those after Prepare.
     void RememberStart()
     {
@@ -509,6 +511,8 @@ private:
 BatchSession::BatchSession(const RunnerOptions& options, ConsoleSink& sink)
     : batch(std::make_unique<Batch>(options, sink))
 {
+    // A sweep's job does nothing but wait while its run goes on.
+    batch->RunOnCallingThread();
 }
 
 BatchSession::~BatchSession() = default;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -174,8 +175,9 @@ void ShareOneCore(long job)
 // Equation files: `jobs` threads, each with its own session, taking the next run until
 // none is left. A job whose session does not load (the file changed since it was
 // checked) still takes runs, and records them as load errors, so that the sweep ends.
+// `whenAllIn` runs once every run is in, while the jobs still take their sessions down.
 void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPlan& plan, long jobs,
-                  OutcomeTable& outcomes, SweepProgress& progress)
+                  OutcomeTable& outcomes, SweepProgress& progress, const std::function<void()>& whenAllIn)
 {
     std::atomic<std::size_t> next{0};
     const auto work = [&](BatchSession* session) {
@@ -203,6 +205,7 @@ void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPl
     while (!outcomes.WaitForAll(std::chrono::milliseconds(100))) {
         progress.Show(outcomes.Done());
     }
+    whenAllIn();
     for (std::thread& thread : threads) {
         thread.join();
     }
@@ -485,22 +488,26 @@ int RunSweep(const RunnerOptions& options, ConsoleSink& sink, const std::vector<
     SweepProgress progress(sink, options, static_cast<long>(plan->runs.size()));
     const std::vector<std::string> stateNames = session->StateNames();
     const bool inProcesses = session->SimulationIsLibrary() && jobs > 1;
-    session.reset();  // it checked the sweep; every job or worker process loads its own
+    bool summaryWritten = true;
+    double wallSeconds = 0.0;
+    const auto report = [&] {
+        progress.Hide();
+        wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+        if (!options.summary.empty()) {
+            summaryWritten = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), outcomes.Lines(), sink);
+        }
+    };
+    // The checking session is only taken down at the end, so that the jobs start at once.
     if (inProcesses) {
         RunInProcesses(sink, *plan, jobs, argv, outcomes, progress);
+        report();
     } else {
-        RunInThreads(options, sink, *plan, jobs, outcomes, progress);
-    }
-    progress.Hide();
-    const double wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
-    bool ok = true;
-    if (!options.summary.empty()) {
-        ok = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), outcomes.Lines(), sink);
+        RunInThreads(options, sink, *plan, jobs, outcomes, progress, report);
     }
     if (options.stats) {
         PrintSweepStatistics(static_cast<long>(plan->runs.size()), outcomes.FailedCount(), wallSeconds);
     }
-    if (!ok) {
+    if (!summaryWritten) {
         return ExitBadInput;
     }
     return outcomes.FailedCount() > 0 ? ExitRunFailed : ExitOk;

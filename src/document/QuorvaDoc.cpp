@@ -144,7 +144,11 @@ void CQuorvaDoc::CreateController()
     controller = std::make_unique<SOdeController>(simulation);
     controller->SetNotifyWindow(relay.get());
     controller->SetMinStep(runMemory.MinStep());
-    controller->StartThread();
+    if (runsOnCallingThread) {
+        controller->RunOnCallingThread();
+    } else {
+        controller->StartThread();
+    }
 }
 
 void CQuorvaDoc::FillVariableCombo()

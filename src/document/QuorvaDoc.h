@@ -215,6 +215,10 @@ public:
     bool OnContinue(bool appendConfirmed = false);
     void OnStopSimulation();
     void OnKillSimulation();
+    // For batch work: the simulations loaded from now on integrate on the thread that
+    // starts the run, and OnStart returns once the run has ended (its notices queued on
+    // the host), so that nothing can stop it meanwhile. A window never asks for it.
+    void RunOnCallingThread() { runsOnCallingThread = true; }
 
     bool OnLoadDataset(const std::string& path);
     bool OnSaveDataset(const std::string& path);
@@ -311,6 +315,7 @@ private:
     std::shared_ptr<SSimulation> simulation;
     std::unique_ptr<kinovo::ControllerRelay> relay;
     std::unique_ptr<SOdeController> controller;
+    bool runsOnCallingThread = false;
     std::unique_ptr<SNumberHandler> numberHandler;
     std::vector<VariableEntry> variableTable;
     bool hasVariableTable = false;

@@ -385,6 +385,18 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     }
 }
 
+// One requested run and its end reported; false when the worker was abandoned meanwhile.
+bool ServeRun(OdeWorker& worker, const RunRequest& request, SUNContext context)
+{
+    PerformRun(worker, request, context);
+    if (worker.abandoned) {
+        return false;
+    }
+    worker.SetState(SOdeState::Idle);
+    worker.Notify(SOdeMessage::RunFinished, request.target);
+    return true;
+}
+
 void WorkerMain(std::shared_ptr<OdeWorker> worker)
 {
     LowerThisThreadsPriority();
@@ -405,12 +417,9 @@ void WorkerMain(std::shared_ptr<OdeWorker> worker)
             worker->startSignalled = false;
             request = worker->pending;
         }
-        PerformRun(*worker, request, context.Get());
-        if (worker->abandoned) {
+        if (!ServeRun(*worker, request, context.Get())) {
             return;
         }
-        worker->SetState(SOdeState::Idle);
-        worker->Notify(SOdeMessage::RunFinished, request.target);
     }
 }
 
@@ -438,6 +447,9 @@ SOdeController::SOdeController(SSimulation* model)
 
 SOdeController::~SOdeController()
 {
+    if (callerContext) {
+        return;  // no worker thread to end
+    }
     Kill();
     {
         std::lock_guard<std::mutex> lock(worker->mutex);
@@ -486,6 +498,16 @@ bool SOdeController::StartThread()
     return true;
 }
 
+bool SOdeController::RunOnCallingThread()
+{
+    if (worker->state != SOdeState::NoThread || thread.joinable()) {
+        return false;
+    }
+    callerContext = std::make_unique<kinovo::SundialsContext>();
+    worker->SetState(SOdeState::Idle);
+    return true;
+}
+
 bool SOdeController::Run()
 {
     {
@@ -496,10 +518,14 @@ bool SOdeController::Run()
         worker->pending = settings;
         // A stop request left over from an earlier run must not end this one.
         worker->command = SOdeCommand::NoCommand;
-        worker->startSignalled = true;
+        worker->startSignalled = callerContext == nullptr;
         worker->state = SOdeState::Running;
     }
-    worker->changed.notify_all();
+    if (callerContext) {
+        kinovo::ServeRun(*worker, worker->pending, callerContext->Get());
+    } else {
+        worker->changed.notify_all();
+    }
     if (n == 0) {
         settings.solverKind = kinovo::kNoSolver;
     }

@@ -74,6 +74,7 @@ struct SOdeStatistics {
 
 namespace kinovo {
 struct OdeWorker;
+class SundialsContext;
 
 // The settings of the next run. The controller keeps one; a run works on a copy taken
 // when it is requested, so the settings may change while it runs.
@@ -107,6 +108,10 @@ public:
     void SetNotifyWindow(SOdeObserver* observer);
     // Only in state NoThread: starts the worker (below-normal priority); state := Idle.
     bool StartThread();
+    // Only in state NoThread, instead of StartThread: every Run then integrates on the
+    // thread that calls it and returns when the run has ended, its reports made. For
+    // batch work, whose caller only waits meanwhile: no hand-over to a worker and back.
+    bool RunOnCallingThread();
     // Only in state Idle: requests a run with the settings in force now; state := Running.
     bool Run();
     // Asks a running worker to stop and waits for it (at most 300 ms); always true.
@@ -165,4 +170,5 @@ private:
 
     std::shared_ptr<kinovo::OdeWorker> worker;
     std::thread thread;
+    std::unique_ptr<kinovo::SundialsContext> callerContext;  // only for runs on the caller's thread
 };

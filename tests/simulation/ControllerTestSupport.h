@@ -125,15 +125,17 @@ private:
     std::vector<int> rowCounts;
 };
 
-// A simulation, its controller with a started worker and an observer, and the current
-// DataSet as the target.
+enum class RunsOn { Worker, CallingThread };
+
+// A simulation, its controller with a started worker (or running on the calling thread)
+// and an observer, and the current DataSet as the target.
 class Bench {
 public:
-    explicit Bench(std::shared_ptr<SSimulation> model)
+    explicit Bench(std::shared_ptr<SSimulation> model, RunsOn runsOn = RunsOn::Worker)
         : simulation(std::move(model)), controller(std::make_unique<SOdeController>(simulation))
     {
         controller->SetNotifyWindow(&observer);
-        EXPECT_TRUE(controller->StartThread());
+        EXPECT_TRUE(runsOn == RunsOn::Worker ? controller->StartThread() : controller->RunOnCallingThread());
         target = simulation->CurrentDataSet();
     }
 

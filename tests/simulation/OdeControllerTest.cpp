@@ -91,6 +91,63 @@ TEST(OdeController, ModelWithoutStatesGetsARowForEveryGridPointIncludingTheStart
     EXPECT_TRUE(bench.controller->LastY().empty());
 }
 
+// The calling-thread mode runs the same integration: the same rows and reports, with the
+// model evaluated on the caller's thread and the run over when Run returns.
+TEST(OdeController, RunsOnTheCallingThreadGiveTheWorkersRowsAndReports)
+{
+    using kinovo::test::RunsOn;
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        Ball onWorker(0.8);
+        Ball onCaller(0.8);
+        std::thread::id evaluatedOn;
+        const auto fall = onCaller.model->ode;
+        onCaller.model->ode = [&](double t, const double* x, const double* p, const double* u, int d, double* dx) {
+            evaluatedOn = std::this_thread::get_id();
+            fall(t, x, p, u, d, dx);
+        };
+        Bench worker(onWorker.model, RunsOn::Worker);
+        Bench caller(onCaller.model, RunsOn::CallingThread);
+        for (Bench* bench : {&worker, &caller}) {
+            ASSERT_TRUE(bench->controller->SetSolver(kind));
+            bench->Prepare(0.0, 0.05, 2.0, {1.0, 0.0}, 1);
+        }
+        ASSERT_TRUE(worker.RunToEnd());
+        ASSERT_TRUE(caller.controller->Run());
+        EXPECT_EQ(caller.controller->State(), SOdeState::Idle);
+        EXPECT_EQ(evaluatedOn, std::this_thread::get_id());
+
+        EXPECT_EQ(caller.observer.Messages(), worker.observer.Messages());
+        EXPECT_EQ(caller.observer.RowCounts(), worker.observer.RowCounts());
+        ASSERT_EQ(caller.target->rows.size(), worker.target->rows.size());
+        for (std::size_t i = 0; i < worker.target->rows.size(); ++i) {
+            for (int c = 0; c < worker.target->columnCount; ++c) {
+                EXPECT_EQ(caller.target->rows[i][c], worker.target->rows[i][c]) << "row " << i << ", column " << c;
+            }
+        }
+        EXPECT_EQ(onCaller.bounces, onWorker.bounces);
+        EXPECT_GE(onCaller.bounces.size(), 2u);
+        EXPECT_EQ(caller.controller->Statistics().events, worker.controller->Statistics().events);
+        // Run again: the second run starts from the same settings.
+        caller.Prepare(0.0, 0.05, 2.0, {1.0, 0.0}, 1);
+        ASSERT_TRUE(caller.controller->Run());
+        EXPECT_EQ(caller.observer.Count(SOdeMessage::RunFinished), 2);
+    }
+}
+
+TEST(OdeController, AControllerRunsOnAWorkerOrOnTheCallingThreadNotBoth)
+{
+    SOdeController started(Decay());
+    EXPECT_TRUE(started.StartThread());
+    EXPECT_FALSE(started.RunOnCallingThread());
+
+    SOdeController callerRuns(Decay());
+    EXPECT_TRUE(callerRuns.RunOnCallingThread());
+    EXPECT_FALSE(callerRuns.StartThread());
+    EXPECT_FALSE(callerRuns.RunOnCallingThread());
+    EXPECT_EQ(callerRuns.State(), SOdeState::Idle);
+}
+
 TEST(OdeController, SetSolverTakesTheFiveKindsOnly)
 {
     SOdeController controller(Decay());
