@@ -5,7 +5,14 @@
 //   runs_s      the runs' own time, summed over the runs (from the summary's run_time)
 //   overhead    wall_s / runs_s for --jobs 1: what the sweep costs beyond its runs
 //   speedup     the --jobs 1 wall time over this row's wall time (rows after the first)
+//   ceiling     the speed-up the machine allows at this row's run times: jobs × the runs'
+//               own time with one job over theirs here. Virtual machines whose cores
+//               share physical ones run each job slower when all are busy, whatever the
+//               program does; speedup / ceiling is what the sweep itself loses.
 //   cores       the machine's core count
+//
+// The summary goes to /dev/shm where there is one: flushing it to a disk is a fixed cost
+// of about a millisecond, the same for every row, which is not what this measures.
 
 #include "cli/ConsoleSink.h"
 #include "cli/RunnerOptions.h"
@@ -50,11 +57,12 @@ double SumOfRunTimes(const std::string& summary)
 }
 
 double serialWall = 0.0;
+double serialRuns = 0.0;
 
 void BM_PendulumSweep(benchmark::State& state)
 {
     const long jobs = state.range(0) == 0 ? static_cast<long>(std::thread::hardware_concurrency()) : state.range(0);
-    const std::string summary = "/tmp/kinovo-bench-sweep-" + std::to_string(::getpid()) + ".csv";
+    const std::string summary = "/dev/shm/kinovo-bench-sweep-" + std::to_string(::getpid()) + ".csv";
     const std::string jobsText = std::to_string(jobs);
     const std::string model = std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.dyn";
     const char* argv[] = {"kinovo-run", "--quiet", "--jobs", jobsText.c_str(), "--sweep", "l=0.5:2:1000",
@@ -88,9 +96,11 @@ void BM_PendulumSweep(benchmark::State& state)
     state.counters["runs_s"] = runs;
     if (jobs == 1) {
         serialWall = wall;
+        serialRuns = runs;
         state.counters["overhead"] = runs > 0 ? wall / runs : 0.0;
-    } else if (serialWall > 0) {
+    } else if (serialWall > 0 && runs > 0) {
         state.counters["speedup"] = serialWall / wall;
+        state.counters["ceiling"] = static_cast<double>(jobs) * serialRuns / runs;
     }
 }
 

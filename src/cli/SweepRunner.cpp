@@ -4,8 +4,6 @@
 #include "document/NumberText.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,32 +144,6 @@ RunOutcome RunOne(BatchSession& session, const RunnerOptions& options, ConsoleSi
     return outcome;
 }
 
-// A job's thread and its controller's worker take turns (one waits while the other
-// runs), so both are kept on one core: the hand-overs stay on a warm cache instead of
-// waking a thread wherever the scheduler finds room. The worker is made by this thread
-// and inherits the mask.
-void ShareOneCore(long job)
-{
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-        return;
-    }
-    const int count = CPU_COUNT(&allowed);
-    if (count <= 1) {
-        return;
-    }
-    int wanted = static_cast<int>(job % count);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed) && wanted-- == 0) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
-            return;
-        }
-    }
-}
-
 // Equation files: `jobs` threads, each with its own session, taking the next run until
 // none is left. A job whose session does not load (the file changed since it was
 // checked) still takes runs, and records them as load errors, so that the sweep ends.
@@ -195,9 +167,8 @@ void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPl
     };
     std::vector<std::thread> threads;
     for (long j = 0; j < jobs; ++j) {
-        threads.emplace_back([&, j] {
+        threads.emplace_back([&] {
             ConsoleSink::MuteThisThread(true);
-            ShareOneCore(j);
             BatchSession session(options, sink);
             work(session.Prepare() ? &session : nullptr);
         });
