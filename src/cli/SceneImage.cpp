@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace kinovo::cli {
 namespace {
@@ -17,13 +19,12 @@ bool Set(const char* name)
 }
 
 // The module beside the program (the build tree), else in ../lib/kinovo (an installation).
-void* LoadRenderer(std::string& error)
+void* LoadRenderer(const char* name, std::string& error)
 {
     std::error_code failed;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
     const std::filesystem::path folder = failed ? std::filesystem::path(".") : program.parent_path();
-    const std::filesystem::path candidates[] = {folder / kSceneImageModuleName,
-                                                folder / ".." / "lib" / "kinovo" / kSceneImageModuleName};
+    const std::filesystem::path candidates[] = {folder / name, folder / ".." / "lib" / "kinovo" / name};
     for (const std::filesystem::path& candidate : candidates) {
         if (std::filesystem::exists(candidate, failed)) {
             if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -33,30 +34,36 @@ void* LoadRenderer(std::string& error)
             return nullptr;
         }
     }
-    error = std::string("the offscreen renderer ") + kSceneImageModuleName + " is not installed beside kinovo-run";
+    error = std::string("the offscreen renderer ") + name + " is not installed beside kinovo-run";
     return nullptr;
 }
 
-void* loadedRenderer = nullptr;
+// By module name, in the order they were loaded.
+std::vector<std::pair<std::string, void*>> loadedRenderers;
 
 } // namespace
 
-void* OffscreenRenderer(std::string& error)
+void* OffscreenRenderer(const char* name, std::string& error)
 {
-    // Qt keeps state of its own until the process ends: the module stays loaded.
-    if (loadedRenderer == nullptr) {
-        loadedRenderer = LoadRenderer(error);
+    for (const auto& [loadedName, module] : loadedRenderers) {
+        if (loadedName == name) {
+            return module;
+        }
     }
-    return loadedRenderer;
+    void* module = LoadRenderer(name, error);
+    if (module != nullptr) {
+        // Qt keeps state of its own until the process ends: the module stays loaded.
+        loadedRenderers.emplace_back(name, module);
+    }
+    return module;
 }
 
 void CloseOffscreenRenderer()
 {
-    if (loadedRenderer == nullptr) {
-        return;
-    }
-    if (auto close = reinterpret_cast<CloseRendererFunction>(::dlsym(loadedRenderer, kCloseRendererFunctionName))) {
-        close();
+    for (const auto& [name, module] : loadedRenderers) {
+        if (auto close = reinterpret_cast<CloseRendererFunction>(::dlsym(module, kCloseRendererFunctionName))) {
+            close();
+        }
     }
 }
 
@@ -98,7 +105,7 @@ bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, cons
     if (!SceneImagePossible("--image", error)) {
         return false;
     }
-    void* module = OffscreenRenderer(error);
+    void* module = OffscreenRenderer(kSceneImageModuleName, error);
     if (module == nullptr) {
         return false;
     }

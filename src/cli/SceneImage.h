@@ -1,7 +1,7 @@
 #pragma once
 // kinovo-run's --image: the picture of the geometry at the time cursor, drawn by the
-// offscreen renderer module. That module (Qt GUI and GL, and FFmpeg for --video) is
-// loaded only here, so runs without pictures never load those libraries.
+// offscreen renderer module. That module (Qt GUI and GL; its sibling for --video adds
+// FFmpeg) is loaded only here, so runs without pictures never load those libraries.
 
 #include "RunnerOptions.h"
 
@@ -22,9 +22,9 @@ struct SceneFrustum {
 // which names `option` (--image, --video).
 bool SceneImagePossible(const std::string& option, std::string& why);
 
-// The offscreen renderer module (loaded once, kept loaded); null with the reason.
-void* OffscreenRenderer(std::string& error);
-// Ends what the renderer started for the pictures of this run, if it was loaded at all.
+// The offscreen renderer module `name` (loaded once, kept loaded); null with the reason.
+void* OffscreenRenderer(const char* name, std::string& error);
+// Ends what the renderers loaded started for the pictures of this run.
 void CloseOffscreenRenderer();
 
 // The request of a picture of `geometry` at `path`: the options' size (else 640 x 480),

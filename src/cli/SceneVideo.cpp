@@ -52,7 +52,7 @@ bool WriteSceneVideo(const RunnerOptions& options, CQuorvaDoc& document, const S
     if (!SceneImagePossible("--video", error)) {
         return false;
     }
-    void* module = OffscreenRenderer(error);
+    void* module = OffscreenRenderer(kSceneVideoModuleName, error);
     if (module == nullptr) {
         return false;
     }

@@ -22,3 +22,6 @@ struct SceneVideoRequest {
 // partial file is left. Present only in builds with video export.
 using SceneVideoFunction = int (*)(const SceneVideoRequest* request, char* message, int capacity);
 inline constexpr const char* kSceneVideoFunctionName = "KinovoWriteSceneVideo";
+// The module that holds it, found as the picture module is; it ends with the same
+// kCloseRendererFunctionName.
+inline constexpr const char* kSceneVideoModuleName = "kinovo-video-offscreen.so";

@@ -27,9 +27,19 @@ expect=(
   "$datadir/kinovo/doc/index.html"
 )
 [ "$with_gui" = yes ] && expect+=("$bindir/kinovo")
+# kinovo-run finds the modules it loads for --plot, --image and --video in ../lib/kinovo.
+for module in kinovo-plot.so kinovo-render-offscreen.so kinovo-video-offscreen.so; do
+  [ -e "$build/src/cli/$module" ] && expect+=("lib/kinovo/$module")
+done
 for f in "${expect[@]}"; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
+
+# A picture alone must not load FFmpeg's libraries: only the video module links them.
+picture="$prefix/lib/kinovo/kinovo-render-offscreen.so"
+if [ -e "$picture" ] && command -v readelf >/dev/null; then
+  readelf -d "$picture" | grep -q 'libav' && fail "the picture module links FFmpeg's libraries"
+fi
 
 desktop="$prefix/$datadir/applications/kinovo.desktop"
 if command -v desktop-file-validate >/dev/null; then

@@ -1,0 +1,27 @@
+#pragma once
+// What the offscreen modules of kinovo-run share: the Qt application their GL needs, the
+// scene and camera of a picture request, and the way a failure is handed back. Each
+// module links its own copy, so each closes only the application it made itself.
+
+#include <string>
+
+class S3D_GL;
+class S3DView_GL;
+struct SceneImageRequest;
+
+// The application Qt needs before any GL, unless the process has one already (the other
+// module may have made it). It stays until CloseOwnApplication: Qt cannot make a second
+// one after the first has gone, and one run may ask for a picture and a video. Empty, or
+// why there can be none (no display to reach).
+std::string StartGui();
+// After the last picture: the application made by StartGui goes, with its threads.
+void CloseOwnApplication();
+
+// Builds the scene of the request's geometry with its frustum and quality, and sets the
+// reset camera or the request's own.
+void SetUpScene(const SceneImageRequest& request, S3D_GL& scene, S3DView_GL& camera);
+
+// 0 for no failure; else 1, with the failure copied into `message` (cut to `capacity`).
+int ReportFailure(const std::string& failure, char* message, int capacity);
+
+inline constexpr const char* kRendererMismatch = "the offscreen renderer does not match this kinovo-run";
