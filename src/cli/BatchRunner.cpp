@@ -8,6 +8,7 @@
 #include "document/NumberText.h"
 #include "document/QuorvaDoc.h"
 #include "document/RunMemory.h"
+#include "equations/SimulationDyn.h"
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 #include "simulation/SimulationDLL.h"
@@ -66,10 +67,11 @@ bool WriteOutput(const std::string& path, const std::function<bool(std::ostream&
 
 class Batch {
 public:
-    Batch(const RunnerOptions& options, ConsoleSink& sink)
+    Batch(const RunnerOptions& options, ConsoleSink& sink, CQuorvaDoc::SimulationSource equations = nullptr)
         : options(options), sink(sink), host(sink), document(host, runMemory),
           paths{options.qvd, options.mat, options.csv}
     {
+        document.SetSimulationSource(std::move(equations));
     }
 
     int Run()
@@ -169,6 +171,20 @@ public:
         return has(simulation.paramNames) || has(simulation.stateNames) || name == "disc. state";
     }
     bool SimulationIsLibrary() const { return dynamic_cast<const SSimulationDLL*>(document.Simulation()) != nullptr; }
+
+    CQuorvaDoc::SimulationSource EquationCopies() const
+    {
+        const auto* equations = dynamic_cast<const SSimulationDyn*>(document.Simulation());
+        if (equations == nullptr) {
+            return nullptr;
+        }
+        return [equations, path = document.simulationPath](const std::string& asked) -> std::shared_ptr<SSimulation> {
+            if (asked != path) {
+                return nullptr;
+            }
+            return equations->Copy();
+        };
+    }
 
 private:
     RunOutcome::End EndOf(const SOdeStatistics& statistics) const
@@ -508,8 +524,8 @@ private:
     int startDiscState = 0;
 };
 
-BatchSession::BatchSession(const RunnerOptions& options, ConsoleSink& sink)
-    : batch(std::make_unique<Batch>(options, sink))
+BatchSession::BatchSession(const RunnerOptions& options, ConsoleSink& sink, CQuorvaDoc::SimulationSource equations)
+    : batch(std::make_unique<Batch>(options, sink, std::move(equations)))
 {
     // A sweep's job does nothing but wait while its run goes on.
     batch->RunOnCallingThread();
@@ -534,6 +550,7 @@ RunOutcome BatchSession::RunOnce(const std::vector<std::pair<std::string, double
 
 std::vector<std::string> BatchSession::StateNames() const { return batch->StateNames(); }
 bool BatchSession::SimulationIsLibrary() const { return batch->SimulationIsLibrary(); }
+CQuorvaDoc::SimulationSource BatchSession::EquationCopies() const { return batch->EquationCopies(); }
 bool BatchSession::KnowsName(const std::string& name) const { return batch->KnowsName(name); }
 
 void RunnerHost::ShowMessage(const std::string& text)

@@ -6,6 +6,7 @@
 #include "RunnerOptions.h"
 
 #include "document/HeadlessHost.h"
+#include "document/QuorvaDoc.h"
 #include "simulation/OdeController.h"
 
 #include <memory>
@@ -56,7 +57,9 @@ class Batch;
 // after loading, with the run's own values set on top: a sweep's worker.
 class BatchSession {
 public:
-    BatchSession(const RunnerOptions& options, ConsoleSink& sink);
+    // With `equations`, the session takes the equation file it loads from there (see
+    // EquationCopies) instead of reading it.
+    BatchSession(const RunnerOptions& options, ConsoleSink& sink, CQuorvaDoc::SimulationSource equations = nullptr);
     ~BatchSession();
     BatchSession(const BatchSession&) = delete;
     BatchSession& operator=(const BatchSession&) = delete;
@@ -69,6 +72,11 @@ public:
 
     std::vector<std::string> StateNames() const;
     bool SimulationIsLibrary() const;
+    // For the sessions of a sweep's jobs: copies of the equation file this session has
+    // loaded, each made on the thread that asks for it, so that the file is read and
+    // checked once. This session must keep its simulation loaded while they ask. Null
+    // when what is loaded is no equation file.
+    CQuorvaDoc::SimulationSource EquationCopies() const;
     // Whether --set (or a sweep) can set `name`: a parameter, a state, the time or the
     // discrete state.
     bool KnowsName(const std::string& name) const;

@@ -145,12 +145,17 @@ RunOutcome RunOne(BatchSession& session, const RunnerOptions& options, ConsoleSi
 }
 
 // Equation files: `jobs` threads, each with its own session, taking the next run until
-// none is left. A job whose session does not load (the file changed since it was
-// checked) still takes runs, and records them as load errors, so that the sweep ends.
-// `whenAllIn` runs once every run is in, while the jobs still take their sessions down.
+// none is left. Each session runs its own copy of the equation file as `checked` read
+// it, so a change of the file during the sweep changes no run. A job whose session
+// still does not load (a project or geometry file, which each session reads, changed
+// since it was checked) takes runs all the same, and records them as load errors, so
+// that the sweep ends. `whenAllIn` runs once every run is in, while the jobs still take
+// their sessions down; `checked` stays loaded until the jobs have ended.
 void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPlan& plan, long jobs,
-                  OutcomeTable& outcomes, SweepProgress& progress, const std::function<void()>& whenAllIn)
+                  const BatchSession& checked, OutcomeTable& outcomes, SweepProgress& progress,
+                  const std::function<void()>& whenAllIn)
 {
+    const CQuorvaDoc::SimulationSource equations = checked.EquationCopies();
     std::atomic<std::size_t> next{0};
     const auto work = [&](BatchSession* session) {
         for (std::size_t position = next.fetch_add(1); position < plan.runs.size(); position = next.fetch_add(1)) {
@@ -169,7 +174,7 @@ void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPl
     for (long j = 0; j < jobs; ++j) {
         threads.emplace_back([&] {
             ConsoleSink::MuteThisThread(true);
-            BatchSession session(options, sink);
+            BatchSession session(options, sink, equations);
             work(session.Prepare() ? &session : nullptr);
         });
     }
@@ -473,7 +478,7 @@ int RunSweep(const RunnerOptions& options, ConsoleSink& sink, const std::vector<
         RunInProcesses(sink, *plan, jobs, argv, outcomes, progress);
         report();
     } else {
-        RunInThreads(options, sink, *plan, jobs, outcomes, progress, report);
+        RunInThreads(options, sink, *plan, jobs, *session, outcomes, progress, report);
     }
     if (options.stats) {
         PrintSweepStatistics(static_cast<long>(plan->runs.size()), outcomes.FailedCount(), wallSeconds);

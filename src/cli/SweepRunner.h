@@ -2,8 +2,8 @@
 // Runs a parameter sweep: every run of the plan (or of this shard of it), several at a
 // time, each writing its own output files, and a summary line per run.
 //
-// Equation-file runs go to threads of this process, each thread with its own copy of the
-// simulation loaded once and run again and again. A model library may keep global state,
+// Equation-file runs go to threads of this process. The file is read and checked once;
+// each thread runs its own copy of the simulation again and again. A model library may keep global state,
 // so its runs go to worker processes instead: one library instance per process, each
 // process running its share of the runs one after the other.
 

@@ -92,16 +92,23 @@ bool CQuorvaDoc::ControllerIdle() const
 bool CQuorvaDoc::LoadSimulation(const std::string& path, const std::string& extension)
 {
     std::shared_ptr<SSimulation> created;
+    bool loaded = false;
     if (kinovo::IsModelLibraryExtension(extension)) {
         created = std::make_shared<SSimulationDLL>();
     } else if (extension == "dyn") {
-        created = std::make_shared<SSimulationDyn>();
+        if (simulationSource) {
+            created = simulationSource(path);
+            loaded = created != nullptr;
+        }
+        if (!loaded) {
+            created = std::make_shared<SSimulationDyn>();
+        }
     } else {
         kinovo::LogLine("Unknown Simulation file type " + path);
         return false;
     }
     kinovo::LogLine("Loading Simulation " + path);
-    if (!created->Load(path)) {
+    if (!loaded && !created->Load(path)) {
         simulationPath = path;
         UnloadSimulation();
         return false;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,6 +220,11 @@ public:
     // starts the run, and OnStart returns once the run has ended (its notices queued on
     // the host), so that nothing can stop it meanwhile. A window never asks for it.
     void RunOnCallingThread() { runsOnCallingThread = true; }
+    // Where the document takes an equation file from before it reads the file itself:
+    // given the path, a simulation already loaded from it, or null to read the file. For
+    // batch work, whose sessions all run the one file a first session has read.
+    using SimulationSource = std::function<std::shared_ptr<SSimulation>(const std::string& path)>;
+    void SetSimulationSource(SimulationSource source) { simulationSource = std::move(source); }
 
     bool OnLoadDataset(const std::string& path);
     bool OnSaveDataset(const std::string& path);
@@ -316,6 +322,7 @@ private:
     std::unique_ptr<kinovo::ControllerRelay> relay;
     std::unique_ptr<SOdeController> controller;
     bool runsOnCallingThread = false;
+    SimulationSource simulationSource;
     std::unique_ptr<SNumberHandler> numberHandler;
     std::vector<VariableEntry> variableTable;
     bool hasVariableTable = false;

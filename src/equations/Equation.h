@@ -30,6 +30,11 @@ struct Equation {
     Equation(const Equation&) = delete;
     Equation& operator=(const Equation&) = delete;
 
+    // An independent equation as parsing made it: its own interpreter (same variable
+    // numbering, so the same bindings), the same label and text, nothing reported yet.
+    // Only reads this one, which may evaluate on another thread meanwhile.
+    std::unique_ptr<Equation> Copy() const;
+
     std::unique_ptr<FunctionInterpreter> interpreter;
     // One entry per interpreter variable, in the interpreter's numbering.
     std::vector<Symbol> bindings;

@@ -92,9 +92,41 @@ SSimParser::SSimParser(std::istream& stream, std::string fileName)
     token[0] = 0;
 }
 
+SSimParser::SSimParser(const SSimParser& finished)
+    : GenericParser(finished.FileName()),
+      tokenKind(TokenEnd),
+      symbols(finished.symbols),
+      timeName(finished.timeName),
+      declaredStates(finished.declaredStates),
+      initialStates(finished.initialStates),
+      declaredParams(finished.declaredParams),
+      initialParams(finished.initialParams),
+      declaredInsignals(finished.declaredInsignals),
+      declaredAnims(finished.declaredAnims)
+{
+    token[0] = 0;
+    for (const auto& equation : finished.insignalEquations)
+        insignalEquations.push_back(equation->Copy());
+    for (const auto& equation : finished.animEquations)
+        animEquations.push_back(equation->Copy());
+    for (const auto& [state, equation] : finished.odeexpl)
+        odeexpl.emplace(state, equation->Copy());
+    for (const auto& [position, equation] : finished.odeimpl)
+        odeimpl.emplace(position, equation->Copy());
+}
+
 SSimParser::~SSimParser()
 {
     Cleanup();
+}
+
+std::unique_ptr<SSimParser> SSimParser::Copy() const
+{
+    try {
+        return std::unique_ptr<SSimParser>(new SSimParser(*this));
+    } catch (const std::bad_alloc&) {
+        kinovo::RaiseOutOfMemory();
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 //
 // One object is not safe for use from two threads at once: evaluation writes the
 // variable values into the shared interpreters (SSimulationDyn keeps its callers apart).
+// A Copy shares nothing with its original, so the two may evaluate side by side.
 
 #include "equations/Equation.h"
 #include "geometry/GenericParser.h"
@@ -48,6 +49,12 @@ public:
     // Reads the whole file; false after the error line has been written.
     bool Parse();
 
+    // An independent parser holding what a successful Parse of the same text gives:
+    // the declarations, initial values and a copy of every compiled equation. It has
+    // nothing left to read. Only reads this parser, which may evaluate on another thread
+    // meanwhile; raises ParseErrorMsg (error 4) when memory runs out.
+    std::unique_ptr<SSimParser> Copy() const;
+
     std::vector<std::string> DeclaredStates() const { return declaredStates; }
     std::vector<std::string> DeclaredParams() const { return declaredParams; }
     std::vector<std::string> DeclaredInsignals() const { return declaredInsignals; }
@@ -79,6 +86,8 @@ public:
     void Ode(double t, const double* x, const double* p, const double* u, double* dx);
 
 private:
+    SSimParser(const SSimParser& finished);
+
     struct Values {
         double t;
         const double* x;

@@ -1,5 +1,6 @@
 #include "equations/SimulationDyn.h"
 
+#include "expression/ParseErrorMsg.h"
 #include "support/Log.h"
 
 #include <cerrno>
@@ -57,12 +58,31 @@ bool SSimulationDyn::Load(const std::string& path)
         return false;
     }
 
+    return TakeParsedFile(path);
+}
+
+bool SSimulationDyn::TakeParsedFile(const std::string& path)
+{
     animNames = parser->DeclaredAnims();
     paramNames = parser->DeclaredParams();
     stateNames = parser->DeclaredStates();
     stateNames.insert(stateNames.begin(), parser->TimeName());
     insigNames = parser->DeclaredInsignals();
     return SSimulation::Load(path);
+}
+
+std::unique_ptr<SSimulationDyn> SSimulationDyn::Copy() const
+{
+    if (!parser)
+        return nullptr;
+    auto copy = std::make_unique<SSimulationDyn>();
+    try {
+        copy->parser = parser->Copy();
+    } catch (const ParseErrorMsg&) {
+        return nullptr;
+    }
+    copy->TakeParsedFile(parser->FileName());
+    return copy;
 }
 
 void SSimulationDyn::Unload()

@@ -26,6 +26,14 @@ public:
     bool Load(const std::string& path) override;
     void Unload() override;
 
+    // A new simulation loaded with what Load gave this one, without reading the file
+    // again: its own copy of every compiled equation, the names, initial values and one
+    // empty DataSet, as after a Load (none of this one's runs, values or DataSets).
+    // Null when nothing is loaded or memory ran out. Copying only reads the parsed
+    // equations, so any number of threads may copy at once, also while this simulation
+    // evaluates; it must not be loaded or unloaded meanwhile.
+    std::unique_ptr<SSimulationDyn> Copy() const;
+
     void Anim(double t, const double* x, const double* p, const double* u, int d, double* a) override;
     void Ode(double t, const double* x, const double* p, const double* u, int d, double* dx) override;
     void Insig(double t, const double* x, const double* p, int d, double* u) override;
@@ -37,6 +45,9 @@ public:
     const SSimParser* Parser() const { return parser.get(); }
 
 private:
+    // The name lists from the parser, then the base Load: the steps after parsing.
+    bool TakeParsedFile(const std::string& path);
+
     std::unique_ptr<SSimParser> parser;
     std::mutex evaluation;
 };

@@ -67,7 +67,21 @@ TreeEditBatch::~TreeEditBatch()
 
 FunctionInterpreter* InterpreterBeingSimplified() { return simplifying; }
 
+std::unique_ptr<FunctionInterpreter> CopyInterpreter(const FunctionInterpreter& original)
+{
+    auto copy = NewNode<FunctionInterpreter>();
+    // The table first: binding the copied tree then finds every name at its old index,
+    // also names that simplification removed from the tree.
+    const int count = original.VariableCount();
+    for (int i = 0; i < count; ++i)
+        copy->AddVariable(original.VariableName(i));
+    copy->ReplaceChild(nullptr, original.CopyRoot());
+    return copy;
+}
+
 } // namespace kinovo
+
+FunctionInterpreter::FunctionInterpreter() = default;
 
 FunctionInterpreter::FunctionInterpreter(const TextRange& range) { Construct(range); }
 

@@ -29,6 +29,9 @@ public:
     explicit FunctionInterpreter(const TextRange& range);
     // The same over a whole text.
     explicit FunctionInterpreter(std::string_view text);
+    // No tree and an empty table: AddVariable and ReplaceChild fill it (a copy of
+    // another interpreter is made that way, see CopyInterpreter).
+    FunctionInterpreter();
     ~FunctionInterpreter() override;
 
     double Evaluate() const override;
@@ -92,6 +95,11 @@ private:
 };
 
 namespace kinovo {
+
+// An independent interpreter with the same table (names in the same order, so the same
+// indices; values 0 as after parsing) and a copy of the tree bound to it. Only reads
+// `original`: it may evaluate on another thread meanwhile. Raises what CopyRoot raises.
+std::unique_ptr<FunctionInterpreter> CopyInterpreter(const FunctionInterpreter& original);
 
 // Tells the interpreter that holds `node`'s tree, if any, that the tree has changed.
 void NoteTreeChanged(const Parser& node);

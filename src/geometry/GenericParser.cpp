@@ -57,24 +57,33 @@ int CharCode(char c) { return static_cast<unsigned char>(c); }
 } // namespace
 
 GenericParser::GenericParser(std::istream& stream, std::string fileName)
-    : stream(stream),
+    : GenericParser(std::move(fileName))
+{
+    this->stream = &stream;
+    stream.read(window.get(), kWindowSize - 1);
+    validEnd = static_cast<int>(stream.gcount());
+    window[validEnd] = 0;
+}
+
+GenericParser::GenericParser(std::string fileName)
+    : stream(nullptr),
       fileName(std::move(fileName)),
       window(new char[kWindowSize]),
       cursor(-1),
       validEnd(0),
       line(1)
 {
-    this->stream.read(window.get(), kWindowSize - 1);
-    validEnd = static_cast<int>(this->stream.gcount());
-    window[validEnd] = 0;
+    window[0] = 0;
 }
 
 GenericParser::~GenericParser() = default;
 
 bool GenericParser::Refill()
 {
-    stream.read(window.get() + kRefillStart, kWindowSize - 1 - kRefillStart);
-    const int count = static_cast<int>(stream.gcount());
+    if (stream == nullptr)
+        return false;
+    stream->read(window.get() + kRefillStart, kWindowSize - 1 - kRefillStart);
+    const int count = static_cast<int>(stream->gcount());
     if (count <= 0)
         return false;
     validEnd = kRefillStart + count;

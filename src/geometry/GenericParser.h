@@ -28,6 +28,9 @@ public:
 
     // The stream is borrowed: whoever creates the reader opens and closes it.
     GenericParser(std::istream& stream, std::string fileName);
+    // A reader with nothing to read, for a parser copied from one that has finished
+    // reading `fileName`.
+    explicit GenericParser(std::string fileName);
     virtual ~GenericParser();
 
     GenericParser(const GenericParser&) = delete;
@@ -72,7 +75,7 @@ private:
 
     bool Refill();
 
-    std::istream& stream;
+    std::istream* stream;             // null: nothing to read
     std::string fileName;
     std::unique_ptr<char[]> window;   // kWindowSize bytes, always zero-terminated behind the valid text
     int cursor;                       // position of the character most recently handed out

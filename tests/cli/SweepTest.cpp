@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -46,6 +49,38 @@ std::size_t Column(const std::vector<std::string>& header, const std::string& na
     return static_cast<std::size_t>(found - header.begin());
 }
 
+// Counts how often a file is opened, by anyone, while it lives. The system merges an
+// opening into the one before when no closing came between them, so openings that
+// overlap may count as one; a file opened again after it was read counts twice.
+class FileOpenings {
+public:
+    explicit FileOpenings(const std::string& path) : watch(::inotify_init1(IN_NONBLOCK))
+    {
+        EXPECT_GE(::inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE), 0) << path;
+    }
+    ~FileOpenings() { ::close(watch); }
+    FileOpenings(const FileOpenings&) = delete;
+    FileOpenings& operator=(const FileOpenings&) = delete;
+
+    // The openings since the last call.
+    int Count() const
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                count += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int watch;
+};
+
 class SweepTest : public RunnerTest {
 protected:
     std::vector<std::vector<std::string>> Summary(const std::string& name)
@@ -81,6 +116,35 @@ TEST_F(SweepTest, EveryRunOfAGridEndsWhereTheSameSingleRunEnds)
         EXPECT_EQ(std::strtod(row[x].c_str(), nullptr), singleRows.back()[1]) << "run " << i;
         const double omega = std::sqrt(std::strtod(row[k].c_str(), nullptr) / std::strtod(row[m].c_str(), nullptr));
         EXPECT_NEAR(singleRows.back()[1], std::cos(omega * 2.0), 1e-4) << "run " << i;
+    }
+}
+
+// The jobs run copies of what the first session read and checked: a file changed during
+// the sweep cannot give some runs another model, or none at all.
+TEST_F(SweepTest, TheEquationFileIsReadOnceForAllJobs)
+{
+    WriteFile("model.dyn", ReadFile(Fixture("oscillator.dyn")));
+    const Outcome saved = Run({"--no-run", "--save-project", "model.qvp", "model.dyn"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const struct {
+        const char* loads;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"the equation file", {"model.dyn"}},
+        {"a project", {"--project", "model.qvp"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--jobs", "4", "--total", "1", "--sweep", "k=1:4:12", "--summary", "s.csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const FileOpenings openings(File("model.dyn"));
+        const Outcome sweep = Run(args);
+        ASSERT_EQ(sweep.status, 0) << c.loads << "\n" << sweep.err;
+        EXPECT_EQ(openings.Count(), 1) << c.loads;
+        const auto rows = Summary("s.csv");
+        ASSERT_EQ(rows.size(), 12u) << c.loads;
+        const std::size_t end = Column(header, "end");
+        EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [&](const auto& row) { return row[end] == "finished"; }))
+            << c.loads;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +14,10 @@ public:
     TempFile(const std::string& name, const std::string& contents)
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string unique = std::to_string(::getpid()) + "_" +
-                                   (test ? std::string(test->name()) : std::string("none")) + "_" + name;
+        std::string unique = std::to_string(::getpid()) + "_" +
+                             (test ? std::string(test->name()) : std::string("none")) + "_" + name;
+        // The names of parameterized tests hold a '/'.
+        std::replace(unique.begin(), unique.end(), '/', '_');
         path = std::filesystem::temp_directory_path() / unique;
         std::ofstream out(path, std::ios::binary);
         out << contents;
