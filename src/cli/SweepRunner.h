@@ -3,9 +3,9 @@
 // time, each writing its own output files, and a summary line per run.
 //
 // Equation-file runs go to threads of this process. The file is read and checked once;
-// each thread runs its own copy of the simulation again and again. A model library may keep global state,
-// so its runs go to worker processes instead: one library instance per process, each
-// process running its share of the runs one after the other.
+// each thread runs its own copy of the simulation again and again. A model library may
+// keep global state, so its runs go to worker processes instead: one library instance
+// per process, each process running its share of the runs one after the other.
 
 #include "BatchRunner.h"
 #include "ConsoleSink.h"
