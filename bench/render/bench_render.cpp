@@ -5,6 +5,7 @@
 #include "geometry/SModule.h"
 #include "geometry/SNumberHandler.h"
 #include "geometry/SParser.h"
+#include "render/BandedFrames.h"
 #include "render/OffscreenFrame.h"
 #include "render/S3DView_GL.h"
 #include "render/S3D_GL.h"
@@ -72,7 +73,7 @@ struct ThousandShapeScene {
     S3D_GL scene;
 };
 
-void FrameOf1000Shapes(benchmark::State& state, int width, int height, bool cached)
+void FrameOf1000Shapes(benchmark::State& state, int width, int height, bool cached, int bands = 0)
 {
     static ThousandShapeScene shapes;
     shapes.scene.quality.Set(static_cast<float>(state.range(0)) / 10.0f);
@@ -80,6 +81,7 @@ void FrameOf1000Shapes(benchmark::State& state, int width, int height, bool cach
     camera.cachedShapes = cached;
     camera.resetCamera();
     SOffscreenFrame frame(width, height);
+    frame.UseBands(bands);
     if (!frame.Problem().isEmpty() || !frame.Begin(camera)) {
         state.SkipWithError(("no offscreen frame: " + frame.Problem().toStdString()).c_str());
         return;
@@ -90,27 +92,37 @@ void FrameOf1000Shapes(benchmark::State& state, int width, int height, bool cach
     }
     frame.End(camera);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const int drawnBy = bands > 0 ? bands : SBandedFrames::BandsFor(shapes.scene);
     state.SetLabel("quality " + std::to_string(shapes.scene.quality.Get()).substr(0, 3) + ", " +
-                   std::to_string(std::thread::hardware_concurrency()) + " cores");
+                   std::to_string(std::thread::hardware_concurrency()) + " cores, " + std::to_string(drawnBy) +
+                   (drawnBy == 1 ? " context" : " contexts"));
 }
-// The views' path: unit meshes scaled per frame.
+// The views' path: unit meshes scaled per frame, the frame drawn in bands by as many
+// contexts as the scene is worth.
 void BM_FrameOf1000Shapes(benchmark::State& state)
 {
     FrameOf1000Shapes(state, 800, 600, true);
 }
 BENCHMARK(BM_FrameOf1000Shapes)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// GLU's quadrics, a call per vertex, as the scene describes its drawing.
+// The same drawn by one context alone.
+void BM_FrameOf1000ShapesOneContext(benchmark::State& state)
+{
+    FrameOf1000Shapes(state, 800, 600, true, 1);
+}
+BENCHMARK(BM_FrameOf1000ShapesOneContext)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// GLU's quadrics, a call per vertex, as the scene describes its drawing (one context).
 void BM_FrameOf1000ShapesImmediate(benchmark::State& state)
 {
-    FrameOf1000Shapes(state, 800, 600, false);
+    FrameOf1000Shapes(state, 800, 600, false, 1);
 }
 BENCHMARK(BM_FrameOf1000ShapesImmediate)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same in a 80 x 60 frame: what the geometry costs without the pixels.
+// The same in a 80 x 60 frame by one context: what the geometry costs without the pixels.
 void BM_FrameOf1000ShapesTinyFrame(benchmark::State& state)
 {
-    FrameOf1000Shapes(state, 80, 60, true);
+    FrameOf1000Shapes(state, 80, 60, true, 1);
 }
 BENCHMARK(BM_FrameOf1000ShapesTinyFrame)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -40,6 +40,7 @@ void CQuorva3DView::ReleaseGL()
     if (hasRenderer) {
         makeCurrent();
         camera.releaseGL(gl);
+        bands.reset();
         doneCurrent();
         hasRenderer = false;
     }
@@ -193,7 +194,10 @@ void CQuorva3DView::paintGL()
         camera.resize(gl, width(), height());
         projectionStale = false;
     }
-    camera.drawFrame(gl);
+    SBandedFrames* banded = SBandedFrames::Choose(bands, *context(), camera.Scene());
+    if (banded == nullptr || !banded->Draw(camera, width(), height(), defaultFramebufferObject())) {
+        camera.drawFrame(gl);
+    }
 }
 
 void CQuorva3DView::paintEvent(QPaintEvent* event)

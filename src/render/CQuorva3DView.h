@@ -4,6 +4,7 @@
 // paintGL; everything else changes values and asks for a frame.
 
 #include "document/QuorvaDoc.h"
+#include "render/BandedFrames.h"
 #include "render/S3DViewMouse.h"
 #include "render/S3DView_GL.h"
 #include "render/SGLImmediate.h"
@@ -12,6 +13,7 @@
 #include <QOpenGLWidget>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class S3D_GL;
@@ -74,6 +76,8 @@ private:
     S3DView_GL camera;
     S3DViewMouse mouse;
     SGLImmediate gl;
+    // A large scene's frames are drawn in bands by contexts of their own.
+    std::unique_ptr<SBandedFrames> bands;
     bool initializeCalled = false;
     bool hasRenderer = false;
     bool problemReported = false;

@@ -1,5 +1,6 @@
 #include "render/OffscreenFrame.h"
 
+#include "render/BandedFrames.h"
 #include "render/ContextCheck.h"
 #include "render/FrameHeap.h"
 #include "render/S3DView_GL.h"
@@ -54,6 +55,7 @@ SOffscreenFrame::SOffscreenFrame(int width, int height) : width(width), height(h
 SOffscreenFrame::~SOffscreenFrame()
 {
     if (framebuffer && context.makeCurrent(&surface)) {
+        bands.reset();
         framebuffer.reset();
         context.doneCurrent();
     }
@@ -86,7 +88,11 @@ bool SOffscreenFrame::MakeCurrent()
 
 void SOffscreenFrame::DrawFrame(S3DView_GL& camera)
 {
-    if (MakeCurrent()) {
+    if (!MakeCurrent()) {
+        return;
+    }
+    SBandedFrames* banded = SBandedFrames::Choose(bands, context, camera.Scene(), bandsWanted);
+    if (banded == nullptr || !banded->Draw(camera, width, height, framebuffer->handle())) {
         camera.drawFrame(gl);
     }
 }
@@ -105,6 +111,7 @@ void SOffscreenFrame::End(S3DView_GL& camera)
         return;  // the camera's GL objects go with the context
     }
     camera.releaseGL(gl);
+    bands.reset();
     framebuffer->release();
     context.doneCurrent();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QOpenGLFramebufferObject;
+class SBandedFrames;
 class S3DView_GL;
 
 class SOffscreenFrame {
@@ -35,6 +36,9 @@ public:
     void DrawFrame(S3DView_GL& camera);
     QImage Image();
     void End(S3DView_GL& camera);
+    // How many contexts draw a frame, each a band of it: 0 (the default) chooses by the
+    // scene (SBandedFrames::BandsFor), 1 draws in this context alone.
+    void UseBands(int count) { bandsWanted = count; }
 
 private:
     bool MakeCurrent();
@@ -46,4 +50,6 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
     SGLImmediate gl;
     QString problem;
+    int bandsWanted = 0;
+    std::unique_ptr<SBandedFrames> bands;
 };

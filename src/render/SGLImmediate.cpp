@@ -1,5 +1,7 @@
 #include "render/SGLImmediate.h"
 
+#include <algorithm>
+
 #include <GL/glu.h>
 
 namespace {
@@ -45,8 +47,63 @@ void SGLImmediate::Scalef(GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); 
 
 // Each mesh is compiled once per context into a display list of its vertex array, so a
 // frame sends no vertex data, only the scale and the list to call.
+void SGLImmediate::KeepToRows(int first, int count)
+{
+    rowsKept = true;
+    firstRow = first;
+    endRow = first + count;
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+}
+
+bool SGLImmediate::OutsideKeptRows(const SShapeMesh& mesh)
+{
+    auto box = meshBoxes.find(mesh.id);
+    if (box == meshBoxes.end()) {
+        Box made{{0, 0, 0}, {0, 0, 0}};
+        for (int v = 0; v < mesh.VertexCount(); ++v) {
+            for (int axis = 0; axis < 3; ++axis) {
+                const GLfloat value = mesh.normalsAndVertices[static_cast<std::size_t>(6 * v + 3 + axis)];
+                made.low[axis] = v == 0 ? value : std::min(made.low[axis], value);
+                made.high[axis] = v == 0 ? value : std::max(made.high[axis], value);
+            }
+        }
+        box = meshBoxes.emplace(mesh.id, made).first;
+    }
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    // The window rows of the box's corners; a corner at or behind the eye gives up.
+    double lowest = 1e300;
+    double highest = -1e300;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[4] = {(corner & 1) ? box->second.high[0] : box->second.low[0],
+                             (corner & 2) ? box->second.high[1] : box->second.low[1],
+                             (corner & 4) ? box->second.high[2] : box->second.low[2], 1.0};
+        double eye[4];
+        for (int row = 0; row < 4; ++row) {
+            eye[row] = modelView[row] * p[0] + modelView[4 + row] * p[1] + modelView[8 + row] * p[2] +
+                       modelView[12 + row] * p[3];
+        }
+        const double clipY = projection[1] * eye[0] + projection[5] * eye[1] + projection[9] * eye[2] +
+                             projection[13] * eye[3];
+        const double clipW = projection[3] * eye[0] + projection[7] * eye[1] + projection[11] * eye[2] +
+                             projection[15] * eye[3];
+        if (!(clipW > 1e-6)) {
+            return false;
+        }
+        const double windowY = viewport[1] + (clipY / clipW + 1.0) * 0.5 * viewport[3];
+        lowest = std::min(lowest, windowY);
+        highest = std::max(highest, windowY);
+    }
+    // A pixel row is drawn where a triangle covers its centre: a row's width of margin.
+    return highest < firstRow - 1.0 || lowest > endRow + 1.0;
+}
+
 void SGLImmediate::DrawMesh(const SShapeMesh& mesh)
 {
+    if (rowsKept && mesh.VertexCount() > 0 && OutsideKeptRows(mesh)) {
+        return;
+    }
     auto found = meshLists.find(mesh.id);
     if (found == meshLists.end()) {
         const GLuint list = glGenLists(1);

@@ -49,6 +49,25 @@ public:
     void CallList(GLuint list) override;
     void DeleteLists(GLuint list, GLsizei range) override;
 
+    // For a context that draws only rows [first, first + count) of its viewport (the
+    // rest is cut by the scissor): meshes that land wholly outside them are not drawn at
+    // all. Takes the projection and viewport in force now; DrawAllRows ends it.
+    void KeepToRows(int first, int count);
+    void DrawAllRows() { rowsKept = false; }
+
 private:
+    // Whether the mesh, under the current model-view matrix, surely misses the rows kept.
+    bool OutsideKeptRows(const SShapeMesh& mesh);
+
+    struct Box {
+        GLfloat low[3];
+        GLfloat high[3];
+    };
     std::unordered_map<std::uint64_t, GLuint> meshLists;  // of the context this draws in
+    std::unordered_map<std::uint64_t, Box> meshBoxes;
+    bool rowsKept = false;
+    double firstRow = 0;
+    double endRow = 0;
+    GLfloat projection[16] = {};
+    GLint viewport[4] = {};
 };

@@ -2,12 +2,14 @@
 
 #include "GeometryFixture.h"
 #include "PixelProbe.h"
+#include "ShapeCube.h"
 
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
 #include "render/CQuorva3DView.h"
 #include "render/ContextCheck.h"
 #include "render/ImageFile.h"
+#include "render/OffscreenFrame.h"
 #include "render/SDocumentScene.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -245,6 +248,57 @@ TEST(PendulumViewTest, TheExamplePlaysInTheView)
     document.UnloadGeometry();  // the host clears the scene before the model goes
     EXPECT_TRUE(host.scene.Scene().RootBody().Children().empty());
     EXPECT_EQ(RedDisc(view.RenderedFrame()).pixels, 0);
+}
+
+// A scene large enough to be drawn in bands (on a machine with the cores for them) shows
+// in the window exactly as one context draws it.
+TEST(LargeSceneViewTest, ShowsWhatOneContextDraws)
+{
+    SNumberHandler handler;
+    auto* dx = new SAnimatedNumber("dx");
+    handler.Adopt(dx);
+    handler.Register(dx);
+    std::unique_ptr<SModule> module;
+    std::istringstream in(ShapeCube(8));
+    SParser parser(in, "cube.geo");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(parser.Parse(module, handler), 0) << testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStdout();
+    S3D_GL scene;
+    scene.build(*module);
+    scene.quality.Set(0.3f);
+
+    HeadlessHost host;
+    CQuorvaDoc document(host);
+    CQuorva3DView view(document, scene);
+    view.resize(320, 240);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.Camera().azimuth.Set(0.6f);
+    view.Camera().elevation.Set(0.4f);
+    view.Camera().distance.Set(12.0f);
+    view.Camera().updateVectors();
+    const QImage shown = view.RenderedFrame().convertToFormat(QImage::Format_RGB32);
+
+    S3DView_GL camera(scene);
+    camera.CopyCamera(view.Camera());
+    SOffscreenFrame frame(320, 240);
+    frame.UseBands(1);
+    const QImage alone = frame.Render(camera);
+    ASSERT_EQ(shown.size(), alone.size());
+    long different = 0;
+    long lit = 0;
+    for (int y = 0; y < alone.height(); ++y) {
+        for (int x = 0; x < alone.width(); ++x) {
+            different += qRgb(qRed(shown.pixel(x, y)), qGreen(shown.pixel(x, y)), qBlue(shown.pixel(x, y))) !=
+                                 alone.pixel(x, y)
+                             ? 1
+                             : 0;
+            lit += alone.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 320 * 240 / 10);
+    EXPECT_EQ(different, 0);
 }
 
 TEST_F(AnimationViewTest, QualityHintRebuildsTheMarker)

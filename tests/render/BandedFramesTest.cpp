@@ -1,0 +1,142 @@
+// Frames drawn in bands by several contexts against the same frames drawn by one: every
+// pixel must be the same.
+
+#include "ShapeCube.h"
+
+#include "geometry/SModule.h"
+#include "geometry/SNumber.h"
+#include "geometry/SNumberHandler.h"
+#include "geometry/SParser.h"
+#include "render/BandedFrames.h"
+#include "render/OffscreenFrame.h"
+#include "render/S3DView_GL.h"
+#include "render/S3D_GL.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class BandedFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dx = new SAnimatedNumber("dx");
+        handler.Adopt(dx);
+        handler.Register(dx);
+        dx->SetValue(0.1);
+        std::istringstream in(ShapeCube(6));
+        SParser parser(in, "cube.geo");
+        testing::internal::CaptureStdout();
+        const int result = parser.Parse(module, handler);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << log;
+        scene.build(*module);
+        scene.quality.Set(0.3f);
+        camera.resetCamera();
+        // Oblique, so that shapes cross the borders between bands.
+        camera.azimuth.Set(0.7f);
+        camera.elevation.Set(0.5f);
+        camera.distance.Set(9.0f);
+        camera.updateVectors();
+    }
+
+    QImage Frame(int bands, int width = 320, int height = 241)
+    {
+        SOffscreenFrame frame(width, height);
+        EXPECT_EQ(frame.Problem().toStdString(), "");
+        frame.UseBands(bands);
+        return frame.Render(camera);
+    }
+
+    static long DifferentPixels(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size()) {
+            return -1;
+        }
+        long different = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                different += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return different;
+    }
+
+    static long LitPixels(const QImage& image)
+    {
+        long lit = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                lit += image.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+            }
+        }
+        return lit;
+    }
+
+    SNumberHandler handler;
+    SAnimatedNumber* dx = nullptr;
+    std::unique_ptr<SModule> module;
+    S3D_GL scene;
+    S3DView_GL camera{scene};
+};
+
+TEST_F(BandedFramesTest, BandsDrawEveryPixelAsOneContextDoes)
+{
+    struct Case {
+        const char* what;
+        int polygonMode;
+        bool cached;
+        bool marker;
+    };
+    const Case cases[] = {
+        {"filled, cached meshes", GL_FILL, true, false},
+        {"filled, GLU, marker shown", GL_FILL, false, true},
+        {"wireframe", GL_LINE, true, false},
+        {"points", GL_POINT, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera.polygonMode.Set(c.polygonMode);
+        camera.cachedShapes = c.cached;
+        camera.setMarkerVisible(c.marker);
+        const QImage single = Frame(1);
+        ASSERT_FALSE(single.isNull());
+        ASSERT_GT(LitPixels(single), single.width() * single.height() / 10);  // the scene is there
+        for (int bands : {2, 3, 5}) {
+            EXPECT_EQ(DifferentPixels(Frame(bands), single), 0) << bands << " bands";
+        }
+    }
+}
+
+TEST_F(BandedFramesTest, BandsFollowTheModelAndTheCameraFromFrameToFrame)
+{
+    SOffscreenFrame frame(200, 150);
+    ASSERT_EQ(frame.Problem().toStdString(), "");
+    frame.UseBands(3);
+    ASSERT_TRUE(frame.Begin(camera));
+    frame.DrawFrame(camera);
+    const QImage first = frame.Image();
+    dx->SetValue(0.4);
+    camera.azimuth.Set(1.1f);
+    camera.updateVectors();
+    frame.DrawFrame(camera);
+    const QImage moved = frame.Image();
+    frame.End(camera);
+
+    EXPECT_GT(DifferentPixels(first, moved), 0);
+    EXPECT_EQ(DifferentPixels(moved, Frame(1, 200, 150)), 0);
+}
+
+TEST_F(BandedFramesTest, OnlyLargeScenesAreWorthBands)
+{
+    EXPECT_EQ(SBandedFrames::DrawableCount(scene), 1 + 6 + 216);  // the module, its bodies, their shapes
+    S3D_GL empty;
+    EXPECT_EQ(SBandedFrames::BandsFor(empty), 1);
+    EXPECT_EQ(SBandedFrames::BandsFor(scene), 1);  // fewer than are worth the hand-over
+}
+
+} // namespace
