@@ -16,6 +16,10 @@
 
 namespace {
 
+// Qt keeps lists of GL resources for all contexts together and does not lock them: the
+// bands make, resize and end their contexts and framebuffers one at a time.
+std::mutex qtGlBookkeeping;
+
 // Below this many drawables one context draws a frame faster than the hand-over costs.
 constexpr int kDrawablesForBands = 400;
 constexpr int kMostBands = 4;
@@ -71,9 +75,13 @@ void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count
 {
     // A context of its own, sharing nothing: contexts that share their objects take
     // turns at Mesa's lock of the shared display lists.
-    QOpenGLContext context;
-    context.setFormat(format);
-    const bool made = context.create() && context.makeCurrent(&surface);
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(format);
+    bool made = false;
+    {
+        std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
+        made = context->create() && context->makeCurrent(&surface);
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         ready = made;
@@ -81,6 +89,8 @@ void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count
     }
     changed.notify_all();
     if (!made) {
+        std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
+        context.reset();
         return;
     }
     SGLImmediate gl;
@@ -99,6 +109,8 @@ void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count
         lock.unlock();
 
         if (!framebuffer || framebuffer->width() != w || framebuffer->height() != h) {
+            std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
+            framebuffer.reset();
             framebuffer = std::make_unique<QOpenGLFramebufferObject>(
                 w, h, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
         }
@@ -135,11 +147,13 @@ void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count
         lock.unlock();
         changed.notify_all();
     }
+    std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
     if (own) {
         own->releaseGL(gl);
     }
     framebuffer.reset();
-    context.doneCurrent();
+    context->doneCurrent();
+    context.reset();
 }
 
 SBandedFrames::SBandedFrames(QOpenGLContext& frameContext, int count) : frameContext(frameContext)
