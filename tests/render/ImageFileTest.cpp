@@ -115,6 +115,28 @@ TEST_F(ImageFileTest, NameEndingInPngWritesPngOtherwiseBmp)
     EXPECT_EQ(bmpBack.convertToFormat(QImage::Format_RGB32), image);
 }
 
+// Our own PNG encoder against Qt's reader (libpng checks every chunk's CRC): sizes whose
+// rows are not a multiple of anything, every pixel different.
+TEST_F(ImageFileTest, PngComesBackPixelForPixel)
+{
+    for (const QSize size : {QSize(1, 1), QSize(37, 23), QSize(640, 480)}) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y, qRgb((7 * x + y) % 256, (x * y) % 256, (255 - 3 * y) % 256));
+            }
+        }
+        const fs::path png = folder / "pattern.png";
+        std::string error;
+        ASSERT_TRUE(WriteImageFile(image, png.string(), error)) << error;
+        QImageReader reader(QString::fromStdString(png.string()));
+        const QImage back = reader.read();
+        ASSERT_FALSE(back.isNull()) << size.width() << " x " << size.height() << ": "
+                                    << reader.errorString().toStdString();
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image) << size.width() << " x " << size.height();
+    }
+}
+
 TEST_F(ImageFileTest, FileThatCannotBeWrittenIsReported)
 {
     std::string error;
