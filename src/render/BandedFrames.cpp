@@ -69,19 +69,23 @@ struct SBandedFrames::Band {
     bool drewBand = false;
 
     void Run(const QSurfaceFormat& format, int index, int count);
+
+private:
+    // On the band's own thread.
+    bool MakeContext(const QSurfaceFormat& format);
+    std::vector<unsigned char> DrawRows(const S3DView_GL& view, int width, int height, Rows band);
+    void EndContext();
+
+    std::unique_ptr<QOpenGLContext> context;
+    SGLImmediate gl;
+    std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
+    std::unique_ptr<S3DView_GL> own;  // the view's camera, copied every frame
+    float markerQuality = -1.0f;      // the quality own's marker was built at
 };
 
 void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count)
 {
-    // A context of its own, sharing nothing: contexts that share their objects take
-    // turns at Mesa's lock of the shared display lists.
-    auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(format);
-    bool made = false;
-    {
-        std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
-        made = context->create() && context->makeCurrent(&surface);
-    }
+    const bool made = MakeContext(format);
     {
         std::lock_guard<std::mutex> lock(mutex);
         ready = made;
@@ -89,14 +93,9 @@ void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count
     }
     changed.notify_all();
     if (!made) {
-        std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
-        context.reset();
+        EndContext();
         return;
     }
-    SGLImmediate gl;
-    std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
-    std::unique_ptr<S3DView_GL> own;
-    float markerQuality = -1.0f;
     for (;;) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return quit || requested > drawn; });
@@ -108,36 +107,8 @@ void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count
         const int h = height;
         lock.unlock();
 
-        if (!framebuffer || framebuffer->width() != w || framebuffer->height() != h) {
-            std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
-            framebuffer.reset();
-            framebuffer = std::make_unique<QOpenGLFramebufferObject>(
-                w, h, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
-        }
-        framebuffer->bind();
-        if (!own) {
-            own = std::make_unique<S3DView_GL>(view.Scene());
-            own->initializeGL(gl);
-            markerQuality = view.Scene().quality.Get();
-        }
-        if (markerQuality != view.Scene().quality.Get()) {
-            own->rebuildMarker(gl);
-            markerQuality = view.Scene().quality.Get();
-        }
-        own->CopyCamera(view);
-        own->setMarkerVisible(view.MarkerVisible());
-        own->cachedShapes = view.cachedShapes;
-        own->resize(gl, w, h);
         const Rows band = BandRows(index, count, h);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, band.first, w, band.count);
-        gl.KeepToRows(band.first, band.count);
-        own->drawFrame(gl);
-        gl.DrawAllRows();
-        glDisable(GL_SCISSOR_TEST);
-        std::vector<unsigned char> read(static_cast<std::size_t>(w) * static_cast<std::size_t>(band.count) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, band.first, w, band.count, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+        std::vector<unsigned char> read = DrawRows(view, w, h, band);
 
         lock.lock();
         pixels = std::move(read);
@@ -147,12 +118,66 @@ void SBandedFrames::Band::Run(const QSurfaceFormat& format, int index, int count
         lock.unlock();
         changed.notify_all();
     }
+    EndContext();
+}
+
+// A context of its own, sharing nothing: contexts that share their objects take turns at
+// Mesa's lock of the shared display lists.
+bool SBandedFrames::Band::MakeContext(const QSurfaceFormat& format)
+{
     std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
-    if (own) {
-        own->releaseGL(gl);
+    context = std::make_unique<QOpenGLContext>();
+    context->setFormat(format);
+    return context->create() && context->makeCurrent(&surface);
+}
+
+// The whole frame's drawing cut to the band's rows, which it reads back.
+std::vector<unsigned char> SBandedFrames::Band::DrawRows(const S3DView_GL& view, int w, int h, Rows band)
+{
+    if (!framebuffer || framebuffer->width() != w || framebuffer->height() != h) {
+        std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
+        framebuffer.reset();
+        framebuffer = std::make_unique<QOpenGLFramebufferObject>(w, h, QOpenGLFramebufferObject::CombinedDepthStencil,
+                                                                 GL_TEXTURE_2D, GL_RGBA8);
     }
-    framebuffer.reset();
-    context->doneCurrent();
+    framebuffer->bind();
+    const float quality = view.Scene().quality.Get();
+    if (!own) {
+        own = std::make_unique<S3DView_GL>(view.Scene());
+        own->initializeGL(gl);
+        markerQuality = quality;
+    }
+    if (markerQuality != quality) {
+        own->rebuildMarker(gl);
+        markerQuality = quality;
+    }
+    own->CopyCamera(view);
+    own->setMarkerVisible(view.MarkerVisible());
+    own->cachedShapes = view.cachedShapes;
+    own->resize(gl, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, band.first, w, band.count);
+    gl.KeepToRows(band.first, band.count);
+    own->drawFrame(gl);
+    gl.DrawAllRows();
+    glDisable(GL_SCISSOR_TEST);
+    std::vector<unsigned char> read(static_cast<std::size_t>(w) * static_cast<std::size_t>(band.count) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, band.first, w, band.count, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    return read;
+}
+
+void SBandedFrames::Band::EndContext()
+{
+    std::lock_guard<std::mutex> bookkeeping(qtGlBookkeeping);
+    if (context && QOpenGLContext::currentContext() == context.get()) {
+        if (own) {
+            own->releaseGL(gl);
+        }
+        framebuffer.reset();
+        context->doneCurrent();
+    }
+    own.reset();
     context.reset();
 }
 
@@ -247,6 +272,8 @@ bool SBandedFrames::Draw(const S3DView_GL& camera, int width, int height, unsign
         textureWidth = width;
         textureHeight = height;
     }
+    GLint unpackAlignment = 4;
+    functions->glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
     functions->glBindTexture(GL_TEXTURE_2D, texture);
     functions->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     bool copied = true;
@@ -259,6 +286,7 @@ bool SBandedFrames::Draw(const S3DView_GL& camera, int width, int height, unsign
                                    GL_UNSIGNED_BYTE, band->pixels.data());
     }
     functions->glBindTexture(GL_TEXTURE_2D, 0);
+    functions->glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
     functions->glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     functions->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     functions->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
