@@ -278,27 +278,15 @@ TEST(LargeSceneViewTest, ShowsWhatOneContextDraws)
     view.Camera().elevation.Set(0.4f);
     view.Camera().distance.Set(12.0f);
     view.Camera().updateVectors();
-    const QImage shown = view.RenderedFrame().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = view.RenderedFrame();
 
     S3DView_GL camera(scene);
     camera.CopyCamera(view.Camera());
     SOffscreenFrame frame(320, 240);
     frame.UseBands(1);
     const QImage alone = frame.Render(camera);
-    ASSERT_EQ(shown.size(), alone.size());
-    long different = 0;
-    long lit = 0;
-    for (int y = 0; y < alone.height(); ++y) {
-        for (int x = 0; x < alone.width(); ++x) {
-            different += qRgb(qRed(shown.pixel(x, y)), qGreen(shown.pixel(x, y)), qBlue(shown.pixel(x, y))) !=
-                                 alone.pixel(x, y)
-                             ? 1
-                             : 0;
-            lit += alone.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(lit, 320 * 240 / 10);
-    EXPECT_EQ(different, 0);
+    EXPECT_GT(LitPixels(alone), 320 * 240 / 10);
+    EXPECT_EQ(DifferentPixels(shown, alone), 0);
 }
 
 TEST_F(AnimationViewTest, QualityHintRebuildsTheMarker)

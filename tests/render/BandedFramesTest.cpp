@@ -1,6 +1,7 @@
 // Frames drawn in bands by several contexts against the same frames drawn by one: every
 // pixel must be the same.
 
+#include "PixelProbe.h"
 #include "ShapeCube.h"
 
 #include "geometry/SModule.h"
@@ -50,31 +51,6 @@ protected:
         EXPECT_EQ(frame.Problem().toStdString(), "");
         frame.UseBands(bands);
         return frame.Render(camera);
-    }
-
-    static long DifferentPixels(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size()) {
-            return -1;
-        }
-        long different = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                different += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-            }
-        }
-        return different;
-    }
-
-    static long LitPixels(const QImage& image)
-    {
-        long lit = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                lit += image.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
-            }
-        }
-        return lit;
     }
 
     SNumberHandler handler;

@@ -1,5 +1,6 @@
 #pragma once
-// Finding the ball of the pixel tests in a frame, and where the camera maths says it is.
+// Finding the ball of the pixel tests in a frame, and where the camera maths says it is;
+// comparing frames pixel by pixel.
 
 #include "render/S3DView_GL.h"
 #include "render/S3D_GL.h"
@@ -71,4 +72,31 @@ inline Disc PredictedDisc(const S3DView_GL& camera, const std::array<double, 3>&
     disc.y = height - (ndcY + 1) / 2 * height;
     disc.radius = f * radius / depth * height / 2;
     return disc;
+}
+
+// Pixels whose red, green and blue differ (alpha aside); -1 for frames of other sizes.
+inline long DifferentPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    long different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            different += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff) ? 1 : 0;
+        }
+    }
+    return different;
+}
+
+// Pixels that are not the black background.
+inline long LitPixels(const QImage& image)
+{
+    long lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            lit += (image.pixel(x, y) & 0xffffff) != 0 ? 1 : 0;
+        }
+    }
+    return lit;
 }
