@@ -45,8 +45,6 @@ void SGLImmediate::Sphere(Quadric quadric, double radius, int slices, int stacks
 
 void SGLImmediate::Scalef(GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); }
 
-// Each mesh is compiled once per context into a display list of its vertex array, so a
-// frame sends no vertex data, only the scale and the list to call.
 void SGLImmediate::KeepToRows(int first, int count)
 {
     rowsKept = true;
@@ -99,6 +97,8 @@ bool SGLImmediate::OutsideKeptRows(const SShapeMesh& mesh)
     return highest < firstRow - 1.0 || lowest > endRow + 1.0;
 }
 
+// Each mesh is compiled once per context into a display list of its vertex array, so a
+// frame sends no vertex data, only the scale and the list to call.
 void SGLImmediate::DrawMesh(const SShapeMesh& mesh)
 {
     if (rowsKept && mesh.VertexCount() > 0 && OutsideKeptRows(mesh)) {
