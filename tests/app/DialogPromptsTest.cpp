@@ -4,6 +4,9 @@
 
 #include <QMessageBox>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 using kinovo::test::ModalWatch;
@@ -36,6 +39,12 @@ struct BoxAnswer {
     bool expected;
 };
 
+// How a case shows in test listings.
+void PrintTo(const BoxAnswer& answer, std::ostream* out)
+{
+    *out << (answer.expected ? "Ok" : "Cancel");
+}
+
 class MessageBoxPromptTest : public ::testing::TestWithParam<BoxAnswer> {};
 
 TEST_P(MessageBoxPromptTest, TheQuestionIsAnOkCancelBoxWithTheTextAndGivesTheAnswer)
@@ -49,7 +58,10 @@ TEST_P(MessageBoxPromptTest, TheQuestionIsAnOkCancelBoxWithTheTextAndGivesTheAns
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxPromptTest,
-                         ::testing::Values(BoxAnswer{QMessageBox::Ok, true}, BoxAnswer{QMessageBox::Cancel, false}));
+                         ::testing::Values(BoxAnswer{QMessageBox::Ok, true}, BoxAnswer{QMessageBox::Cancel, false}),
+                         [](const ::testing::TestParamInfo<BoxAnswer>& info) {
+                             return std::string(info.param.expected ? "Ok" : "Cancel");
+                         });
 
 TEST(MessageBoxPrompts, TheWarningIsAnOkBoxWithTheText)
 {

@@ -13,6 +13,8 @@
 #include <QComboBox>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -50,6 +52,12 @@ struct EntryCase {
     // Words the refusal must contain: the field's name and its range or "number".
     std::vector<const char*> messageWords;
 };
+
+// How a case shows in test listings.
+void PrintTo(const EntryCase& entry, std::ostream* out)
+{
+    *out << entry.field << " = \"" << entry.text << "\"";
+}
 
 class NumberEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
@@ -112,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{Dialog::Preferences, "precision", "0", true, {}},
         EntryCase{Dialog::Preferences, "precision", "99", true, {}},
         EntryCase{Dialog::Preferences, "precision", "100", false, {"\"Digits of precision\"", "0", "99"}},
-        EntryCase{Dialog::Preferences, "precision", "", false, {"\"Digits of precision\"", "whole number"}}));
+        EntryCase{Dialog::Preferences, "precision", "", false, {"\"Digits of precision\"", "whole number"}}),
+    // Named by field and place in the table: a case's value would print as raw bytes.
+    [](const ::testing::TestParamInfo<EntryCase>& info) {
+        return std::string(info.param.field) + "_" + std::to_string(info.index);
+    });
 
 TEST(NumberEntry, TheFirstRefusedFieldInTheDialogsOrderIsTheOneReported)
 {

@@ -14,6 +14,8 @@
 #include <QTextCursor>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -35,6 +37,12 @@ struct AnswerCase {
     const char* button;  // nullptr: Escape
     int result;
 };
+
+// How a case shows in test listings.
+void PrintTo(const AnswerCase& answer, std::ostream* out)
+{
+    *out << (answer.button != nullptr ? answer.button : "Escape") << " gives " << answer.result;
+}
 
 class QuestionAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -63,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{Question::Start, nullptr, 2},
                       AnswerCase{Question::Continue, "&Append to current DataSet", 1034},
                       AnswerCase{Question::Continue, "&Cancel", 2},
-                      AnswerCase{Question::Continue, nullptr, 2}));
+                      AnswerCase{Question::Continue, nullptr, 2}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) {
+        return std::string(info.param.question == Question::Start ? "Start_" : "Continue_") +
+               std::to_string(info.index);
+    });
 
 TEST(QuestionDialogs, CaptionsAndQuestionsAreTheDocumentsTexts)
 {
