@@ -20,8 +20,10 @@ namespace {
 // bands make, resize and end their contexts and framebuffers one at a time.
 std::mutex qtGlBookkeeping;
 
-// Below this many drawables one context draws a frame faster than the hand-over costs.
-constexpr int kDrawablesForBands = 400;
+// Bands break even at about a hundred shapes and gain little below a few hundred (200
+// shapes: 6.6 ms a frame alone, 4.5 ms in four bands), where their contexts and threads
+// are not worth keeping.
+constexpr int kDrawablesForBands = 250;
 constexpr int kMostBands = 4;
 
 int CountBelow(const GLObject& object)

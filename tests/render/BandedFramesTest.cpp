@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -112,7 +113,24 @@ TEST_F(BandedFramesTest, OnlyLargeScenesAreWorthBands)
     EXPECT_EQ(SBandedFrames::DrawableCount(scene), 1 + 6 + 216);  // the module, its bodies, their shapes
     S3D_GL empty;
     EXPECT_EQ(SBandedFrames::BandsFor(empty), 1);
-    EXPECT_EQ(SBandedFrames::BandsFor(scene), 1);  // fewer than are worth the hand-over
+    EXPECT_EQ(SBandedFrames::BandsFor(scene), 1);  // too few shapes to be worth bands
+
+    std::unique_ptr<SModule> large;
+    std::istringstream in(ShapeCube(8));
+    SParser parser(in, "large.geo");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(parser.Parse(large, handler), 0) << testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStdout();
+    S3D_GL many;
+    many.build(*large);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int bands = SBandedFrames::BandsFor(many);
+    if (cores >= 4) {
+        EXPECT_GE(bands, 2);
+        EXPECT_LE(bands, cores / 2);
+    } else {
+        EXPECT_EQ(bands, 1);  // no cores to spare
+    }
 }
 
 } // namespace
