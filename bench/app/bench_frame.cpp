@@ -10,7 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/PlaybackSlider.h"
 #include "app/QuorvaVisualApp.h"
-#include "app/SurfaceFormat.h"
+#include "render/SurfaceFormat.h"
 #include "app/UserPrompts.h"
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"

@@ -4,7 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/QSettingsStore.h"
 #include "app/QuorvaVisualApp.h"
-#include "app/SurfaceFormat.h"
+#include "render/SurfaceFormat.h"
 
 #include <QApplication>
 #include <QTimer>

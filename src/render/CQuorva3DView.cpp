@@ -11,7 +11,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPointer>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 CQuorva3DView::CQuorva3DView(CQuorvaDoc& document, S3D_GL& scene, QWidget* parent)

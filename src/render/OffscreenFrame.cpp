@@ -4,23 +4,9 @@
 #include "render/ContextCheck.h"
 #include "render/FrameHeap.h"
 #include "render/S3DView_GL.h"
+#include "render/SurfaceFormat.h"
 
 #include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
-
-namespace {
-
-QSurfaceFormat FixedFunctionFormat()
-{
-    QSurfaceFormat format;
-    format.setVersion(2, 1);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    return format;
-}
-
-} // namespace
 
 SOffscreenFrame::SOffscreenFrame(int width, int height) : width(width), height(height)
 {
