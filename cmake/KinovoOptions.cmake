@@ -37,6 +37,13 @@ function(kinovo_add_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark kinovo_warnings)
 endfunction()
 
+# kinovo_use_qt_benchmark_main(<name>): the benchmark's main makes the QApplication its
+# benchmarks need (bench/common/QtBenchmarkMain.cpp).
+function(kinovo_use_qt_benchmark_main name)
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/common/QtBenchmarkMain.cpp)
+  target_link_libraries(${name} PRIVATE Qt6::Widgets)
+endfunction()
+
 # kinovo_add_fuzzer(<name> SOURCES ... LIBS ...): one libFuzzer target with ASan and UBSan.
 function(kinovo_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})

@@ -11,7 +11,6 @@
 #include "render/S3D_GL.h"
 
 #include <GL/gl.h>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -127,12 +126,3 @@ void BM_FrameOf1000ShapesTinyFrame(benchmark::State& state)
 BENCHMARK(BM_FrameOf1000ShapesTinyFrame)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,7 +11,6 @@
 #include "render/SDocumentScene.h"
 #include "render/VideoExport.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -112,12 +111,3 @@ void BM_PendulumFramesWithoutEncoding(benchmark::State& state)
 BENCHMARK(BM_PendulumFramesWithoutEncoding)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

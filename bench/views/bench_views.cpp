@@ -10,7 +10,7 @@
 #include "views/ListView.h"
 #include "views/PlotView.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -239,12 +239,3 @@ void BM_RunWithViewsOpen(benchmark::State& state)
 BENCHMARK(BM_RunWithViewsOpen)->ArgName("views")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
