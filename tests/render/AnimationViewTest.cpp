@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -254,18 +253,10 @@ TEST(PendulumViewTest, TheExamplePlaysInTheView)
 // in the window exactly as one context draws it.
 TEST(LargeSceneViewTest, ShowsWhatOneContextDraws)
 {
-    SNumberHandler handler;
-    auto* dx = new SAnimatedNumber("dx");
-    handler.Adopt(dx);
-    handler.Register(dx);
-    std::unique_ptr<SModule> module;
-    std::istringstream in(ShapeCube(8));
-    SParser parser(in, "cube.geo");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(parser.Parse(module, handler), 0) << testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStdout();
+    const ShapeCubeGeometry cube(8);
+    ASSERT_TRUE(cube.module) << cube.log;
     S3D_GL scene;
-    scene.build(*module);
+    scene.build(*cube.module);
     scene.quality.Set(0.3f);
 
     HeadlessHost host;

@@ -4,10 +4,6 @@
 #include "PixelProbe.h"
 #include "ShapeCube.h"
 
-#include "geometry/SModule.h"
-#include "geometry/SNumber.h"
-#include "geometry/SNumberHandler.h"
-#include "geometry/SParser.h"
 #include "render/BandedFrames.h"
 #include "render/OffscreenFrame.h"
 #include "render/S3DView_GL.h"
@@ -15,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
-#include <string>
 #include <thread>
 
 namespace {
@@ -26,17 +19,8 @@ class BandedFramesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dx = new SAnimatedNumber("dx");
-        handler.Adopt(dx);
-        handler.Register(dx);
-        dx->SetValue(0.1);
-        std::istringstream in(ShapeCube(6));
-        SParser parser(in, "cube.geo");
-        testing::internal::CaptureStdout();
-        const int result = parser.Parse(module, handler);
-        const std::string log = testing::internal::GetCapturedStdout();
-        ASSERT_EQ(result, 0) << log;
-        scene.build(*module);
+        ASSERT_TRUE(cube.module) << cube.log;
+        scene.build(*cube.module);
         scene.quality.Set(0.3f);
         camera.resetCamera();
         // Oblique, so that shapes cross the borders between bands.
@@ -54,9 +38,7 @@ protected:
         return frame.Render(camera);
     }
 
-    SNumberHandler handler;
-    SAnimatedNumber* dx = nullptr;
-    std::unique_ptr<SModule> module;
+    ShapeCubeGeometry cube{6};
     S3D_GL scene;
     S3DView_GL camera{scene};
 };
@@ -97,7 +79,7 @@ TEST_F(BandedFramesTest, BandsFollowTheModelAndTheCameraFromFrameToFrame)
     ASSERT_TRUE(frame.Begin(camera));
     frame.DrawFrame(camera);
     const QImage first = frame.Image();
-    dx->SetValue(0.4);
+    cube.dx->SetValue(0.4);
     camera.azimuth.Set(1.1f);
     camera.updateVectors();
     frame.DrawFrame(camera);
@@ -115,14 +97,10 @@ TEST_F(BandedFramesTest, OnlyLargeScenesAreWorthBands)
     EXPECT_EQ(SBandedFrames::BandsFor(empty), 1);
     EXPECT_EQ(SBandedFrames::BandsFor(scene), 1);  // too few shapes to be worth bands
 
-    std::unique_ptr<SModule> large;
-    std::istringstream in(ShapeCube(8));
-    SParser parser(in, "large.geo");
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(parser.Parse(large, handler), 0) << testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStdout();
+    const ShapeCubeGeometry large(8);
+    ASSERT_TRUE(large.module) << large.log;
     S3D_GL many;
-    many.build(*large);
+    many.build(*large.module);
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const int bands = SBandedFrames::BandsFor(many);
     if (cores >= 4) {

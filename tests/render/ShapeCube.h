@@ -1,6 +1,14 @@
 #pragma once
 // A generated geometry of many shapes, for the frames drawn in bands.
 
+#include "geometry/SModule.h"
+#include "geometry/SNumber.h"
+#include "geometry/SNumberHandler.h"
+#include "geometry/SParser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -39,3 +47,27 @@ inline std::string ShapeCube(int n)
     text << "}\n";
     return text.str();
 }
+
+// ShapeCube(n) read, with the variable `dx` (0.1 to start with) it refers to. `module` is
+// null when it did not parse, and `log` then says why.
+struct ShapeCubeGeometry {
+    explicit ShapeCubeGeometry(int n) : dx(new SAnimatedNumber("dx"))
+    {
+        handler.Adopt(dx);
+        handler.Register(dx);
+        dx->SetValue(0.1);
+        std::istringstream in(ShapeCube(n));
+        SParser parser(in, "cube.geo");
+        testing::internal::CaptureStdout();
+        const int result = parser.Parse(module, handler);
+        log = testing::internal::GetCapturedStdout();
+        if (result != 0) {
+            module.reset();
+        }
+    }
+
+    SNumberHandler handler;
+    SAnimatedNumber* dx;
+    std::unique_ptr<SModule> module;
+    std::string log;
+};
