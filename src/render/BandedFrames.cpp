@@ -303,7 +303,8 @@ int SBandedFrames::DrawableCount(const S3D_GL& scene)
 
 int SBandedFrames::BandsFor(const S3D_GL& scene)
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // Asked once: the count is read from the system's files, and views ask every frame.
+    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (cores < 4 || DrawableCount(scene) < kDrawablesForBands) {
         return 1;
     }
