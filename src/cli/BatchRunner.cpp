@@ -10,6 +10,7 @@
 #include "document/RunMemory.h"
 #include "equations/SimulationDyn.h"
 #include "simulation/OdeController.h"
+#include "simulation/ResultWriter.h"
 #include "simulation/Simulation.h"
 #include "simulation/SimulationDLL.h"
 
@@ -62,6 +63,64 @@ bool WriteOutput(const std::string& path, const std::function<bool(std::ostream&
     }
     return written;
 }
+
+// CSV with the shortest exact text of every value; the mode as a last column
+// "disc_state" when the rows carry it. With a simulation, each row is followed by its
+// input signals and animation variables, computed at that row.
+class CsvWriter final : public ResultWriter {
+public:
+    CsvWriter(std::ostream& out, SSimulation* outputsOf) : out(out), simulation(outputsOf) {}
+
+    void Begin(const ResultHeader& header) override
+    {
+        withModes = header.discState;
+        width = header.stateNames.size();
+        std::vector<std::string> names = header.stateNames;
+        if (withModes) {
+            names.push_back(discStateName);
+        }
+        if (simulation != nullptr) {
+            names.insert(names.end(), simulation->insigNames.begin(), simulation->insigNames.end());
+            names.insert(names.end(), simulation->animNames.begin(), simulation->animNames.end());
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            out << (i ? "," : "") << names[i];
+        }
+        out << '\n';
+    }
+
+    void Row(std::size_t j, const double* values, int discState) override
+    {
+        line.clear();
+        for (std::size_t c = 0; c < width; ++c) {
+            line += c ? "," : "";
+            line += ShortestText(values[c]);
+        }
+        if (withModes) {
+            line += "," + std::to_string(discState);
+        }
+        if (simulation != nullptr) {
+            simulation->SetTimeIndex(static_cast<int>(j));
+            simulation->ComputeOutputs();
+            for (double value : simulation->insig) {
+                line += "," + ShortestText(value);
+            }
+            for (double value : simulation->anim) {
+                line += "," + ShortestText(value);
+            }
+        }
+        out << line << '\n';
+    }
+
+    bool End() override { return static_cast<bool>(out); }
+
+private:
+    std::ostream& out;
+    SSimulation* simulation;
+    std::string line;
+    std::size_t width = 0;
+    bool withModes = false;
+};
 
 } // namespace
 
@@ -455,37 +514,8 @@ private:
 
     void WriteCsvTo(std::ostream& out, SSimulation& simulation, const SDataSet& dataSet) const
     {
-        std::vector<std::string> header = simulation.stateNames;
-        if (options.outputs) {
-            header.insert(header.end(), simulation.insigNames.begin(), simulation.insigNames.end());
-            header.insert(header.end(), simulation.animNames.begin(), simulation.animNames.end());
-        }
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            out << (i ? "," : "") << header[i];
-        }
-        out << '\n';
-        const std::size_t rows = dataSet.rows.size();
-        const auto columns = static_cast<std::size_t>(dataSet.columnCount);
-        std::string line;
-        for (std::size_t j = 0; j < rows; ++j) {
-            line.clear();
-            const double* row = dataSet.rows[j];
-            for (std::size_t c = 0; c < columns; ++c) {
-                line += c ? "," : "";
-                line += ShortestText(row[c]);
-            }
-            if (options.outputs) {
-                simulation.SetTimeIndex(static_cast<int>(j));
-                simulation.ComputeOutputs();
-                for (double value : simulation.insig) {
-                    line += "," + ShortestText(value);
-                }
-                for (double value : simulation.anim) {
-                    line += "," + ShortestText(value);
-                }
-            }
-            out << line << '\n';
-        }
+        CsvWriter writer(out, options.outputs ? &simulation : nullptr);
+        WriteResult(simulation, dataSet, writer);
     }
 
     void PrintStatistics()

@@ -4,7 +4,9 @@
 //   magic "QVP1.0", simulation path, geometry path (archive strings), speed (int32);
 //   with a simulation: total time, time step, abs tol, rel tol (float64), solver kind,
 //   parameter count, column count (int32), state and parameters (int32 count + float64s),
-//   the DataSet list (int32 count + records).
+//   the DataSet list (int32 count + records);
+//   then the extension trailer: "KINOVO-EXT", a version and tagged blocks (the modes of
+//   the rows, ...; see document/ProjectExtensions.h), which older programs never read.
 //
 // What follows the speed is the run part. When the document cannot use it (the
 // simulation did not load, the user declined to run its library, or the counts do not
@@ -15,6 +17,7 @@
 
 #include "document/AtomicFile.h"
 #include "document/LibraryTrust.h"
+#include "document/ProjectExtensions.h"
 #include "document/ProjectPaths.h"
 #include "document/QuorvaDoc.h"
 #include "simulation/Archive.h"
@@ -81,6 +84,18 @@ int StoredDataSetCount(const std::vector<unsigned char>& runPart)
     }
 }
 
+// The trailer after the DataSets. Bytes that are no trailer are left alone, as a reader
+// without trailers leaves them; a trailer cut short is a damaged file.
+kinovo::ExtensionBlocks ReadExtensions(kinovo::ArchiveReader& reader)
+{
+    bool foreign = false;
+    kinovo::ExtensionBlocks blocks = kinovo::ExtensionBlocks::ReadTrailer(reader, &foreign);
+    if (foreign) {
+        kinovo::LogLine("The project has data after its DataSets that this program does not know; it is left out");
+    }
+    return blocks;
+}
+
 bool SameFile(const std::string& first, const std::string& second)
 {
     std::error_code error;
@@ -126,6 +141,7 @@ void CQuorvaDoc::WriteProject(kinovo::Archive& archive, const std::string& proje
     WriteValues(writer, simulation->state);
     WriteValues(writer, simulation->params);
     kinovo::SerializeDataSetList(archive, simulation->dataSets);
+    kinovo::CollectProjectBlocks(*this).WriteTrailer(writer);
 }
 
 bool CQuorvaDoc::WritesBackUnusedRunPart() const
@@ -232,6 +248,7 @@ bool CQuorvaDoc::ReadRunPart(kinovo::Archive& archive)
     std::vector<double> params = ReadValues(reader, "parameter count");
     kinovo::DataSetList dataSets;
     kinovo::SerializeDataSetList(archive, dataSets);
+    const kinovo::ExtensionBlocks extensions = ReadExtensions(reader);
     bool fits = state.size() == static_cast<std::size_t>(expectedColumns) &&
                 params.size() == static_cast<std::size_t>(expectedParams);
     for (const auto& dataSet : dataSets) {
@@ -247,6 +264,7 @@ bool CQuorvaDoc::ReadRunPart(kinovo::Archive& archive)
     if (simulation->dataSets.empty()) {
         simulation->dataSets.push_back(std::make_unique<SDataSet>(expectedParams, expectedColumns));
     }
+    kinovo::ApplyProjectBlocks(extensions, *this);
     SetCurrentDataSet(0);
     return true;
 }

@@ -345,9 +345,8 @@ void CQuorvaDoc::SetCurrentDataSet(std::size_t position)
     int maximum = 0;
     if (rows >= 2) {
         const double span = RowTime(dataSet, rows - 1) - RowTime(dataSet, 0);
-        const double spacing = span / static_cast<double>(rows - 1);
         // Rows with equal times give no usable step; keep the one in force.
-        if (spacing > 0.0 && std::isfinite(spacing)) {
+        if (const double spacing = kinovo::RowSpacing(dataSet); spacing > 0.0) {
             timeStep = spacing;
         }
         maximum = TruncateToInt(span / timeStep);

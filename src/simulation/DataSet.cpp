@@ -3,6 +3,7 @@
 #include "simulation/Archive.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -71,6 +72,66 @@ void SerializeDataSetList(Archive& archive, DataSetList& list)
         loaded.push_back(std::move(dataSet));
     }
     list.swap(loaded);
+}
+
+void WriteDiscStates(ArchiveWriter& writer, const DataSetList& list)
+{
+    writer.WriteInt32(CountForArchive(list.size(), "DataSets"));
+    for (const auto& dataSet : list) {
+        writer.WriteInt32(dataSet->startDiscState);
+        const std::size_t rowCount = dataSet->rows.size();
+        writer.WriteInt32(CountForArchive(rowCount, "rows"));
+        for (std::size_t j = 0; j < rowCount; ++j)
+            writer.WriteInt32(dataSet->discStates[j]);
+    }
+}
+
+void ReadDiscStates(ArchiveReader& reader, DataSetList& list)
+{
+    const std::int32_t count = reader.ReadCount("DataSet count of the discrete states", 8);
+    if (static_cast<std::size_t>(count) != list.size())
+        throw ArchiveError("the discrete states are stored for " + std::to_string(count) + " DataSets, not " +
+                           std::to_string(list.size()));
+    std::vector<std::pair<int, std::vector<std::int32_t>>> stored(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        stored[i].first = reader.ReadInt32();
+        const std::int32_t rowCount = reader.ReadCount("row count of the discrete states", 4);
+        if (static_cast<std::size_t>(rowCount) != list[i]->rows.size())
+            throw ArchiveError("the discrete states of DataSet " + std::to_string(i + 1) + " are stored for " +
+                               std::to_string(rowCount) + " rows, not " + std::to_string(list[i]->rows.size()));
+        stored[i].second.resize(static_cast<std::size_t>(rowCount));
+        for (std::int32_t& state : stored[i].second)
+            state = reader.ReadInt32();
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i]->startDiscState = stored[i].first;
+        for (std::size_t j = 0; j < stored[i].second.size(); ++j)
+            list[i]->SetDiscState(j, stored[i].second[j]);
+    }
+}
+
+bool CarriesDiscState(const SStateSet& rows, bool modelHasEvents)
+{
+    if (modelHasEvents)
+        return true;
+    for (std::size_t j = 0; j < rows.rows.size(); ++j) {
+        if (rows.discStates[j] != 0)
+            return true;
+    }
+    return false;
+}
+
+double RowSpacing(const SDataSet& dataSet)
+{
+    std::size_t count = dataSet.rows.size();
+    if (count < 2)
+        return 0.0;
+    const auto time = [&](std::size_t j) { return dataSet.rows[j][0]; };
+    const double lastInterval = time(count - 1) - time(count - 2);
+    if (count >= 3 && dataSet.dt > 0.0 && lastInterval < dataSet.dt * (1.0 - 1e-9))
+        --count;
+    const double spacing = (time(count - 1) - time(0)) / static_cast<double>(count - 1);
+    return spacing > 0.0 && std::isfinite(spacing) ? spacing : 0.0;
 }
 
 } // namespace kinovo

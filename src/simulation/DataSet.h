@@ -63,6 +63,10 @@ public:
 
     std::size_t AllocatedBytes() const { return storage.AllocatedBytes(); }
 
+    // Replaces the discrete state of row j (j < rows.size()); for rows just read from a
+    // file, before other threads read them.
+    void SetDiscState(std::size_t j, int discState) { storage.SetDiscState(j, discState); }
+
 protected:
     // Drops the rows from `count` on (count <= rows.size()); not safe against readers.
     void TruncateRows(std::size_t count);
@@ -121,6 +125,23 @@ using DataSetList = std::vector<std::unique_ptr<SDataSet>>;
 // replaces the whole list; when the input is bad it throws kinovo::ArchiveError and
 // leaves `list` as it was.
 void SerializeDataSetList(Archive& archive, DataSetList& list);
+
+// The discrete states of the rows of a DataSet list (which the DataSet record leaves
+// out), as a file's extension block: per DataSet, its startDiscState, its row count and
+// that many int32 states. Reading gives the rows of `list` the stored states; it throws
+// kinovo::ArchiveError, changing nothing, when the block does not fit the list.
+void WriteDiscStates(ArchiveWriter& writer, const DataSetList& list);
+void ReadDiscStates(ArchiveReader& reader, DataSetList& list);
+
+// Whether the discrete state must be kept with the rows: the model has events, or some
+// row is in another mode than 0.
+bool CarriesDiscState(const SStateSet& rows, bool modelHasEvents);
+
+// The output step the rows were written with: their time span over their intervals.
+// A run whose end time is off its output grid ends with a row at that time, less than
+// `dt` after the row before; that last interval is left out, so the end row changes
+// neither `dt` nor this spacing. 0 with fewer than two rows or no usable spacing.
+double RowSpacing(const SDataSet& dataSet);
 
 // The current local time as "%Y-%m-%d %H:%M:%S".
 std::string LocalTimeStamp();

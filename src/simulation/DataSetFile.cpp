@@ -1,15 +1,22 @@
 // The dataset file ("qvd"): a text file of left-adjusted fields of 15 characters.
 //   line 1  the parameter names
 //   line 2  the parameter values
-//   line 3  the state names, the time variable first
-//   then    one line per row: time, states
-// Reading splits at white space, so names must not contain blanks.
+//   line 3  the state names, the time variable first, then "disc_state" when the
+//           rows carry their modes
+//   then    one line per row: time, states (and the mode)
+//   then    the sections of DataSetSections.h, each after a line "#NAME"
+// Reading splits at white space, so names must not contain blanks. A file without the
+// modes is the file of the original format; a reader of that format refuses a file with
+// them (it reads "disc_state" where it expects a time) rather than losing them.
 
 #include "simulation/Simulation.h"
+
+#include "simulation/ResultWriter.h"
 
 #include "support/Log.h"
 
 #include <charconv>
+#include <cmath>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -18,6 +25,7 @@
 namespace {
 
 constexpr std::size_t kFieldWidth = 15;
+constexpr std::string_view kDiscStateName = kinovo::discStateName;
 constexpr double kDtOfShortDataSet = 0.05;
 
 // Appends `text` left-adjusted in a field of kFieldWidth blanks (longer text runs on).
@@ -63,34 +71,119 @@ bool ReadNameLine(std::istream& in, const std::vector<std::string>& names)
     return true;
 }
 
-} // namespace
+// The dataset file as one result writer.
+class DataSetFileWriter final : public kinovo::ResultWriter {
+public:
+    DataSetFileWriter(std::ostream& out, const SDataSet& dataSet, std::span<const kinovo::DataSetSection> sections)
+        : out(out), dataSet(dataSet), sections(sections)
+    {
+    }
 
-bool SSimulation::WriteDataSet(std::ostream& out, const SDataSet& dataSet) const
-{
-    // A DataSet of another shape would give a file this simulation cannot read back
-    // (or read past the DataSet's arrays).
-    if (dataSet.params.size() != paramNames.size() ||
-        static_cast<std::size_t>(dataSet.columnCount) != stateNames.size())
-        return false;
+    void Begin(const kinovo::ResultHeader& header) override
+    {
+        withModes = header.discState;
+        WriteNameLine(out, header.paramNames, line);
+        for (double value : header.params)
+            AppendValue(line, value);
+        WriteLine(out, line);
+        for (const std::string& name : header.stateNames)
+            AppendField(line, name);
+        if (withModes)
+            AppendField(line, kDiscStateName);
+        WriteLine(out, line);
+        width = header.stateNames.size();
+    }
 
-    std::string line;
-    WriteNameLine(out, paramNames, line);
-    for (double value : dataSet.params)
-        AppendValue(line, value);
-    WriteLine(out, line);
-    WriteNameLine(out, stateNames, line);
-    const std::size_t rowCount = dataSet.rows.size();
-    const std::size_t width = static_cast<std::size_t>(dataSet.columnCount);
-    for (std::size_t j = 0; j < rowCount; ++j) {
-        const double* row = dataSet.rows[j];
+    void Row(std::size_t, const double* values, int discState) override
+    {
         for (std::size_t i = 0; i < width; ++i)
-            AppendValue(line, row[i]);
+            AppendValue(line, values[i]);
+        if (withModes)
+            AppendField(line, std::to_string(discState));
         WriteLine(out, line);
     }
-    return !out.fail();
+
+    bool End() override
+    {
+        for (const kinovo::DataSetSection& section : sections) {
+            const std::vector<std::string> lines = section.write(dataSet);
+            if (lines.empty())
+                continue;
+            line = "#" + std::string(section.name);
+            WriteLine(out, line);
+            for (const std::string& text : lines) {
+                line = text;
+                WriteLine(out, line);
+            }
+        }
+        return !out.fail();
+    }
+
+private:
+    std::ostream& out;
+    const SDataSet& dataSet;
+    std::span<const kinovo::DataSetSection> sections;
+    std::string line;
+    std::size_t width = 0;
+    bool withModes = false;
+};
+
+// After the state names: the word "disc_state" when the rows carry their modes (a row's
+// time never starts with a letter).
+bool ReadModesHeader(std::istream& in, bool& withModes)
+{
+    withModes = false;
+    in >> std::ws;
+    if (in.peek() != static_cast<int>(kDiscStateName.front()))
+        return true;
+    std::string word;
+    in >> word;
+    withModes = word == kDiscStateName;
+    return withModes;
 }
 
-bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet) const
+bool ReadMode(std::istream& in, int& mode)
+{
+    double value = 0;
+    if (!(in >> value) || !std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > 2147483647.0)
+        return false;
+    mode = static_cast<int>(value);
+    return true;
+}
+
+// The sections after the rows, from the first marker line on; false when a known one
+// does not read.
+bool ReadSections(std::istream& in, SDataSet& dataSet, std::span<const kinovo::DataSetSection> sections)
+{
+    std::string marker;
+    while (in.peek() == '#' && std::getline(in, marker)) {
+        while (!marker.empty() && (marker.back() == '\r' || marker.back() == ' '))
+            marker.pop_back();
+        std::vector<std::string> lines;
+        std::string text;
+        while (in.peek() != '#' && std::getline(in, text))
+            lines.push_back(text);
+        const std::string_view name = std::string_view(marker).substr(1);
+        for (const kinovo::DataSetSection& section : sections) {
+            if (section.name == name && !section.read(dataSet, lines)) {
+                kinovo::LogLine("Error reading the " + marker + " section in data set file");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool SSimulation::WriteDataSet(std::ostream& out, const SDataSet& dataSet,
+                               std::span<const kinovo::DataSetSection> sections) const
+{
+    DataSetFileWriter writer(out, dataSet, sections);
+    return kinovo::WriteResult(*this, dataSet, writer);
+}
+
+bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet, std::span<const kinovo::DataSetSection> sections) const
 {
     dataSet.Clear();
     if (stateNames.empty())
@@ -107,22 +200,24 @@ bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet) const
             return false;
         }
     }
-    if (!ReadNameLine(in, stateNames))
+    bool withModes = false;
+    if (!ReadNameLine(in, stateNames) || !ReadModesHeader(in, withModes))
         return false;
 
     const std::size_t width = stateNames.size();
     std::vector<double> row(width);
+    int mode = 0;
     // The first row is always attempted, so that a file ending with the header is
     // refused whether or not its last line has a line break.
-    for (bool firstRow = true; firstRow || !in.eof(); firstRow = false) {
+    for (bool firstRow = true; firstRow || (!in.eof() && in.peek() != '#'); firstRow = false) {
         if (!(in >> row[0])) {
             kinovo::LogLine("Error reading time value in data set file");
             return false;
         }
         if (in.eof()) {
             // The last token of the file: an unfinished row, unless the row has no
-            // states, in which case it is complete and kept.
-            if (width == 1)
+            // other values, in which case it is complete and kept.
+            if (width == 1 && !withModes)
                 dataSet.AppendRow(row.data(), 0);
             break;
         }
@@ -132,9 +227,17 @@ bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet) const
                 return false;
             }
         }
+        if (withModes && !ReadMode(in, mode)) {
+            kinovo::LogLine("Error reading state value in data set file");
+            return false;
+        }
         in >> std::ws;
-        dataSet.AppendRow(row.data(), 0);
+        dataSet.AppendRow(row.data(), withModes ? mode : 0);
     }
+    if (!in.eof() && !ReadSections(in, dataSet, sections))
+        return false;
+    if (!dataSet.rows.empty())
+        dataSet.startDiscState = dataSet.discStates[0];
 
     if (dataSet.rows.size() >= 2)
         dataSet.dt = dataSet.rows[1][0] - dataSet.rows[0][0];

@@ -74,6 +74,12 @@ int RowStorage::DiscState(std::size_t index) const noexcept
     return value;
 }
 
+void RowStorage::SetDiscState(std::size_t index, int discState) noexcept
+{
+    const std::int32_t state = discState;
+    std::memcpy(DiscStateAddress(ChunkOf(index), index), &state, sizeof state);
+}
+
 double* RowStorage::SlotForNextRow()
 {
     const std::size_t index = count.load(std::memory_order_relaxed);

@@ -45,6 +45,10 @@ public:
     // Copies `first`, then Width() - 1 values from `rest`.
     void Append(double first, const double* rest, int discState);
 
+    // Replaces the discrete state of an existing row. Not safe against concurrent readers
+    // of that row: for rows just read from a file, before anyone else sees them.
+    void SetDiscState(std::size_t index, int discState) noexcept;
+
     // Frees every row. Not safe against concurrent readers.
     void Clear();
     // Forgets the rows from `newSize` on, keeping their memory for later rows.

@@ -18,6 +18,7 @@ bool SSimulation::Load(const std::string& /*fileName*/)
     state.assign(stateNames.size(), 0.0);
     params.assign(paramNames.size(), 0.0);
     discState = 0;
+    hasEvents = EventCount() > 0;
     if (!state.empty())
         InitialStates(state.data() + 1);
     InitialParams(params.data());
@@ -42,6 +43,7 @@ void SSimulation::UnloadBase()
     paramNames.clear();
     stateNames.clear();
     insigNames.clear();
+    hasEvents = false;
     stateMin.clear();
     stateMax.clear();
     dataSets.clear();

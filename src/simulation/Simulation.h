@@ -11,9 +11,11 @@
 // controller is created; everything else, and every member, on the GUI thread.
 
 #include "simulation/DataSet.h"
+#include "simulation/DataSetSections.h"
 
 #include <cstddef>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,8 +70,11 @@ public:
     // The dataset file ("qvd"). Write: false when the stream has failed afterwards, or
     // when the DataSet's parameter or column count does not match this simulation
     // (nothing is written then). Read: false when the file does not fit this simulation.
-    bool WriteDataSet(std::ostream& out, const SDataSet& dataSet) const;
-    bool ReadDataSet(std::istream& in, SDataSet& dataSet) const;
+    // `sections`: what may follow the rows (see simulation/DataSetSections.h).
+    bool WriteDataSet(std::ostream& out, const SDataSet& dataSet,
+                      std::span<const kinovo::DataSetSection> sections = kinovo::DataSetSections()) const;
+    bool ReadDataSet(std::istream& in, SDataSet& dataSet,
+                     std::span<const kinovo::DataSetSection> sections = kinovo::DataSetSections()) const;
 
     // The current DataSet, or nullptr when there is none.
     SDataSet* CurrentDataSet() const;
@@ -84,6 +89,8 @@ public:
     std::vector<double> params;
     std::vector<double> state; // element 0 is the time
     int discState = 0;
+    // EventCount() > 0, asked once by Load: the rows' modes are then kept in every file.
+    bool hasEvents = false;
     kinovo::DataSetList dataSets;
     std::size_t currentDataSet = 0;
     std::vector<std::string> animNames;

@@ -5,6 +5,7 @@
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -208,8 +209,107 @@ TEST_F(ProjectFileTest, TheWrittenLayoutIsExact)
                                  Int32(1) +                                                   // one DataSet
                                  Int32(2) + Float64(2.0) + Float64(3.0) + Int32(2) + Int32(3) + Float64(0.25) +
                                  ShortString("run one") + Float64(0.0) + Float64(0.5) + Float64(-0.5) + Float64(0.25) +
-                                 Float64(0.75) + Float64(-1.5);
+                                 Float64(0.75) + Float64(-1.5) +
+                                 // the trailer: the modes of the rows
+                                 ShortString("KINOVO-EXT") + Int32(1) + ShortString("disc_state") + Int32(20) +
+                                 Int32(1) + Int32(2) + Int32(2) + Int32(2) + Int32(2);
     EXPECT_EQ(ReadWholeFile(project), expected);
+}
+
+// Two runs whose rows are given modes, as a model with events leaves them.
+class ProjectModesTest : public ProjectFileTest {
+protected:
+    void MakeProjectWithModes()
+    {
+        MakeProject();
+        for (const auto& dataSet : document.Simulation()->dataSets) {
+            for (std::size_t j = 0; j < dataSet->rows.size(); ++j) {
+                dataSet->SetDiscState(j, static_cast<int>(j % 3) + 1);
+            }
+            dataSet->startDiscState = 1;
+        }
+        ASSERT_TRUE(document.OnSaveDocument(project));
+    }
+
+    // The project file with its trailer replaced by `trailer`.
+    void ReplaceTrailer(const std::string& trailer)
+    {
+        std::string bytes = ReadWholeFile(project);
+        const std::size_t at = bytes.find(ShortString("KINOVO-EXT"));
+        ASSERT_NE(at, std::string::npos);
+        WriteWholeFile(project, bytes.substr(0, at) + trailer);
+    }
+
+    static std::vector<int> Modes(const SDataSet& dataSet)
+    {
+        std::vector<int> modes;
+        for (std::size_t j = 0; j < dataSet.rows.size(); ++j) {
+            modes.push_back(dataSet.discStates[j]);
+        }
+        return modes;
+    }
+};
+
+TEST_F(ProjectModesTest, TheModesOfEveryRowSurviveSaveAndOpen)
+{
+    MakeProjectWithModes();
+    CQuorvaDoc reopened(host);
+    ASSERT_TRUE(reopened.OnOpenDocument(project));
+    const auto& saved = document.Simulation()->dataSets;
+    const auto& loaded = reopened.Simulation()->dataSets;
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(Modes(*loaded[i]), Modes(*saved[i]));
+        EXPECT_EQ(loaded[i]->startDiscState, 1);
+    }
+    // The time cursor's row brings its mode along.
+    EXPECT_EQ(reopened.Simulation()->discState, 1);
+}
+
+TEST_F(ProjectModesTest, TrailersThatDoNotFitLeaveTheModesOutButKeepTheProject)
+{
+    const std::string mark = ShortString("KINOVO-EXT") + Int32(1);
+    const std::string unknown = ShortString("from_a_newer_kinovo") + Int32(3) + "abc";
+    const struct {
+        const char* name;
+        std::string trailer;
+        const char* logged;
+    } cases[] = {
+        {"no trailer (an older program's file)", "", nullptr},
+        {"only an unknown block", mark + unknown, nullptr},
+        {"modes for one DataSet of two", mark + unknown + ShortString("disc_state") + Int32(12) + Int32(1) + Int32(0) +
+                                             Int32(0),
+         "The project's \"disc_state\" data is left out"},
+        {"bytes that are no trailer", ShortString("garbage"), "The project has data after its DataSets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeProjectWithModes();
+        ReplaceTrailer(c.trailer);
+        log.lines.clear();
+        CQuorvaDoc reopened(host);
+        ASSERT_TRUE(reopened.OnOpenDocument(project));
+        const auto& loaded = reopened.Simulation()->dataSets;
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded[1]->rows.size(), document.Simulation()->dataSets[1]->rows.size());
+        EXPECT_EQ(loaded[1]->comment, "second run");
+        EXPECT_EQ(Modes(*loaded[0]), std::vector<int>(loaded[0]->rows.size(), 0));
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.HasPrefix(c.logged)) << testing::PrintToString(log.lines);
+        }
+    }
+}
+
+TEST_F(ProjectModesTest, AnUnusedRunPartKeepsItsTrailerWhenSavedBack)
+{
+    MakeProjectWithModes();
+    const std::string original = ReadWholeFile(project);
+    // The simulation cannot be loaded: the run part, trailer and all, is written back.
+    fs::rename(folder.File("oscillator.dyn"), folder.File("moved.dyn"));
+    CQuorvaDoc reopened(host);
+    ASSERT_TRUE(reopened.OnOpenDocument(project));
+    ASSERT_TRUE(reopened.OnSaveDocument(project));
+    EXPECT_EQ(ReadWholeFile(project), original);
 }
 
 TEST_F(ProjectFileTest, PathsAreStoredRelativeSoTheFolderCanMove)

@@ -124,7 +124,7 @@ TEST(DataSetFile, RoundTripKeepsNamesRowsAndSixDigits)
     ASSERT_EQ(copy.rows.size(), 4u);
     EXPECT_THAT(RowValues(copy, 1), ElementsAre(0.1, 1.33333, -2));
     EXPECT_THAT(RowValues(copy, 3), ElementsAre(0.3, 3.33333, -6));
-    EXPECT_EQ(copy.discStates[3], 0);
+    EXPECT_EQ(copy.discStates[3], 2);  // the modes are kept
     EXPECT_DOUBLE_EQ(copy.dt, 0.1);
 }
 
@@ -218,4 +218,153 @@ TEST(DataSetFile, FixtureFileReads)
     ASSERT_EQ(dataSet.rows.size(), 3u);
     EXPECT_THAT(RowValues(dataSet, 2), ElementsAre(0.1, 0.980067, -0.397339));
     EXPECT_DOUBLE_EQ(dataSet.dt, 0.05);
+}
+
+namespace {
+
+// Three rows of the simulation of Loaded(), in the modes given.
+std::unique_ptr<SDataSet> RowsInModes(std::initializer_list<int> modes)
+{
+    auto dataSet = std::make_unique<SDataSet>(2, 3);
+    dataSet->params = {1, 2};
+    double t = 0;
+    for (int mode : modes) {
+        const double row[] = {t, 10 * t, -t};
+        dataSet->AppendRow(row, mode);
+        t += 0.5;
+    }
+    return dataSet;
+}
+
+std::string Written(const SSimulation& simulation, const SDataSet& dataSet,
+                    std::span<const kinovo::DataSetSection> sections = kinovo::DataSetSections())
+{
+    std::ostringstream out;
+    EXPECT_TRUE(simulation.WriteDataSet(out, dataSet, sections));
+    return out.str();
+}
+
+std::vector<int> Modes(const SDataSet& dataSet)
+{
+    std::vector<int> modes;
+    for (std::size_t j = 0; j < dataSet.rows.size(); ++j)
+        modes.push_back(dataSet.discStates[j]);
+    return modes;
+}
+
+} // namespace
+
+TEST(DataSetFile, TheModesAreALastColumnWhenTheyMatterAndReadBack)
+{
+    const struct {
+        const char* name;
+        bool hasEvents;
+        std::initializer_list<int> modes;
+        bool column;
+    } cases[] = {
+        {"a model with events", true, {0, 1, 1}, true},
+        {"a model with events still in mode 0", true, {0, 0, 0}, true},
+        {"rows in another mode without events", false, {2, 2, 2}, true},
+        {"no events, every row in mode 0: the original format", false, {0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto simulation = Loaded();
+        simulation->hasEvents = c.hasEvents;
+        const auto dataSet = RowsInModes(c.modes);
+        const std::string text = Written(*simulation, *dataSet);
+        const std::vector<std::string> lines = [&] {
+            std::vector<std::string> all;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                all.push_back(line);
+            return all;
+        }();
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[2], Field("t") + Field("x") + Field("v") + (c.column ? Field("disc_state") : ""));
+        if (c.column)
+            EXPECT_EQ(lines[4], Field("0.5") + Field("5") + Field("-0.5") + Field(std::to_string(*(c.modes.begin() + 1))));
+
+        const ReadResult read = Read(*simulation, text);
+        ASSERT_TRUE(read.ok) << read.log;
+        ASSERT_EQ(read.dataSet->rows.size(), 3u);
+        EXPECT_EQ(Modes(*read.dataSet), std::vector<int>(c.modes));
+        EXPECT_EQ(read.dataSet->startDiscState, *c.modes.begin());
+        EXPECT_THAT(RowValues(*read.dataSet, 2), ElementsAre(1, 10, -1));
+        EXPECT_DOUBLE_EQ(read.dataSet->dt, 0.5);
+    }
+}
+
+TEST(DataSetFile, ModeColumnsAndSectionsThatDoNotReadAreRefused)
+{
+    auto simulation = Loaded();
+    const std::string header = kHeader.substr(0, kHeader.size() - 1) + " disc_state\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::size_t rows;
+    } cases[] = {
+        {"modes", header + "0 1 2 0\n0.5 1 2 3\n", true, 2},
+        {"a mode missing in the last row", header + "0 1 2 0\n0.5 1 2\n", false, 0},
+        {"a mode that is no whole number", header + "0 1 2 0.5\n", false, 0},
+        {"a misspelt mode column", kHeader.substr(0, kHeader.size() - 1) + " disc_stat\n0 1 2 0\n", false, 0},
+        {"an unknown section after the rows", kHeader + "0 1 2\n#events\n1.5 event 1\n#later\n", true, 1},
+        {"a section where the rows should begin", kHeader + "#events\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult read = Read(*simulation, c.text);
+        EXPECT_EQ(read.ok, c.ok) << read.log;
+        if (c.ok)
+            EXPECT_EQ(read.dataSet->rows.size(), c.rows);
+    }
+}
+
+namespace {
+
+// A section of a test's own: the comment, upper-cased, and read back; "bad" refuses.
+std::vector<std::string> WriteNote(const SDataSet& dataSet)
+{
+    return dataSet.comment.empty() ? std::vector<std::string>{} : std::vector<std::string>{"note " + dataSet.comment};
+}
+
+bool ReadNote(SDataSet& dataSet, const std::vector<std::string>& lines)
+{
+    if (lines.size() != 1 || lines[0].rfind("note ", 0) != 0 || lines[0] == "note bad")
+        return false;
+    dataSet.comment = lines[0].substr(5);
+    return true;
+}
+
+constexpr kinovo::DataSetSection noteSection[] = {{"note", WriteNote, ReadNote}};
+
+} // namespace
+
+TEST(DataSetFile, SectionsFollowTheRowsBehindTheirMarkerLine)
+{
+    auto simulation = Loaded();
+    simulation->hasEvents = true;
+    auto dataSet = RowsInModes({0, 1});
+    dataSet->SetComment("two bounces");
+    const std::string text = Written(*simulation, *dataSet, noteSection);
+    EXPECT_NE(text.find("\n#note\nnote two bounces\n"), std::string::npos) << text;
+
+    auto read = std::make_unique<SDataSet>(2, 3);
+    std::istringstream in(text);
+    ASSERT_TRUE(simulation->ReadDataSet(in, *read, noteSection));
+    EXPECT_EQ(read->comment, "two bounces");
+    EXPECT_EQ(Modes(*read), (std::vector<int>{0, 1}));
+
+    // Without the section in its table a reader skips it; a section that does not read
+    // refuses the file.
+    EXPECT_TRUE(Read(*simulation, text).ok);
+    dataSet->SetComment("bad");
+    std::istringstream refused(Written(*simulation, *dataSet, noteSection));
+    LogCapture log;
+    EXPECT_FALSE(simulation->ReadDataSet(refused, *read, noteSection));
+    EXPECT_NE(log.Text().find("Error reading the #note section in data set file"), std::string::npos);
+    // An empty comment writes no section.
+    dataSet->SetComment("");
+    EXPECT_EQ(Written(*simulation, *dataSet, noteSection).find('#'), std::string::npos);
 }
