@@ -112,6 +112,7 @@ void QtHost::Beep()
 
 void QtHost::BuildScene(SModule* geometry)
 {
+    scene.Scene().drawComponents = Settings().ReadInt("GLSettings", "DrawComponents") != 0;
     scene.BuildScene(geometry);
 }
 

@@ -1,6 +1,7 @@
 // What the document does when the simulation or geometry file it has loaded changes on
 // disk, for instance after Edit Simulation.
 
+#include "document/GeometryMeshes.h"
 #include "document/LibraryTrust.h"
 #include "document/QuorvaDoc.h"
 #include "equations/SimulationDyn.h"
@@ -30,6 +31,9 @@ void CQuorvaDoc::WatchLoadedFiles()
     }
     if (geometry && !geometryPath.empty()) {
         paths.push_back(geometryPath);
+        for (std::string& mesh : kinovo::MeshFilePaths(*geometry, geometryPath)) {
+            paths.push_back(std::move(mesh));
+        }
     }
     host.WatchFiles(paths);
 }
@@ -46,7 +50,10 @@ int CQuorvaDoc::DataSetsWithRows() const
 void CQuorvaDoc::OnFileChanged(const std::string& path)
 {
     const bool isSimulation = simulation && path == simulationPath;
-    const bool isGeometry = geometry && path == geometryPath;
+    const std::vector<std::string> meshes = geometry ? kinovo::MeshFilePaths(*geometry, geometryPath)
+                                                     : std::vector<std::string>();
+    const bool isGeometry =
+        geometry && (path == geometryPath || std::find(meshes.begin(), meshes.end(), path) != meshes.end());
     if (!isSimulation && !isGeometry) {
         return;  // a file of an earlier load
     }

@@ -67,6 +67,7 @@ public:
             Add(depth, "XOF", mesh);
             Add(values, "Filename", &mesh->meshFile);
             AddIfPresent(values, "Scale", mesh->scale.get());
+            Add(values, "Triangles", &mesh->triangles);
         } else {
             return;
         }

@@ -1,6 +1,7 @@
 #include "document/QuorvaDoc.h"
 
 #include "document/ControllerRelay.h"
+#include "document/GeometryMeshes.h"
 #include "document/LibraryTrust.h"
 #include "document/NumberText.h"
 #include "document/RunMemory.h"
@@ -196,6 +197,8 @@ std::unique_ptr<SModule> CQuorvaDoc::ParseGeometry(const std::string& path)
     SParser parser(in, path);
     if (parser.Parse(parsed, *numberHandler) != 0) {
         parsed.reset();
+    } else {
+        kinovo::ReadMeshFiles(*parsed, path);
     }
     return parsed;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<SettingDefault, 8> settingDefaults{{
+constexpr std::array<SettingDefault, 9> settingDefaults{{
     {"Settings", "Precision", "3"},
     {"Settings", "SimulationDir", ""},
     {"Settings", "ComponentDir", ""},
@@ -14,6 +14,7 @@ constexpr std::array<SettingDefault, 8> settingDefaults{{
     {"GLSettings", "front", "   0.5"},
     {"GLSettings", "back", "1500.0"},
     {"GLSettings", "fieldofview", "   45"},
+    {"GLSettings", "DrawComponents", "1"},
 }};
 
 std::optional<int> ParseInt(std::string_view text)

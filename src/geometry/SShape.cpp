@@ -3,6 +3,9 @@
 #include "geometry/SNumber.h"
 #include "geometry/SNumberHandler.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 void CompleteNumber(SNumber*& number, SNumberHandler& handler, double missingValue)
@@ -82,6 +85,7 @@ char* SXof::Describe(char* buffer, int capacity) const
 
 bool SXof::Complete(SNumberHandler& handler)
 {
+    colorGiven = color != nullptr;
     meshFile.Complete(handler);
     if (!scale) {
         scale = std::make_unique<STriplet>();
@@ -90,4 +94,15 @@ bool SXof::Complete(SNumberHandler& handler)
     }
     scale->Complete(handler);
     return SShape::Complete(handler);
+}
+
+void SXof::SetMesh(std::shared_ptr<const SShapeMesh> readMesh)
+{
+    mesh = std::move(readMesh);
+    triangles.count = mesh ? mesh->TriangleCount() : 0;
+}
+
+char* SMeshTriangles::Describe(char* buffer, int capacity) const
+{
+    return CopyDescription(std::to_string(count), buffer, capacity);
 }

@@ -5,8 +5,10 @@
 #include "geometry/SFilename.h"
 #include "geometry/SMatrix3x3.h"
 #include "geometry/SObject.h"
+#include "geometry/SShapeMesh.h"
 #include "geometry/STriplet.h"
 
+#include <cstddef>
 #include <memory>
 
 class SNumber;
@@ -59,7 +61,17 @@ public:
     SNumber* zlength = nullptr;
 };
 
-// A shape from a mesh file, which is only named (and shown in the model tree).
+// The number of triangles of the mesh read for a mesh-file shape, as the model tree shows it.
+class SMeshTriangles : public SObject {
+public:
+    char* Describe(char* buffer, int capacity) const override;
+    bool Complete(SNumberHandler&) override { return true; }
+
+    std::size_t count = 0;
+};
+
+// A shape from a mesh file, drawn scaled in the shape's frame. The file is read after the
+// geometry is parsed (the parser only names it); `mesh` stays null when it cannot be read.
 class SXof : public SShape {
 public:
     SXof();
@@ -68,6 +80,13 @@ public:
     // Absent scale becomes (1, 1, 1); an absent path the empty string.
     bool Complete(SNumberHandler& handler) override;
 
+    // Sets the mesh read for the shape (null: none), and the triangle count with it.
+    void SetMesh(std::shared_ptr<const SShapeMesh> readMesh);
+
     SFilename meshFile;
     std::unique_ptr<STriplet> scale;
+    // Whether the file gave a colour; without one the mesh file's own colours are drawn.
+    bool colorGiven = false;
+    std::shared_ptr<const SShapeMesh> mesh;
+    SMeshTriangles triangles;
 };

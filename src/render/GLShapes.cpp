@@ -1,7 +1,10 @@
 #include "render/GLShapes.h"
 
 #include "geometry/SNumber.h"
+#include "geometry/SShapeMesh.h"
 #include "geometry/STriplet.h"
+
+#include <utility>
 
 namespace {
 
@@ -89,4 +92,22 @@ void GLCylinder::drawSelf(SGLInterface& gl, float quality) const
     gl.Rotatef(180, 1, 0, 0);
     gl.Disk(quadric, 0, r, slices, stacks);  // the top cap, facing +z
     gl.DeleteQuadric(quadric);
+}
+
+GLMeshShape::GLMeshShape(const SMatrix3x3* orientation, const STriplet* position, const STriplet& scale,
+                         const SColor& color, std::shared_ptr<const SShapeMesh> mesh)
+    : GLObject(orientation, position), scale(scale), color(color), mesh(std::move(mesh))
+{
+}
+
+// Render quality does not change a mesh: it is drawn as the file gives it.
+void GLMeshShape::drawSelf(SGLInterface& gl, float) const
+{
+    // The scale reaches the normals too; lit correctly only when they are made unit again.
+    // Left on: every other drawable's normals are unit already.
+    gl.Enable(GL_NORMALIZE);
+    SetColor(gl, color);
+    gl.Scalef(static_cast<GLfloat>(scale.Get(0)), static_cast<GLfloat>(scale.Get(1)),
+              static_cast<GLfloat>(scale.Get(2)));
+    gl.DrawMesh(*mesh);
 }

@@ -4,8 +4,11 @@
 
 #include "render/GLObject.h"
 
+#include <memory>
+
 class SColor;
 class SNumber;
+struct SShapeMesh;
 
 // A box centred on its origin.
 class GLBlock : public GLObject {
@@ -49,4 +52,18 @@ private:
     const SNumber& radius;
     const SNumber& length;
     const SColor& color;
+};
+
+// A mesh read from a file, scaled along its own axes. Without a colour of its own in the
+// geometry file it is drawn in the file's colours, where the mesh has them.
+class GLMeshShape : public GLObject {
+public:
+    GLMeshShape(const SMatrix3x3* orientation, const STriplet* position, const STriplet& scale, const SColor& color,
+                std::shared_ptr<const SShapeMesh> mesh);
+    void drawSelf(SGLInterface& gl, float quality) const override;
+
+private:
+    const STriplet& scale;
+    const SColor& color;
+    std::shared_ptr<const SShapeMesh> mesh;
 };

@@ -1,6 +1,7 @@
 #include "render/S3D_GL.h"
 
 #include "geometry/SBody.h"
+#include "geometry/SGeometry.h"
 #include "geometry/SModule.h"
 #include "geometry/SShape.h"
 #include "render/GLShapes.h"
@@ -56,7 +57,23 @@ std::unique_ptr<GLObject> ShapeDrawable(const SShape& shape)
         return std::make_unique<GLBlock>(orientation, position, *block->xlength, *block->ylength, *block->zlength,
                                          *shape.color);
     }
-    return nullptr;  // a mesh-file shape: not drawn
+    if (const auto* meshShape = dynamic_cast<const SXof*>(&shape)) {
+        if (!meshShape->mesh || !meshShape->scale) {
+            return nullptr;  // a mesh that could not be read draws as nothing
+        }
+        return std::make_unique<GLMeshShape>(orientation, position, *meshShape->scale, *shape.color,
+                                             meshShape->mesh);
+    }
+    return nullptr;
+}
+
+void AddShapeDrawables(GLBody& drawable, const std::vector<std::unique_ptr<SShape>>& shapes)
+{
+    for (const std::unique_ptr<SShape>& shape : shapes) {
+        if (std::unique_ptr<GLObject> shapeDrawable = ShapeDrawable(*shape)) {
+            drawable.addChild(std::move(shapeDrawable));
+        }
+    }
 }
 
 } // namespace
@@ -93,12 +110,13 @@ void S3D_GL::drawScene(SGLInterface& gl) const
     gl.Disable(GL_DEPTH_TEST);
 }
 
-std::unique_ptr<GLBody> S3D_GL::bodyDrawable(const SBody& body)
+std::unique_ptr<GLBody> S3D_GL::bodyDrawable(const SBody& body) const
 {
     auto drawable = std::make_unique<GLBody>(body.orientation.get(), body.position.get(), body.axisLength);
-    for (const std::unique_ptr<SShape>& shape : body.shapes) {
-        if (std::unique_ptr<GLObject> shapeDrawable = ShapeDrawable(*shape)) {
-            drawable->addChild(std::move(shapeDrawable));
+    AddShapeDrawables(*drawable, body.shapes);
+    if (drawComponents) {
+        for (const std::unique_ptr<SGeometry>& component : body.components) {
+            AddShapeDrawables(*drawable, component->shapes);
         }
     }
     for (const std::unique_ptr<SBody>& child : body.children) {

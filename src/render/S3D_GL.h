@@ -30,9 +30,11 @@ public:
     SProperty<float, S3D_GL> backPlane;
     SProperty<float, S3D_GL> fieldOfView;
     SProperty<float, S3D_GL> quality;
+    // Whether components' shapes and mesh files are drawn; read by the next build.
+    bool drawComponents = true;
 
 private:
-    static std::unique_ptr<GLBody> bodyDrawable(const SBody& body);
+    std::unique_ptr<GLBody> bodyDrawable(const SBody& body) const;
 
     GLBody rootBody;
 };

@@ -113,8 +113,17 @@ void SGLImmediate::DrawMesh(const SShapeMesh& mesh)
         glEnableClientState(GL_VERTEX_ARRAY);
         glNormalPointer(GL_FLOAT, stride, mesh.normalsAndVertices.data());
         glVertexPointer(3, GL_FLOAT, stride, mesh.normalsAndVertices.data() + 3);
+        // A mesh file's own colours: with the views' colour material they colour it.
+        const bool coloured = !mesh.colors.empty();
+        if (coloured) {
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(3, GL_FLOAT, 0, mesh.colors.data());
+        }
         glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(mesh.VertexCount() - 1),
                             static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
+        if (coloured) {
+            glDisableClientState(GL_COLOR_ARRAY);
+        }
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glEndList();

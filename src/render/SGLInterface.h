@@ -3,7 +3,7 @@
 // SGLImmediate passes them to the context that is current; SGLRecorder writes them down,
 // so that a drawing can be checked without a context.
 
-#include "render/SShapeMesh.h"
+#include "geometry/SShapeMesh.h"
 
 #include <GL/gl.h>
 

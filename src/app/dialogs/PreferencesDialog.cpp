@@ -5,6 +5,7 @@
 #include "document/QuorvaDoc.h"
 #include "document/SettingsStore.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -37,6 +38,7 @@ Preferences ReadPreferences(const SettingsStore& store)
     preferences.backPlane = StoredNumber(store, "back");
     preferences.fieldOfView = StoredNumber(store, "fieldofview");
     preferences.precision = store.ReadInt("Settings", "Precision");
+    preferences.drawComponents = store.ReadInt("GLSettings", "DrawComponents") != 0;
     return preferences;
 }
 
@@ -46,10 +48,15 @@ void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuo
     store.Write("GLSettings", "back", FixedText(preferences.backPlane));
     store.Write("GLSettings", "fieldofview", FixedText(preferences.fieldOfView));
     store.WriteInt("Settings", "Precision", preferences.precision);
+    const bool drawnBefore = store.ReadInt("GLSettings", "DrawComponents") != 0;
+    store.WriteInt("GLSettings", "DrawComponents", preferences.drawComponents ? 1 : 0);
     if (activeDocumentOrNull == nullptr) {
         return;
     }
     CQuorvaDoc& document = *activeDocumentOrNull;
+    if (drawnBefore != preferences.drawComponents && document.Geometry() != nullptr) {
+        document.Host().BuildScene(document.Geometry());
+    }
     document.Host().SetSceneFrustum(preferences.frontPlane, preferences.backPlane, preferences.fieldOfView);
     document.SetPrecision(preferences.precision);
     document.UpdateAllViews(HintViewingChanged);
@@ -72,6 +79,10 @@ CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDia
     auto* displayForm = new QFormLayout(display);
     precision = AddNumberField(displayForm, CNumberEdit::Kind::Digits, tr("Digits of precision"), 0, 99,
                          initial.precision, "precision");
+    drawComponents = new QCheckBox(tr("Draw components and mesh files"));
+    drawComponents->setObjectName("drawComponents");
+    drawComponents->setChecked(initial.drawComponents);
+    displayForm->addRow(drawComponents);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -93,5 +104,6 @@ void CQuorvaDXProp::accept()
     values.backPlane = (*entered)[1];
     values.fieldOfView = (*entered)[2];
     values.precision = static_cast<int>((*entered)[3]);
+    values.drawComponents = drawComponents->isChecked();
     QDialog::accept();
 }

@@ -1,11 +1,12 @@
 #pragma once
-// Preferences: the animation views' viewing frustum and the digits of precision of every
-// displayed number. The main frame reads them from the settings store, shows the dialog,
+// Preferences: the animation views' viewing frustum, whether they draw components and
+// mesh files, and the digits of precision of every displayed number. The main frame reads them from the settings store, shows the dialog,
 // and on OK hands its values to ApplyPreferences.
 
 #include <QDialog>
 
 class CNumberEdit;
+class QCheckBox;
 class CQuorvaDoc;
 class SettingsStore;
 
@@ -14,15 +15,16 @@ struct Preferences {
     double backPlane = 1500.0;
     double fieldOfView = 45.0;
     int precision = 3;
+    bool drawComponents = true;  // components' shapes and mesh files in the scene
 };
 
 // The stored preferences, read as the document reads them (a text that is not a number
 // gives 0, which the dialog then refuses until it is corrected).
 Preferences ReadPreferences(const SettingsStore& store);
 
-// Stores the preferences ("%f" texts in "GLSettings", the precision in "Settings") and,
-// with an open project, gives them to its scene and number format and tells its views
-// that the projection changed.
+// Stores the preferences ("%f" texts and DrawComponents in "GLSettings", the precision in
+// "Settings") and, with an open project, gives them to its scene (rebuilt when what it
+// draws changed) and number format and tells its views that the projection changed.
 void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuorvaDoc* activeDocumentOrNull);
 
 class CQuorvaDXProp : public QDialog {
@@ -38,6 +40,7 @@ public:
 private:
     Preferences values;
     CNumberEdit* frontPlane = nullptr;
+    QCheckBox* drawComponents = nullptr;
     CNumberEdit* backPlane = nullptr;
     CNumberEdit* fieldOfView = nullptr;
     CNumberEdit* precision = nullptr;

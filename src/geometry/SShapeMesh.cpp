@@ -1,4 +1,4 @@
-#include "render/SShapeMesh.h"
+#include "geometry/SShapeMesh.h"
 
 #include <atomic>
 
