@@ -4,6 +4,7 @@
 
 #include "DocumentHarness.h"
 
+#include "document/ModelTree.h"
 #include "geometry/SModule.h"
 #include "simulation/Simulation.h"
 
@@ -11,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -120,6 +122,42 @@ TEST_F(FileChangesTest, AChangedGeometryIsReadAgainAtOnce)
     EXPECT_EQ(FirstBodyName(), "slider");
     EXPECT_GT(host.sceneBuilds, scenesBefore);
     EXPECT_EQ(view.Count(HintGeometryLoaded), 1);
+}
+
+TEST_F(FileChangesTest, AChangedMeshFileReadsTheGeometryAgainWithTheNewMesh)
+{
+    ASSERT_TRUE(document.OnLoadSimulation(Write("model.dyn", oscillator)));
+    fs::create_directory(folder + "/parts");
+    const std::string mesh = folder + "/parts/arm.ply";
+    const auto writeMesh = [&mesh](int faces) {
+        std::ofstream out(mesh, std::ios::trunc);
+        out << "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+            << "element face " << faces << "\nproperty list uchar int vertex_indices\nend_header\n"
+            << "0 0 0\n1 0 0\n0 1 0\n0 0 1\n";
+        const char* triangles[] = {"3 0 2 1\n", "3 0 1 3\n", "3 0 3 2\n", "3 1 2 3\n"};
+        for (int f = 0; f < faces; ++f) {
+            out << triangles[f];
+        }
+    };
+    writeMesh(4);
+    const std::string geo =
+        Write("model.geo", "module arm { body link { component parts { xof { file parts\\arm.ply } } } }\n");
+    ASSERT_TRUE(document.OnLoadGeometry(geo));
+    EXPECT_NE(std::find(host.watchedFiles.begin(), host.watchedFiles.end(), mesh), host.watchedFiles.end());
+    const auto triangleLine = [this] {
+        for (const ModelTreeLine& line : ModelTreeLines(document.Geometry())) {
+            if (line.label == "Triangles") {
+                return ModelTreeLineText(line);
+            }
+        }
+        return std::string("none");
+    };
+    EXPECT_EQ(triangleLine(), "Triangles 4");
+
+    writeMesh(2);
+    document.OnFileChanged(mesh);
+    EXPECT_TRUE(log.Has(mesh + " changed on disk."));
+    EXPECT_EQ(triangleLine(), "Triangles 2");
 }
 
 TEST_F(FileChangesTest, AChangeDuringARunWaitsForItsEnd)
