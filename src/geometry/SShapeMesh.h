@@ -3,7 +3,7 @@
 // v.x v.y v.z per vertex), triangles wound outward, and optionally a colour per vertex (r g
 // b; empty: drawn in the shape's colour). The unit meshes of the curved shapes and the
 // meshes read from files share it. Its id names it for the GL objects that a context keeps
-// of it; no two meshes ever share an id.
+// of it; no two meshes ever share an id, even when made in different modules of a process.
 
 #include <cstddef>
 #include <cstdint>

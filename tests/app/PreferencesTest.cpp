@@ -64,4 +64,24 @@ TEST(Preferences, WithAProjectTheSceneAndNumberFormatFollowAndTheViewsHearOfTheP
     EXPECT_EQ(view.hints, (std::vector<int>{HintRowsChanged, HintValuesChanged, HintViewingChanged}));
 }
 
+TEST(Preferences, DrawingComponentsIsStoredAndRebuildsTheSceneOnlyWhenItChanges)
+{
+    HeadlessHost host;
+    CQuorvaDoc document(host);
+    ASSERT_TRUE(document.OnLoadSimulation(std::string(KINOVO_FIXTURES) + "/document/oscillator.dyn"));
+    ASSERT_TRUE(document.OnLoadGeometry(std::string(KINOVO_FIXTURES) + "/document/mass.geo"));
+    EXPECT_TRUE(ReadPreferences(host.settings).drawComponents) << "on by default";
+    const int builds = host.sceneBuilds;
+
+    Preferences preferences = ReadPreferences(host.settings);
+    ApplyPreferences(preferences, host.settings, &document);
+    EXPECT_EQ(host.sceneBuilds, builds) << "nothing changed";
+
+    preferences.drawComponents = false;
+    ApplyPreferences(preferences, host.settings, &document);
+    EXPECT_EQ(host.settings.Read("GLSettings", "DrawComponents"), "0");
+    EXPECT_FALSE(ReadPreferences(host.settings).drawComponents);
+    EXPECT_EQ(host.sceneBuilds, builds + 1);
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // kinovo-run --image end to end: the picture of the pendulum, with and without a display.
 
 #include "PictureRunHarness.h"
+#include "common/CubeMeshFiles.h"
+
+#include <fstream>
 
 namespace {
 
@@ -81,6 +84,45 @@ TEST_F(ImageOptionTest, FailuresAreReportedWithExitStatus2)
         EXPECT_NE(outcome.err.find("--image: no geometry is loaded"), std::string::npos) << outcome.err;
         EXPECT_FALSE(fs::exists(folder / "view.png"));
     }
+}
+
+// A mesh read by kinovo-run and the offscreen renderer's own unit meshes meet in one
+// context: each must draw as itself (a cube is a square seen face on, not a disc).
+TEST_F(ImageOptionTest, MeshFilesAndCurvedShapesDrawAsThemselves)
+{
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "needs a display (the test suite runs under xvfb-run)";
+    }
+    kinovo::test::WriteCubeStlBinary((folder / "cube.stl").string(), 1.0f);
+    std::ofstream(folder / "still.dyn") << "time t;\nstates x = 0;\node { rhs[x] = 0; }\n";
+    std::ofstream(folder / "parts.geo")
+        << "module parts { body b {\n"
+        << "  component c { sphere { radius 0.3 point { 2, 0, 0 } color { 0, 1, 0 } }\n"
+        << "                xof { file cube.stl color { 1, 0, 0 } } } } }\n";
+    const Outcome outcome =
+        Run({"--no-run", "--geometry", "parts.geo", "--image", "parts.bmp", "--size", "320x240", "still.dyn"}, false,
+            false);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string bmp = ReadBytes(folder / "parts.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 320 * 240 * 4);
+    int left = 320, right = -1, top = 240, bottom = -1;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const std::size_t at = 54 + 4 * static_cast<std::size_t>(y * 320 + x);
+            const auto g = static_cast<unsigned char>(bmp[at + 1]);
+            const auto r = static_cast<unsigned char>(bmp[at + 2]);
+            if (r > 60 && g * 3 < r) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GT(right, left);
+    const int box = (right - left + 1) * (bottom - top + 1);
+    EXPECT_GT(RedPixels(bmp), box * 95 / 100) << "the cube fills its square";
+    EXPECT_NEAR(right - left + 1, bottom - top + 1, 2);
 }
 
 } // namespace
