@@ -125,4 +125,29 @@ TEST_F(ImageOptionTest, MeshFilesAndCurvedShapesDrawAsThemselves)
     EXPECT_NEAR(right - left + 1, bottom - top + 1, 2);
 }
 
+TEST_F(ImageOptionTest, TheCrankSliderExampleDrawsItsThreeStlParts)
+{
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "needs a display (the test suite runs under xvfb-run)";
+    }
+    const std::string project = std::string(KINOVO_EXAMPLES) + "/crank_slider/crank_slider.qvp";
+    const Outcome outcome = Run({"--project", project, "--row", "40", "--image", "crank.bmp"}, false, false);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err.find("not read"), std::string::npos) << outcome.err;
+    const std::string bmp = ReadBytes(folder / "crank.bmp");
+    // The parts' colours: the crank orange, the rod blue, the slider red.
+    int orange = 0, blue = 0, red = 0;
+    for (std::size_t at = LittleEndian32(bmp, 10); at + 3 < bmp.size(); at += 4) {
+        const int b = static_cast<unsigned char>(bmp[at]);
+        const int g = static_cast<unsigned char>(bmp[at + 1]);
+        const int r = static_cast<unsigned char>(bmp[at + 2]);
+        orange += r > 120 && g > r / 2 && g < r && b < g / 2;
+        blue += b > 120 && b > 2 * r && b > g;
+        red += r > 120 && g * 3 < r && b * 3 < r;
+    }
+    EXPECT_GT(orange, 100);
+    EXPECT_GT(blue, 200);
+    EXPECT_GT(red, 200);
+}
+
 } // namespace
