@@ -2,8 +2,8 @@
 """Writes the crank-slider's parts as binary STL files into parts/.
 
 Each part is a flat plate (a 2-D outline extruded along z) in its own frame, in metres:
-  crank.stl   a stadium from the crank shaft (origin) to the crank pin at x = 0.5
-  rod.stl     a stadium from the crank pin (origin) to the wrist pin at x = 1.5
+  crank.stl   a stadium from the crank shaft (origin) to the crank pin at x = 1
+  rod.stl     a stadium from the crank pin (origin) to the wrist pin at x = 3
   slider.stl  a block centred on the wrist pin
 Run it again after changing a size; the geometry file scales nothing.
 """
@@ -63,6 +63,6 @@ def write_stl(name, triangles):
 
 if __name__ == "__main__":
     os.makedirs(os.path.join(HERE, "parts"), exist_ok=True)
-    write_stl("crank.stl", extrude(stadium(0.5, 0.16), 0.06))
-    write_stl("rod.stl", extrude(stadium(1.5, 0.1), 0.04))
-    write_stl("slider.stl", extrude(rectangle(0.4, 0.25), 0.2))
+    write_stl("crank.stl", extrude(stadium(1.0, 0.32), 0.12))
+    write_stl("rod.stl", extrude(stadium(3.0, 0.2), 0.08))
+    write_stl("slider.stl", extrude(rectangle(0.8, 0.5), 0.4))
