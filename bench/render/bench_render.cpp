@@ -2,6 +2,8 @@
 // geometry of 1,000 shapes (a third each of spheres, cylinders and blocks). Needs a
 // display with GL: run under xvfb-run (Mesa's software renderer uses every core).
 
+#include "common/SphereStl.h"
+#include "document/GeometryMeshes.h"
 #include "geometry/SModule.h"
 #include "geometry/SNumberHandler.h"
 #include "geometry/SParser.h"
@@ -15,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -124,5 +128,52 @@ void BM_FrameOf1000ShapesTinyFrame(benchmark::State& state)
     FrameOf1000Shapes(state, 80, 60, true, 1);
 }
 BENCHMARK(BM_FrameOf1000ShapesTinyFrame)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A sphere of 250,632 triangles read from a binary STL, filling most of the frame.
+struct MeshScene {
+    MeshScene()
+    {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path();
+        WriteSphereStl((folder / "kinovo-bench-mesh.stl").string(), 354);
+        const std::string geometry = (folder / "kinovo-bench-mesh.geo").string();
+        std::ofstream(geometry) << "module m { body b { component c { xof { file kinovo-bench-mesh.stl "
+                                   "scale { 2.5, 2.5, 2.5 } color { 0.8, 0.5, 0.2 } } } } }\n";
+        std::ifstream in(geometry);
+        SParser parser(in, geometry);
+        if (parser.Parse(module, handler) != 0 || !module) {
+            std::fprintf(stderr, "the benchmark geometry did not parse\n");
+            std::abort();
+        }
+        kinovo::ReadMeshFiles(*module, geometry);
+        scene.build(*module);
+    }
+    SNumberHandler handler;
+    std::unique_ptr<SModule> module;
+    S3D_GL scene;
+};
+
+void BM_FrameOfAMeshOf250kTriangles(benchmark::State& state)
+{
+    static MeshScene mesh;
+    const int bands = static_cast<int>(state.range(0));
+    S3DView_GL camera(mesh.scene);
+    camera.resetCamera();
+    SOffscreenFrame frame(800, 600);
+    frame.UseBands(bands);
+    if (!frame.Problem().isEmpty() || !frame.Begin(camera)) {
+        state.SkipWithError(("no offscreen frame: " + frame.Problem().toStdString()).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        frame.DrawFrame(camera);
+        glFinish();
+    }
+    frame.End(camera);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const int drawnBy = bands > 0 ? bands : SBandedFrames::BandsFor(mesh.scene);
+    state.SetLabel(std::to_string(drawnBy) + (drawnBy == 1 ? " context" : " contexts"));
+}
+// 0: as many contexts as the views would choose.
+BENCHMARK(BM_FrameOfAMeshOf250kTriangles)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -96,7 +96,7 @@ bool SXof::Complete(SNumberHandler& handler)
     return SShape::Complete(handler);
 }
 
-void SXof::SetMesh(std::shared_ptr<const SShapeMesh> readMesh)
+void SXof::SetMesh(std::shared_ptr<const SMeshPieces> readMesh)
 {
     mesh = std::move(readMesh);
     triangles.count = mesh ? mesh->TriangleCount() : 0;

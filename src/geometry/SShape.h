@@ -81,12 +81,12 @@ public:
     bool Complete(SNumberHandler& handler) override;
 
     // Sets the mesh read for the shape (null: none), and the triangle count with it.
-    void SetMesh(std::shared_ptr<const SShapeMesh> readMesh);
+    void SetMesh(std::shared_ptr<const SMeshPieces> readMesh);
 
     SFilename meshFile;
     std::unique_ptr<STriplet> scale;
     // Whether the file gave a colour; without one the mesh file's own colours are drawn.
     bool colorGiven = false;
-    std::shared_ptr<const SShapeMesh> mesh;
+    std::shared_ptr<const SMeshPieces> mesh;
     SMeshTriangles triangles;
 };

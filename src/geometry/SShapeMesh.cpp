@@ -19,3 +19,21 @@ std::atomic<std::uint64_t> lastMeshId{FirstMeshId()};
 } // namespace
 
 SShapeMesh::SShapeMesh() : id(++lastMeshId) {}
+
+std::size_t SMeshPieces::TriangleCount() const
+{
+    std::size_t count = 0;
+    for (const SShapeMesh& piece : pieces) {
+        count += piece.TriangleCount();
+    }
+    return count;
+}
+
+std::size_t SMeshPieces::VertexCount() const
+{
+    std::size_t count = 0;
+    for (const SShapeMesh& piece : pieces) {
+        count += static_cast<std::size_t>(piece.VertexCount());
+    }
+    return count;
+}

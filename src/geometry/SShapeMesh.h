@@ -20,3 +20,12 @@ struct SShapeMesh {
     int VertexCount() const { return static_cast<int>(normalsAndVertices.size() / 6); }
     std::size_t TriangleCount() const { return indices.size() / 3; }
 };
+
+// A mesh read from a file, as pieces of nearby triangles, each a mesh of its own: a context
+// that draws only a band of the frame skips the pieces that land wholly outside it.
+struct SMeshPieces {
+    std::vector<SShapeMesh> pieces;
+
+    std::size_t TriangleCount() const;
+    std::size_t VertexCount() const;
+};

@@ -40,7 +40,7 @@ MeshFileResult MeshCache::Read(const std::string& path, bool fileColours)
     if (stamped) {
         const auto found = entries.find(key);
         if (found != entries.end() && found->second.modified == modified && found->second.size == size) {
-            if (std::shared_ptr<const SShapeMesh> kept = found->second.mesh.lock()) {
+            if (std::shared_ptr<const SMeshPieces> kept = found->second.mesh.lock()) {
                 return {std::move(kept), {}};
             }
         }

@@ -26,7 +26,7 @@ private:
     struct Entry {
         std::int64_t modified = 0;
         std::uintmax_t size = 0;
-        std::weak_ptr<const SShapeMesh> mesh;
+        std::weak_ptr<const SMeshPieces> mesh;
     };
 
     std::mutex mutex;

@@ -1,5 +1,7 @@
 #include "mesh/MeshFile.h"
 
+#include "mesh/MeshPieces.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <vector>
 
 namespace kinovo::mesh {
 namespace {
@@ -26,6 +29,16 @@ std::size_t TriangleCount(const aiScene& scene)
         }
     }
     return count;
+}
+
+bool EveryMeshHasNormals(const aiScene& scene)
+{
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        if (!scene.mMeshes[m]->HasNormals()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The material's diffuse colour, where the file gave the material: the readers make up an
@@ -55,35 +68,95 @@ bool HasOwnColours(const aiScene& scene)
     return false;
 }
 
-void Append(const aiScene& scene, const aiMesh& source, bool withColours, SShapeMesh& mesh)
+// Joins identical vertices as it appends them: normal, position and (when carried) colour
+// equal bit for bit, so that only vertices that draw the same are joined. An open-addressed
+// table of indices into the mesh itself (Assimp's joining step compares by distance and
+// took seconds for a million triangles).
+class JoinedMesh {
+public:
+    JoinedMesh(SShapeMesh& mesh, bool withColours, std::size_t expectedVertices)
+        : mesh(mesh), withColours(withColours)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expectedVertices) {
+            capacity *= 2;
+        }
+        slots.assign(capacity, kEmpty);
+    }
+
+    std::uint32_t Vertex(const aiVector3D& n, const aiVector3D& p, const aiColor4D& c)
+    {
+        const float values[9] = {n.x, n.y, n.z, p.x, p.y, p.z, c.r, c.g, c.b};
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t slot = Hash(values) & mask;; slot = (slot + 1) & mask) {
+            if (slots[slot] == kEmpty) {
+                slots[slot] = static_cast<std::uint32_t>(mesh.VertexCount());
+                mesh.normalsAndVertices.insert(mesh.normalsAndVertices.end(), values, values + 6);
+                if (withColours) {
+                    mesh.colors.insert(mesh.colors.end(), values + 6, values + 9);
+                }
+                return slots[slot];
+            }
+            if (Equal(slots[slot], values)) {
+                return slots[slot];
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+
+    std::size_t Hash(const float* values) const
+    {
+        std::uint64_t hash = 0x9e3779b97f4a7c15ull;
+        for (int i = 0; i < (withColours ? 9 : 6); ++i) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            hash = (hash ^ bits) * 0xff51afd7ed558ccdull;
+            hash ^= hash >> 32;
+        }
+        return static_cast<std::size_t>(hash);
+    }
+
+    bool Equal(std::uint32_t vertex, const float* values) const
+    {
+        const float* kept = &mesh.normalsAndVertices[6 * static_cast<std::size_t>(vertex)];
+        if (std::memcmp(kept, values, 6 * sizeof(float)) != 0) {
+            return false;
+        }
+        return !withColours || std::memcmp(&mesh.colors[3 * static_cast<std::size_t>(vertex)], values + 6,
+                                           3 * sizeof(float)) == 0;
+    }
+
+    SShapeMesh& mesh;
+    bool withColours;
+    std::vector<std::uint32_t> slots;
+};
+
+void Append(const aiScene& scene, const aiMesh& source, JoinedMesh& joined, SShapeMesh& mesh)
 {
     if (!(source.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) || !source.HasNormals()) {
         return;  // points and lines: nothing to fill
     }
     aiColor4D materialColour(1, 1, 1, 1);
     MaterialColour(scene, source, materialColour);
-    const auto first = static_cast<std::uint32_t>(mesh.VertexCount());
+    std::vector<std::uint32_t> index(source.mNumVertices);
     for (unsigned v = 0; v < source.mNumVertices; ++v) {
-        const aiVector3D& n = source.mNormals[v];
-        const aiVector3D& p = source.mVertices[v];
-        mesh.normalsAndVertices.insert(mesh.normalsAndVertices.end(), {n.x, n.y, n.z, p.x, p.y, p.z});
-        if (withColours) {
-            const aiColor4D& c = source.HasVertexColors(0) ? source.mColors[0][v] : materialColour;
-            mesh.colors.insert(mesh.colors.end(), {c.r, c.g, c.b});
-        }
+        const aiColor4D& c = source.HasVertexColors(0) ? source.mColors[0][v] : materialColour;
+        index[v] = joined.Vertex(source.mNormals[v], source.mVertices[v], c);
     }
     for (unsigned f = 0; f < source.mNumFaces; ++f) {
         const aiFace& face = source.mFaces[f];
         if (face.mNumIndices == 3) {
             mesh.indices.insert(mesh.indices.end(),
-                                {first + face.mIndices[0], first + face.mIndices[1], first + face.mIndices[2]});
+                                {index[face.mIndices[0]], index[face.mIndices[1]], index[face.mIndices[2]]});
         }
     }
 }
 
 MeshFileResult Convert(const aiScene& scene, bool fileColours)
 {
-    auto mesh = std::make_shared<SShapeMesh>();
+    auto mesh = std::make_unique<SShapeMesh>();
     const bool withColours = fileColours && HasOwnColours(scene);
     std::size_t vertices = 0;
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
@@ -91,13 +164,16 @@ MeshFileResult Convert(const aiScene& scene, bool fileColours)
     }
     mesh->normalsAndVertices.reserve(6 * vertices);
     mesh->colors.reserve(withColours ? 3 * vertices : 0);
+    JoinedMesh joined(*mesh, withColours, vertices);
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        Append(scene, *scene.mMeshes[m], withColours, *mesh);
+        Append(scene, *scene.mMeshes[m], joined, *mesh);
     }
+    mesh->normalsAndVertices.shrink_to_fit();
+    mesh->colors.shrink_to_fit();
     if (mesh->indices.empty()) {
         return {nullptr, "the file holds no triangles"};
     }
-    return {std::move(mesh), {}};
+    return {std::make_shared<SMeshPieces>(CutIntoPieces(std::move(*mesh), kPieceTriangles)), {}};
 }
 
 } // namespace
@@ -122,9 +198,11 @@ MeshFileResult ReadMeshFile(const std::string& path, bool fileColours, std::size
             return {nullptr, std::to_string(triangles) + " triangles, more than the " +
                                  std::to_string(maxTriangles) + " a mesh may have"};
         }
-        scene = importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_SortByPType |
-                                             aiProcess_PreTransformVertices | aiProcess_GenNormals |
-                                             aiProcess_JoinIdenticalVertices);
+        unsigned steps = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_PreTransformVertices;
+        if (!EveryMeshHasNormals(*scene)) {
+            steps |= aiProcess_GenNormals;
+        }
+        scene = importer.ApplyPostProcessing(steps);
         if (scene == nullptr) {
             return {nullptr, importer.GetErrorString()};
         }

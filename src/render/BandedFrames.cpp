@@ -30,7 +30,7 @@ int CountBelow(const GLObject& object)
 {
     int count = 0;
     for (const auto& child : object.Children()) {
-        count += 1 + CountBelow(*child);
+        count += child->DrawingWeight() + CountBelow(*child);
     }
     return count;
 }

@@ -46,7 +46,8 @@ public:
     // draws it (one band wanted, or the bands cannot draw here).
     static SBandedFrames* Choose(std::unique_ptr<SBandedFrames>& kept, QOpenGLContext& frameContext,
                                  const S3D_GL& scene, int wanted = 0);
-    // The scene's drawables, bodies and shapes, without the root.
+    // The scene's drawables, bodies and shapes, without the root; a large mesh counts as the
+    // primitive shapes its triangles would make.
     static int DrawableCount(const S3D_GL& scene);
 
 private:

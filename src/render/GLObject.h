@@ -22,6 +22,8 @@ public:
     // each child inside its own push and pop. The frame stays on the caller's stack.
     void draw(SGLInterface& gl, float quality) const;
     virtual void drawSelf(SGLInterface& gl, float quality) const = 0;
+    // What drawing it costs, in drawables of the primitive shapes: more for large meshes.
+    virtual int DrawingWeight() const { return 1; }
 
     // Takes ownership; returns the new number of children.
     int addChild(std::unique_ptr<GLObject> child);

@@ -95,7 +95,7 @@ void GLCylinder::drawSelf(SGLInterface& gl, float quality) const
 }
 
 GLMeshShape::GLMeshShape(const SMatrix3x3* orientation, const STriplet* position, const STriplet& scale,
-                         const SColor& color, std::shared_ptr<const SShapeMesh> mesh)
+                         const SColor& color, std::shared_ptr<const SMeshPieces> mesh)
     : GLObject(orientation, position), scale(scale), color(color), mesh(std::move(mesh))
 {
 }
@@ -109,5 +109,13 @@ void GLMeshShape::drawSelf(SGLInterface& gl, float) const
     SetColor(gl, color);
     gl.Scalef(static_cast<GLfloat>(scale.Get(0)), static_cast<GLfloat>(scale.Get(1)),
               static_cast<GLfloat>(scale.Get(2)));
-    gl.DrawMesh(*mesh);
+    for (const SShapeMesh& piece : mesh->pieces) {
+        gl.DrawMesh(piece);
+    }
+}
+
+// A curved shape at the default quality is about a thousand triangles.
+int GLMeshShape::DrawingWeight() const
+{
+    return 1 + static_cast<int>(mesh->TriangleCount() / 1000);
 }

@@ -8,7 +8,7 @@
 
 class SColor;
 class SNumber;
-struct SShapeMesh;
+struct SMeshPieces;
 
 // A box centred on its origin.
 class GLBlock : public GLObject {
@@ -59,11 +59,12 @@ private:
 class GLMeshShape : public GLObject {
 public:
     GLMeshShape(const SMatrix3x3* orientation, const STriplet* position, const STriplet& scale, const SColor& color,
-                std::shared_ptr<const SShapeMesh> mesh);
+                std::shared_ptr<const SMeshPieces> mesh);
     void drawSelf(SGLInterface& gl, float quality) const override;
+    int DrawingWeight() const override;
 
 private:
     const STriplet& scale;
     const SColor& color;
-    std::shared_ptr<const SShapeMesh> mesh;
+    std::shared_ptr<const SMeshPieces> mesh;
 };
