@@ -6,8 +6,10 @@
 #include "common/LogCapture.h"
 
 #include "document/GeometryMeshes.h"
+#include "geometry/SBody.h"
 #include "geometry/SModule.h"
 #include "geometry/SNumberHandler.h"
+#include "geometry/SShape.h"
 #include "geometry/SParser.h"
 #include "render/OffscreenFrame.h"
 #include "render/SGLRecorder.h"
@@ -89,9 +91,10 @@ protected:
         camera.resetCamera();
     }
 
-    QImage Frame()
+    QImage Frame(int bands = 1)
     {
         SOffscreenFrame frame(kWidth, kHeight);
+        frame.UseBands(bands);
         EXPECT_EQ(frame.Problem().toStdString(), "");
         return frame.Render(camera);
     }
@@ -237,6 +240,47 @@ TEST_F(MeshSceneTest, ComponentsAreLeftOutWhenTheSceneDoesNotDrawThem)
     scene.drawComponents = true;
     scene.build(*module);
     EXPECT_GT(LitPixels(Frame()), 1000);
+}
+
+TEST_F(MeshSceneTest, BandsAndPolygonModesDrawMeshesToo)
+{
+    // Large enough to be cut into pieces, so that bands skip some of them.
+    std::ofstream out(File("grid.ply"));
+    const int n = 100;
+    out << "ply\nformat ascii 1.0\nelement vertex " << (n + 1) * (n + 1)
+        << "\nproperty float x\nproperty float y\nproperty float z\nelement face " << n * n
+        << "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (int y = 0; y <= n; ++y) {
+        for (int x = 0; x <= n; ++x) {
+            out << 0.04 * x - 2 << ' ' << 0.03 * y - 1.5 << " 0\n";
+        }
+    }
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const int at = y * (n + 1) + x;
+            out << "4 " << at << ' ' << at + 1 << ' ' << at + n + 2 << ' ' << at + n + 1 << '\n';
+        }
+    }
+    out.close();
+    LoadGeometry("component sheet { xof { file grid.ply color { 1, 0, 0 } } }");
+    const auto& sheet = dynamic_cast<const SXof&>(*module->bodies.at(0)->children.at(0)->components.at(0)->shapes.at(0));
+    ASSERT_NE(sheet.mesh, nullptr);
+    EXPECT_GT(sheet.mesh->pieces.size(), 1u);
+    const QImage one = Frame(1);
+    EXPECT_GT(LitPixels(one), 10000);
+    EXPECT_EQ(DifferentPixels(Frame(4), one), 0) << "four bands draw what one context draws";
+
+    kinovo::test::WriteCubeStlBinary(File("cube.stl"), 2.0f);
+    LoadGeometry("component parts { xof { file cube.stl color { 1, 0, 0 } } }");
+    const long solid = LitPixels(Frame());
+    camera.polygonMode.Set(GL_LINE);
+    const long lines = LitPixels(Frame());
+    camera.polygonMode.Set(GL_POINT);
+    const long points = LitPixels(Frame());
+    EXPECT_GT(lines, 0);
+    EXPECT_LT(lines, solid / 4);
+    EXPECT_GT(points, 0);
+    EXPECT_LT(points, lines);
 }
 
 } // namespace
