@@ -502,6 +502,45 @@ TEST(StepSizeGuard, AnEventCountsOnlyWhenItLiesWithinTheMinimumStepOfTheStart)
     EXPECT_TRUE(guard.EventTooSoon(3.0 + 7e-9));
 }
 
+TEST(StepSizeGuard, StepsBelowTheMinimumStepEndTheCallOnlyWhenTheyShrinkOrStall)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> steps;  // from t = 0; the first is the method's starting step
+        int trippedAt;              // index of the step that ends the call, -1: none
+    };
+    const int stall = StepSizeGuard::kStalledSteps;
+    const std::vector<double> stuck(static_cast<std::size_t>(stall + 1), 1e-10);
+    // After a starting step below every later one, shrinking steps count as not growing.
+    std::vector<double> shrinkingAfterTinyStart = {1e-13, 9e-9};
+    while (shrinkingAfterTinyStart.size() < static_cast<std::size_t>(stall + 2)) {
+        shrinkingAfterTinyStart.push_back(0.95 * shrinkingAfterTinyStart.back());
+    }
+    const Case cases[] = {
+        {"a fast transient growing out of steps near 1e-13", {1e-13, 5e-13, 2.5e-12, 1.2e-11, 6e-11, 3e-10, 1.5e-9, 7e-9, 3e-8}, -1},
+        {"a dip after a rejected step, still above the shortest step", {1e-13, 5e-13, 2.5e-12, 1e-12, 5e-12, 2.5e-11}, -1},
+        {"equal steps of a multistep method before it grows", {1e-12, 1e-12, 1e-12, 1e-12, 1e-12, 1e-12, 1e-11}, -1},
+        {"a step shrinking below every step before it", {1e-3, 1e-2, 1e-9}, 2},
+        {"steps shrinking towards a singularity", {1e-3, 5e-4, 2e-4, 8e-9}, 3},
+        {"steps stuck below the minimum step", stuck, stall},
+        {"steps shrinking after a still smaller starting step", shrinkingAfterTinyStart, stall + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepSizeGuard guard(1e-8);
+        guard.Start(0.0);
+        double t = 0.0;
+        int tripped = -1;
+        for (std::size_t i = 0; i < c.steps.size() && tripped < 0; ++i) {
+            t += c.steps[i];
+            if (guard.StepTooSmall(t)) {
+                tripped = static_cast<int>(i);
+            }
+        }
+        EXPECT_EQ(tripped, c.trippedAt);
+    }
+}
+
 // A solver that steps through a script of step points, to drive the grid driver's guard.
 class ScriptedSolver : public OdeSolver {
 public:

@@ -30,6 +30,10 @@ void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
     for (auto* vector : {&probeState, &shifted, &fShifted}) {
         vector->assign(Size(n), 0.0);
     }
+    for (auto* column : {&proportionalColumn, &thresholdColumn}) {
+        column->values.assign(Size(n), 0.0);
+        column->seen.assign(Size(n), false);
+    }
     for (auto* vector : {&eventsBefore, &eventsAfter, &eventProbe, &directions, &probeDirections}) {
         vector->assign(Size(eventCount), 0.0);
     }
@@ -67,24 +71,75 @@ DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, cons
     return Evaluation::Ok;
 }
 
+DenseOutputSolver::Evaluation DenseOutputSolver::DifferenceColumn(double t, const double* y, const double* f,
+                                                                  int j, double scale, DifferenceColumnData& out)
+{
+    const double yj = y[j];
+    const double stepped = yj + std::sqrt(kEps) * scale;
+    // The difference actually taken: the increment rounded into the state.
+    const double delta = stepped - yj;
+    std::fill(out.values.begin(), out.values.end(), 0.0);
+    std::fill(out.seen.begin(), out.seen.end(), false);
+    out.anySeen = false;
+    if (delta == 0.0) {
+        return Evaluation::Ok;
+    }
+    shifted[Size(j)] = stepped;
+    const Evaluation status = Derivatives(t, shifted.data(), fShifted.data());
+    shifted[Size(j)] = yj;
+    if (status != Evaluation::Ok) {
+        return status;
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::size_t k = Size(i);
+        const double change = fShifted[k] - f[i];
+        out.values[k] = change / delta;
+        out.seen[k] = std::fabs(change) > 100.0 * kEps * std::max(std::fabs(f[i]), std::fabs(fShifted[k]));
+        out.anySeen = out.anySeen || out.seen[k];
+    }
+    return Evaluation::Ok;
+}
+
 DenseOutputSolver::Evaluation DenseOutputSolver::DifferenceJacobian(double t, const double* y,
                                                                     const double* f, double* jacobian)
 {
-    const double sqrtEps = std::sqrt(kEps);
-    const double floor = std::clamp(settings.absTol / settings.relTol, 1e-8, 1.0);
+    // Each increment is in proportion to its component, however small the component: a
+    // component of 1e-13 in a reaction term quadratic in it has a slope of its own size,
+    // which an increment scaled by the tolerances would swamp. Below the absolute tolerance
+    // a second column is taken with the increment scaled by the tolerance, and serves the
+    // rows in which the small increment changed the derivative by no more than rounding.
+    // A column in which no row changed beyond rounding is taken once more with the
+    // increment of a component of the size at which the two tolerances weigh alike.
     std::copy(y, y + n, shifted.begin());
+    const double typical = std::min(settings.absTol / settings.relTol, 1.0);
     for (int j = 0; j < n; ++j) {
-        const double yj = y[j];
-        const double stepped = yj + sqrtEps * std::max(std::fabs(yj), floor);
-        const double delta = stepped - yj;
-        shifted[Size(j)] = stepped;
-        const Evaluation status = Derivatives(t, shifted.data(), fShifted.data());
-        shifted[Size(j)] = yj;
+        const double size = std::fabs(y[j]);
+        const double threshold = std::max(size, settings.absTol);
+        Evaluation status = Evaluation::Ok;
+        DifferenceColumnData* column = &thresholdColumn;
+        if (size > 0.0 && (status = DifferenceColumn(t, y, f, j, size, proportionalColumn)) == Evaluation::Ok) {
+            column = &proportionalColumn;
+        }
+        if (status == Evaluation::Ok && threshold > size &&
+            (status = DifferenceColumn(t, y, f, j, threshold, thresholdColumn)) == Evaluation::Ok && size > 0.0) {
+            for (int i = 0; i < n; ++i) {
+                const std::size_t k = Size(i);
+                if (!proportionalColumn.seen[k]) {
+                    proportionalColumn.values[k] = thresholdColumn.values[k];
+                    proportionalColumn.seen[k] = thresholdColumn.seen[k];
+                }
+            }
+            proportionalColumn.anySeen = proportionalColumn.anySeen || thresholdColumn.anySeen;
+        }
+        if (status == Evaluation::Ok && !column->anySeen && std::max(size, typical) > threshold) {
+            column = &thresholdColumn;
+            status = DifferenceColumn(t, y, f, j, std::max(size, typical), thresholdColumn);
+        }
         if (status != Evaluation::Ok) {
             return status;
         }
         for (int i = 0; i < n; ++i) {
-            jacobian[Size(i) * Size(n) + Size(j)] = (fShifted[Size(i)] - f[i]) / delta;
+            jacobian[Size(i) * Size(n) + Size(j)] = column->values[Size(i)];
         }
     }
     return Evaluation::Ok;

@@ -28,7 +28,8 @@ protected:
     StepOutcome LocateEvents(double from, double& t, double* y);
 
     // Forward differences of the derivatives `f` = f(t, y): J (row-major, n x n) and df/dt,
-    // the latter with a time increment scaled by the step h.
+    // the latter with a time increment scaled by the step h. A column of J whose differences
+    // are no larger than rounding is taken again with a larger increment where there is one.
     Evaluation DifferenceJacobian(double t, const double* y, const double* f, double* jacobian);
     Evaluation DifferenceTimeDerivative(double t, double h, const double* y, const double* f,
                                         double* dfdt);
@@ -46,9 +47,20 @@ private:
     // Root of event function `index` between `from` and `to`; false when an evaluation
     // stopped or failed.
     bool LocateRoot(int index, double from, double to, double& root, Evaluation& status);
+    // One column of J by forward differences, and which rows of it changed by more than
+    // rounding.
+    struct DifferenceColumnData {
+        std::vector<double> values;
+        std::vector<bool> seen;
+        bool anySeen = false;
+    };
+    // Column j of J with the increment sqrt(eps) * scale.
+    Evaluation DifferenceColumn(double t, const double* y, const double* f, int j, double scale,
+                                DifferenceColumnData& out);
 
     std::vector<double> eventsBefore, eventsAfter, eventProbe, directions, probeDirections;
     std::vector<double> probeState, shifted, fShifted;
+    DifferenceColumnData proportionalColumn, thresholdColumn;
 };
 
 } // namespace kinovo
