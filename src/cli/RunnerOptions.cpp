@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 
 namespace kinovo::cli {
@@ -233,6 +234,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             return given.has_value();
         };
         constexpr double huge = 1e32;
+        // A tolerance may be any positive finite number: states of 1e-22 need an absolute
+        // tolerance near 1e-30.
+        constexpr double tiniest = std::numeric_limits<double>::denorm_min();
+        constexpr double largest = std::numeric_limits<double>::max();
         bool ok = true;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
@@ -250,9 +255,9 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             }
             options.solver = name;
         } else if (arg == "--abstol") {
-            ok = (options.absTol = number(1e-12, huge)).has_value();
+            ok = (options.absTol = number(tiniest, largest)).has_value();
         } else if (arg == "--reltol") {
-            ok = (options.relTol = number(1e-12, huge)).has_value();
+            ok = (options.relTol = number(tiniest, largest)).has_value();
         } else if (arg == "--min-step") {
             ok = (options.minStep = number(1e-14, huge)).has_value();
         } else if (arg == "--total") {

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -33,6 +34,19 @@ std::string Number(double value)
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
     return text;
+}
+
+// A relative tolerance below about 100 units of rounding cannot be met in double
+// precision: the run uses that bound instead and says so.
+double ResolvableRelTol(double relTol)
+{
+    constexpr double kFinest = 100.0 * std::numeric_limits<double>::epsilon();
+    if (relTol >= kFinest) {
+        return relTol;
+    }
+    LogLine("RelTol " + Number(relTol) + " is below what double precision can resolve: the run uses " +
+            Number(kFinest));
+    return kFinest;
 }
 
 // Below-normal priority for the calling thread; Linux applies a nice value per thread.
@@ -288,7 +302,7 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     ModelFunction model(worker, request);
     model.discState = request.discState;
     GridSettings settings;
-    settings.solver = {request.absTol, request.relTol, request.dt};
+    settings.solver = {request.absTol, ResolvableRelTol(request.relTol), request.dt};
     settings.minimumStep = request.minStep;
     const OutputHook hook = [&](double t, const double* y) {
         return model.Output(t, y, request.target, statistics);

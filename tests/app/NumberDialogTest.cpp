@@ -178,6 +178,30 @@ TEST(SolverDialog, ShowsTheInitialSettingsAndGivesThemBackUnchangedOnOk)
     EXPECT_EQ(result.minStep, initial.minStep);
 }
 
+TEST(SolverDialog, AToleranceBelowTheRangeFromElsewhereIsCheckedOnlyOnceEdited)
+{
+    // kinovo-run takes any positive tolerance, so a project may hold 1e-30.
+    PromptRecorder prompts;
+    SolverSettings initial = SomeSolverSettings();
+    initial.absTol = 1e-30;
+    initial.relTol = 1e-13;
+    CSolverDialog untouched(initial);
+    untouched.show();
+    ClickOk(&untouched);
+    EXPECT_EQ(untouched.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.warnings.empty());
+    EXPECT_EQ(untouched.Settings().absTol, 1e-30);
+    EXPECT_EQ(untouched.Settings().relTol, 1e-13);
+
+    CSolverDialog edited(initial);
+    edited.show();
+    TypeInto(edited.findChild<CNumberEdit*>("absTol"), "1e-31");
+    ClickOk(&edited);
+    EXPECT_TRUE(edited.isVisible());
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_TRUE(prompts.warnings.front().contains("\"AbsTol\""));
+}
+
 TEST(SolverDialog, GivesTheEditedValuesAndTheChosenIntegrator)
 {
     PromptRecorder prompts;

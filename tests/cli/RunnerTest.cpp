@@ -45,7 +45,9 @@ TEST_F(RunnerTest, BadUsageSaysWhatWasWrongInOneLineAndExitsWith2)
         {{"--solver", "rk4", model}, "unknown solver \"rk4\""},
         {{"--abstol", "tiny", model}, "\"tiny\" is not a number"},
         {{"--dt", "0", model}, "option --dt: 0 is out of range"},
-        {{"--reltol", "1e-20", model}, "option --reltol: 1e-20 is out of range"},
+        {{"--reltol", "0", model}, "option --reltol: 0 is out of range"},
+        {{"--abstol", "-1e-30", model}, "option --abstol: -1e-30 is out of range"},
+        {{"--abstol", "inf", model}, "option --abstol: \"inf\" is not a number"},
         {{"--set", "k", model}, "--set needs NAME=VALUE"},
         {{"--set", "k=abc", model}, "the value is not a number"},
         {{"--row", "-1", model}, "--row needs a row number"},
@@ -218,6 +220,22 @@ TEST_F(RunnerTest, SolverOptionsReachTheRunAndStatsReportIt)
     EXPECT_EQ(lines[3], "events: 0");
     EXPECT_EQ(lines[4], "rows: 21");
     EXPECT_EQ(lines[5].rfind("run time: ", 0), 0u);
+}
+
+TEST_F(RunnerTest, AnyPositiveToleranceIsTakenAndARelTolBelowRoundingIsRaisedWithALogLine)
+{
+    const Outcome outcome = Run({"--abstol", "1e-30", "--reltol", "1e-20", "--total", "0.2", "--csv", "run.csv",
+                                 Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("RelTol 1e-20 is below what double precision can resolve: the run uses 2.220446049e-14"),
+              std::string::npos)
+        << outcome.err;
+    std::vector<std::string> header;
+    EXPECT_EQ(CsvRows(ReadFile(File("run.csv")), header).size(), 5u);
+
+    const Outcome ordinary = Run({"--abstol", "1e-30", "--reltol", "1e-12", "--total", "0.2", Fixture("oscillator.dyn")});
+    ASSERT_EQ(ordinary.status, 0) << ordinary.err;
+    EXPECT_EQ(ordinary.err.find("RelTol"), std::string::npos) << ordinary.err;
 }
 
 TEST_F(RunnerTest, ProjectsSaveContinueAndReopen)

@@ -31,8 +31,14 @@ CNumberEdit::CNumberEdit(Kind kind, const QString& fieldName, double minimum, do
 void CNumberEdit::SetValue(double value)
 {
     // The shortest text that reads back as the value, so OK without an edit changes nothing.
-    setText(kind == Kind::Digits ? QString::number(static_cast<long long>(value))
-                                 : QString::fromStdString(kinovo::ShortestText(value)));
+    if (kind == Kind::Digits) {
+        given = static_cast<double>(static_cast<long long>(value));
+        givenText = QString::number(static_cast<long long>(value));
+    } else {
+        given = value;
+        givenText = QString::fromStdString(kinovo::ShortestText(value));
+    }
+    setText(givenText);
 }
 
 std::optional<double> CNumberEdit::ParsedValue() const
@@ -77,6 +83,9 @@ void CNumberEdit::Refuse(const QString& message)
 
 std::optional<double> CNumberEdit::CheckedValue()
 {
+    if (passUnchanged && given && std::isfinite(*given) && text() == givenText) {
+        return given;
+    }
     const std::optional<double> value = ParsedValue();
     if (!value) {
         Refuse(kind == Kind::Digits ? tr("Please enter a whole number for \"%1\".").arg(fieldName)

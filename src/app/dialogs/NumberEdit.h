@@ -25,6 +25,11 @@ public:
     static constexpr double unbounded = std::numeric_limits<double>::infinity();
 
     void SetValue(double value);
+    // A field that passes a finite value given to SetValue unchecked while its text is
+    // unchanged, so a value that came from elsewhere (a project made by the batch runner
+    // with an absolute tolerance of 1e-30) does not keep the dialog open when the user
+    // did not touch the field.
+    void PassUnchangedValue() { passUnchanged = true; }
     // The entered number; without one (after the message) nothing.
     std::optional<double> CheckedValue();
 
@@ -40,6 +45,9 @@ private:
     QString fieldName;
     double minimum;
     double maximum;
+    bool passUnchanged = false;
+    std::optional<double> given;  // the value the last SetValue showed
+    QString givenText;             // and its text
 };
 
 // The values of `fields` checked in order; the first refused one stops the check (its

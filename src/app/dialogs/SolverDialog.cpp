@@ -41,6 +41,12 @@ CSolverDialog::CSolverDialog(const SolverSettings& initial, QWidget* parent) : Q
     timeStep = AddNumberField(timingForm, real, tr("Time step:"), 1e-6, largest, initial.timeStep, "timeStep");
     minStep = AddNumberField(timingForm, real, tr("Min step :"), 1e-14, largest, initial.minStep, "minStep");
 
+    // Values made elsewhere (kinovo-run takes any positive tolerance) are checked against
+    // the ranges only once the user edits them.
+    for (CNumberEdit* field : {absTol, relTol, totalTime, timeStep, minStep}) {
+        field->PassUnchangedValue();
+    }
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
