@@ -2,6 +2,7 @@
 
 #include "simulation/solvers/GridIntegrator.h"
 #include "simulation/solvers/OutputGrid.h"
+#include "simulation/solvers/ProportionalTolerances.h"
 #include "simulation/solvers/SolverFactory.h"
 #include "simulation/solvers/SundialsContext.h"
 #include "support/Log.h"
@@ -18,7 +19,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <string>
 
@@ -36,17 +36,16 @@ std::string Number(double value)
     return text;
 }
 
-// A relative tolerance below about 100 units of rounding cannot be met in double
-// precision: the run uses that bound instead and says so.
+// A relative tolerance finer than double precision can resolve: the run uses the finest
+// one instead and says so.
 double ResolvableRelTol(double relTol)
 {
-    constexpr double kFinest = 100.0 * std::numeric_limits<double>::epsilon();
-    if (relTol >= kFinest) {
+    if (relTol >= kFinestRelTol) {
         return relTol;
     }
     LogLine("RelTol " + Number(relTol) + " is below what double precision can resolve: the run uses " +
-            Number(kFinest));
-    return kFinest;
+            Number(kFinestRelTol));
+    return kFinestRelTol;
 }
 
 // Below-normal priority for the calling thread; Linux applies a nice value per thread.

@@ -224,8 +224,8 @@ TEST_F(RunnerTest, SolverOptionsReachTheRunAndStatsReportIt)
 
 TEST_F(RunnerTest, AnyPositiveToleranceIsTakenAndARelTolBelowRoundingIsRaisedWithALogLine)
 {
-    const Outcome outcome = Run({"--abstol", "1e-30", "--reltol", "1e-20", "--total", "0.2", "--csv", "run.csv",
-                                 Fixture("oscillator.dyn")});
+    const Outcome outcome = Run({"--solver", "ode15s", "--abstol", "1e-30", "--reltol", "1e-20", "--total", "0.2",
+                                 "--csv", "run.csv", Fixture("oscillator.dyn")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.err.find("RelTol 1e-20 is below what double precision can resolve: the run uses 2.220446049e-14"),
               std::string::npos)

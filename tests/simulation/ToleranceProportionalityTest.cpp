@@ -3,6 +3,7 @@
 // error falls with the tolerance.
 
 #include "simulation/solvers/DenseLu.h"
+#include "simulation/solvers/ProportionalTolerances.h"
 #include "simulation/solvers/SolverFactory.h"
 
 #include "ControllerTestSupport.h"
@@ -219,6 +220,28 @@ TEST(ToleranceProportionality, GlobalErrorFallsWithTheTolerance)
             // 100 times the tightest tolerance already.
             EXPECT_LE(errors.back(), std::max(1e-3 * errors.front(), 100.0 * tolerances[6]));
         }
+    }
+}
+
+TEST(ToleranceProportionality, TighteningStopsAtTheFinestRelativeToleranceDoublePrecisionResolves)
+{
+    struct Case {
+        double relTol;
+        double expected;  // the relative tolerance a fifth-order method is given
+    };
+    const Case cases[] = {
+        {1e-3, 1e-3},                               // looser than 1e-4: as given
+        {1e-8, 1e-8 * std::pow(1e-4, 0.2)},         // tightened
+        {1e-13, kinovo::kFinestRelTol},             // would be 1.6e-15
+        {1e-20, 1e-20},                             // already below it: the caller's choice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relTol);
+        const kinovo::SolverSettings given{2.0 * c.relTol, c.relTol, 0.1};
+        const kinovo::SolverSettings held = kinovo::ProportionalTolerances(given, 5);
+        EXPECT_DOUBLE_EQ(held.relTol, c.expected);
+        EXPECT_DOUBLE_EQ(held.absTol / held.relTol, 2.0);  // both by the same factor
+        EXPECT_EQ(held.maxStep, 0.1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "simulation/solvers/ProportionalTolerances.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kinovo {
@@ -8,9 +9,10 @@ SolverSettings ProportionalTolerances(SolverSettings settings, int highestOrder)
 {
     constexpr double kFrom = 1e-4;
     if (settings.relTol < kFrom && highestOrder > 0) {
-        const double factor = std::pow(settings.relTol / kFrom, 1.0 / highestOrder);
-        settings.relTol *= factor;
-        settings.absTol *= factor;
+        const double wanted = settings.relTol * std::pow(settings.relTol / kFrom, 1.0 / highestOrder);
+        const double tightened = std::max(wanted, std::min(settings.relTol, kFinestRelTol));
+        settings.absTol *= tightened / settings.relTol;
+        settings.relTol = tightened;
     }
     return settings;
 }
