@@ -1,5 +1,6 @@
-// Every solver on a set of standard test problems at AbsTol = RelTol = 1e-3, 1e-6 and 1e-9,
-// at the default minimum step (1e-8), through the grid driver the controller uses.
+// Every solver on a set of standard test problems at AbsTol = RelTol = 1e-3, 1e-6 and 1e-9
+// (ROBER also 1e-12), at the default minimum step (1e-8), through the grid driver the
+// controller uses.
 //
 //   ROBER to 1e11 (output step 1e9) and E5 to 1e13 (output step 1e11): the published end
 //   values of the Test Set for IVP Solvers (the tests' data); E5 both in units of 1e-22
@@ -78,6 +79,7 @@ struct Problem {
     double referenceTolerance = 1e-12;
     // The explicit solvers and Adams would need billions of steps on ROBER and E5.
     std::vector<int> kinds = {0, 1, 2, 3, 4};
+    std::vector<double> tolerances = {1e-3, 1e-6, 1e-9};
 };
 
 SolverCall Integrate(const Problem& problem, int kind, double absTol, double relTol)
@@ -128,6 +130,7 @@ Problem Rober()
         return test::RoberEndError(Y.data() + Y.size() - 3);
     };
     problem.kinds = {3, 4};
+    problem.tolerances.push_back(1e-12);
     return problem;
 }
 
@@ -275,9 +278,9 @@ int main(int argc, char** argv)
                                            Brusselator(), Kepler(), Lorenz()};
     for (const Problem& problem : problems) {
         for (int kind : problem.kinds) {
-            for (double tolerance : {1e-3, 1e-6, 1e-9}) {
-                const std::string name = problem.name + "/" + std::string(SolverName(kind)) + "/" +
-                                         (tolerance == 1e-3 ? "1e-3" : tolerance == 1e-6 ? "1e-6" : "1e-9");
+            for (double tolerance : problem.tolerances) {
+                const std::string name = problem.name + "/" + std::string(SolverName(kind)) + "/1e" +
+                                         std::to_string(std::lround(std::log10(tolerance)));
                 benchmark::RegisterBenchmark(name.c_str(), [&problem, kind, tolerance](benchmark::State& state) {
                     RunProblem(state, problem, kind, tolerance);
                 })->Iterations(1)->Unit(benchmark::kMillisecond);
