@@ -176,6 +176,9 @@ const char* UsageText()
            "  --camera D,A,E       camera distance, azimuth and elevation (radians) of --image and\n"
            "                       --video (default: the animation view's reset camera, 8,3.141592,0)\n"
            "  --stats              print solver, steps, evaluations, events, rows and run time\n"
+           "  --print-equations    write the equation file SIMULATION (.dyn) out as a plain\n"
+           "                       equation file, the equations derived from a lagrangian section\n"
+           "                       written out, to standard output; runs nothing\n"
            "  --quiet              print only errors\n"
            "\n"
            "Sweeps (many runs of one simulation):\n"
@@ -376,6 +379,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             }
         } else if (arg == "--stats") {
             options.stats = true;
+        } else if (arg == "--print-equations") {
+            options.printEquations = true;
         } else if (arg == "--sweep") {
             std::string given;
             ok = text(given);
@@ -446,6 +451,11 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
     }
     if (options.continueRun && options.noRun) {
         error = "--continue and --no-run exclude each other";
+        return std::nullopt;
+    }
+    if (options.printEquations &&
+        (!options.project.empty() || options.IsSweep() || !HasEnding(options.simulation, {".dyn"}))) {
+        error = "--print-equations needs an equation file (.dyn) as SIMULATION, and no --project or sweep";
         return std::nullopt;
     }
     if (!CheckSweepOptions(options, error) || !CheckStandardOutputUse(options, error)) {

@@ -42,6 +42,7 @@ struct RunnerOptions {
     int framesPerSecond = 30;            // --fps
     bool fpsGiven = false;
     bool stats = false;
+    bool printEquations = false;         // --print-equations: write the equation file out, run nothing
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -2,6 +2,7 @@
 
 #include "BatchRunner.h"
 #include "ConsoleSink.h"
+#include "EquationPrinting.h"
 #include "RunnerOptions.h"
 #include "SweepRunner.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
     kinovo::cli::ConsoleSink sink(options->quiet);
     SWinBuf logBuffer(&sink);
     logBuffer.Install(std::cout);
-    const int status = options->IsSweep()
+    const int status = options->printEquations ? kinovo::cli::PrintEquations(*options)
+                       : options->IsSweep()
                            ? kinovo::cli::RunSweep(*options, sink, std::vector<std::string>(argv, argv + argc))
                            : kinovo::cli::RunBatch(*options, sink);
     std::cout.flush();

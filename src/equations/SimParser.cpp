@@ -23,10 +23,17 @@ constexpr const char* kErrorMessages[] = {
     "Variable cannot be used in this context",
     "Index must be a state name",
     "Mass matrix is singular",
+    "Velocity must be a state",
+    "Coordinate or velocity used twice",
+    "Missing kinetic energy",
+    "Cannot differentiate function",
+    "Force on a name that is not a coordinate",
+    "rhs or mass for a coordinate or velocity",
+    "Name not allowed in an energy",
 };
 
 constexpr const char* kKeywords[] = {
-    "states", "parameters", "time", "insignals", "anims", "ode", "rhs", "mass",
+    "states", "parameters", "time", "insignals", "anims", "ode", "rhs", "mass", "lagrangian",
 };
 
 enum Keyword : int {
@@ -38,10 +45,11 @@ enum Keyword : int {
     KeyOde = 5,
     KeyRhs = 6,
     KeyMass = 7,
+    KeyLagrangian = 8,
     NoKeyword = 9,
 };
 
-constexpr int kKeywordCount = 8;
+constexpr int kKeywordCount = 9;
 
 constexpr int Code(char c) { return static_cast<unsigned char>(c); }
 
@@ -165,9 +173,14 @@ int SSimParser::KeywordIndex() const
     if (!IsIdentifier())
         return NoKeyword;
     for (int i = 0; i < kKeywordCount; ++i)
-        if (EqualsIgnoringCase(token, kKeywords[i]))
+        if (TokenIsWord(kKeywords[i]))
             return i;
     return NoKeyword;
+}
+
+bool SSimParser::TokenIsWord(const char* lowerCaseWord) const
+{
+    return IsIdentifier() && EqualsIgnoringCase(token, lowerCaseWord);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -185,10 +198,12 @@ bool SSimParser::Parse()
             case KeyInsignals: ParseInsignals(); break;
             case KeyAnims: ParseAnims(); break;
             case KeyOde: ParseOde(); break;
+            case KeyLagrangian: ParseLagrangian(); break;
             default: RaiseUnexpected();
             }
         }
         Expect(TokenEnd);
+        AddUnitMassRows();
         CheckMass();
         return true;
     } catch (Errors error) {
@@ -281,12 +296,15 @@ void SSimParser::ParseOdeEntry()
     if (keyword == KeyRhs) {
         Next();
         const int state = ParseStateIndex();
+        RefuseDerivedState(state);
         auto equation = ParseEquation(KindInsignal, "rhs[" + declaredStates[state] + "]");
         odeexpl[state] = std::move(equation);
     } else if (keyword == KeyMass) {
         Next();
         const int row = ParseStateIndex();
+        RefuseDerivedState(row);
         const int column = ParseStateIndex();
+        RefuseDerivedState(column);
         auto equation =
             ParseEquation(KindInsignal, "mass[" + declaredStates[row] + "][" + declaredStates[column] + "]");
         odeimpl[{row, column}] = std::move(equation);
@@ -343,6 +361,17 @@ int SSimParser::ParseStateIndex()
     return symbol->index;
 }
 
+std::vector<std::string> SSimParser::DeclaredTimeNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, symbol] : symbols)
+        if (symbol.kind == KindTime && name != timeName)
+            names.push_back(name);
+    if (symbols.count(timeName) != 0)
+        names.push_back(timeName);
+    return names;
+}
+
 std::optional<Symbol> SSimParser::FindSymbol(const std::string& name) const
 {
     const auto found = symbols.find(name);
@@ -394,10 +423,15 @@ std::unique_ptr<Equation> SSimParser::CompileEquation(const std::string& text, S
         ReportExpressionError(error);
         throw BadExpression;
     }
+    BindEquation(*equation, highestKind);
+    return equation;
+}
 
-    FunctionInterpreter& interpreter = *equation->interpreter;
+void SSimParser::BindEquation(Equation& equation, SymbolKind highestKind)
+{
+    FunctionInterpreter& interpreter = *equation.interpreter;
     const int count = interpreter.VariableCount();
-    equation->bindings.reserve(static_cast<std::size_t>(count));
+    equation.bindings.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string name = interpreter.VariableName(i);
         const auto symbol = FindSymbol(name);
@@ -409,9 +443,8 @@ std::unique_ptr<Equation> SSimParser::CompileEquation(const std::string& text, S
             CopyIntoToken(name);
             throw NotAllowedHere;
         }
-        equation->bindings.push_back(*symbol);
+        equation.bindings.push_back(*symbol);
     }
-    return equation;
 }
 
 void SSimParser::CopyIntoToken(const std::string& text)
@@ -452,7 +485,15 @@ void SSimParser::CheckMass() const
 
 void SSimParser::ReportError(Errors error) const
 {
-    kinovo::LogLine(MessagePrefix(200 + error) + kErrorMessages[error] + " \"" + token + "\"");
+    const std::string prefix = errorLine > 0 ? MessagePrefix(200 + error, errorLine) : MessagePrefix(200 + error);
+    kinovo::LogLine(prefix + kErrorMessages[error] + " \"" + token + "\"");
+}
+
+void SSimParser::RaiseAt(Errors error, int line, const std::string& quoted)
+{
+    CopyIntoToken(quoted);
+    errorLine = line;
+    throw error;
 }
 
 void SSimParser::Cleanup()
@@ -489,6 +530,8 @@ void SSimParser::Cleanup()
     initialParams.clear();
     declaredInsignals.clear();
     declaredAnims.clear();
+    derivedStates.clear();
+    hasLagrangian = false;
     timeName = "t";
 }
 

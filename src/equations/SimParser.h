@@ -14,6 +14,7 @@
 // A Copy shares nothing with its original, so the two may evaluate side by side.
 
 #include "equations/Equation.h"
+#include "equations/LagrangianSection.h"
 #include "geometry/GenericParser.h"
 
 #include <functional>
@@ -39,6 +40,13 @@ public:
         NotAllowedHere = 7,
         NotAStateIndex = 8,
         SingularMass = 9,
+        VelocityNotAState = 10,
+        UsedTwice = 11,
+        MissingKinetic = 12,
+        CannotDifferentiate = 13,
+        ForceNotOnCoordinate = 14,
+        DerivedStateEntry = 15,
+        NotAllowedInEnergy = 16,
     };
 
     static constexpr int kTokenCapacity = 1023;
@@ -72,6 +80,14 @@ public:
     int StateCount() const { return static_cast<int>(declaredStates.size()); }
     bool HasMassMatrix() const { return !odeimpl.empty(); }
 
+    // The compiled equations, for writing the file out again (EquationFilePrinter).
+    const std::vector<std::unique_ptr<Equation>>& InsignalEquations() const { return insignalEquations; }
+    const std::vector<std::unique_ptr<Equation>>& AnimEquations() const { return animEquations; }
+    const std::map<int, std::unique_ptr<Equation>>& RightHandSides() const { return odeexpl; }
+    const std::map<std::pair<int, int>, std::unique_ptr<Equation>>& MassEntries() const { return odeimpl; }
+    // Every declared name of the time, the one that is TimeName last.
+    std::vector<std::string> DeclaredTimeNames() const;
+
     // Evaluation over the compiled equations. x holds the states, p the parameters, u the
     // insignals and a the anims, each in declaration order. An expression error during
     // evaluation gives 0 for that entry; the first one of each equation is logged.
@@ -101,6 +117,8 @@ private:
     void Expect(int kind) const;
     void ExpectKeyword(int keyword);
     int KeywordIndex() const;
+    // Whether the current token is an identifier that spells the word, in any case.
+    bool TokenIsWord(const char* lowerCaseWord) const;
     bool IsIdentifier() const { return tokenKind == TokenIdentifier; }
 
     void ParseStates();
@@ -110,6 +128,24 @@ private:
     void ParseAnims();
     void ParseOde();
     void ParseOdeEntry();
+
+    // The lagrangian section (LagrangianSection.cpp): its entries are read, then the
+    // Euler-Lagrange equations derived from them go into odeexpl and odeimpl.
+    void ParseLagrangian();
+    void ParseLagrangianEntry(LagrangianSection& section);
+    void ParseVelocityEntry(LagrangianSection& section);
+    void ParseForceEntry(LagrangianSection& section);
+    LagrangianSection::Energy ParseEnergy(const char* word);
+    void CheckLagrangian(const LagrangianSection& section);
+    void InstallLagrangeEquations(const LagrangianSection& section);
+    void CheckMassAtInitialState(const LagrangianSection& section);
+    // An rhs or mass entry that names a coordinate or velocity is refused.
+    void RefuseDerivedState(int state);
+    // After the file: every other state without a row of the mass matrix gets a 1 on
+    // the diagonal, since the derived equations carry a mass matrix.
+    void AddUnitMassRows();
+    // Raises `error` reported for `line`, quoting `quoted`.
+    [[noreturn]] void RaiseAt(Errors error, int line, const std::string& quoted);
 
     // Reads the name of a new declaration (the current token) and steps past it.
     std::string ParseNewName();
@@ -126,6 +162,8 @@ private:
     int ParseStateIndex();
     std::unique_ptr<Equation> ParseEquation(SymbolKind highestKind, std::string label);
     std::unique_ptr<Equation> CompileEquation(const std::string& text, SymbolKind highestKind);
+    // Binds every variable of the equation's interpreter to its declaration.
+    void BindEquation(Equation& equation, SymbolKind highestKind);
     void CheckMass() const;
     void ReportError(Errors error) const;
     void Cleanup();
@@ -150,6 +188,11 @@ private:
     std::vector<std::unique_ptr<Equation>> animEquations;
     std::map<int, std::unique_ptr<Equation>> odeexpl;
     std::map<std::pair<int, int>, std::unique_ptr<Equation>> odeimpl;
+    // Which states the lagrangian section derives; empty without one.
+    std::vector<bool> derivedStates;
+    bool hasLagrangian = false;
+    // The line an error is reported for when it is not the current one (0: current).
+    int errorLine = 0;
 
     // Working storage of the mass-matrix solve, kept between calls so that the
     // right-hand side allocates nothing.

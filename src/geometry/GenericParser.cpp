@@ -452,7 +452,9 @@ int GenericParser::ReadToken(char* buffer, int capacity, int& kind)
     return n;
 }
 
-std::string GenericParser::MessagePrefix(int code) const
+std::string GenericParser::MessagePrefix(int code) const { return MessagePrefix(code, line); }
+
+std::string GenericParser::MessagePrefix(int code, int atLine) const
 {
-    return fileName + "(" + std::to_string(line) + ") : error " + std::to_string(code) + ": ";
+    return fileName + "(" + std::to_string(atLine) + ") : error " + std::to_string(code) + ": ";
 }

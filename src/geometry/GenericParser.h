@@ -63,6 +63,8 @@ protected:
 
     // fileName + "(" + line + ") : error " + code + ": "
     std::string MessagePrefix(int code) const;
+    // The same for another line than the current one.
+    std::string MessagePrefix(int code, int atLine) const;
 
 private:
     int ScanExpression(char* out, int capacity);
