@@ -114,4 +114,25 @@ TEST_F(LagrangianRunTest, PrintEquationsReportsWhatItCannotPrint)
     }
 }
 
+TEST_F(LagrangianRunTest, TheBundledDoublePendulumRuns)
+{
+    const std::string example = std::string(KINOVO_EXAMPLES) + "/double_pendulum";
+    const Outcome outcome = Run({"--project", example + "/double_pendulum.qvp", "--tree", "--outputs", "--csv",
+                                 File("run.csv")},
+                                example);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("MODULE double_pendulum"), std::string::npos);
+    std::vector<std::string> header;
+    const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    ASSERT_GE(header.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 5),
+              (std::vector<std::string>{"t", "q1", "q2", "w1", "w2"}));
+    ASSERT_EQ(rows.size(), 1001u);
+    // Joint friction and no torque: the energy only falls, and slowly.
+    const auto energy = static_cast<std::size_t>(std::find(header.begin(), header.end(), "energy") - header.begin());
+    ASSERT_LT(energy, header.size());
+    EXPECT_LT(rows.back()[energy], rows.front()[energy]);
+    EXPECT_GT(rows.back()[energy], 0.5 * rows.front()[energy]);
+}
+
 } // namespace

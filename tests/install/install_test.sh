@@ -22,6 +22,9 @@ expect=(
   "$datadir/kinovo/examples/pendulum/pendulum.qvp"
   "$datadir/kinovo/examples/pendulum/pendulum.dyn"
   "$datadir/kinovo/examples/pendulum/pendulum.geo"
+  "$datadir/kinovo/examples/double_pendulum/double_pendulum.qvp"
+  "$datadir/kinovo/examples/double_pendulum/double_pendulum.dyn"
+  "$datadir/kinovo/examples/double_pendulum/double_pendulum.geo"
   "$datadir/kinovo/examples/bouncing_ball/bouncing_ball.so"
   "$datadir/kinovo/examples/bouncing_ball/bouncing_ball.c"
   "$datadir/kinovo/doc/index.html"
@@ -70,6 +73,10 @@ cd "$work"
   --csv run.csv || fail "the installed kinovo-run did not run the installed example"
 rows=$(($(wc -l < run.csv) - 1))
 [ "$rows" -eq 201 ] || fail "the installed example gave $rows rows, expected 201"
+"$prefix/$bindir/kinovo-run" --quiet --project "$prefix/$datadir/kinovo/examples/double_pendulum/double_pendulum.qvp" \
+  --csv double.csv || fail "the installed kinovo-run did not run the installed double pendulum"
+double_rows=$(($(wc -l < double.csv) - 1))
+[ "$double_rows" -eq 1001 ] || fail "the installed double pendulum gave $double_rows rows, expected 1001"
 if [ -e "$build/src/cli/kinovo-plot.so" ]; then
   env -u DISPLAY "$prefix/$bindir/kinovo-run" --quiet --plot run.png phi,omega \
     "$prefix/$datadir/kinovo/examples/pendulum/pendulum.dyn" || fail "the installed kinovo-run did not plot"
