@@ -1,6 +1,8 @@
 // Arbitrary bytes as an equation file. When the text parses, it is also loaded as a
-// simulation and Insig, Ode and Anim are evaluated once at the initial values.
+// simulation and Insig, Ode and Anim are evaluated once at the initial values, and it is
+// written out as a plain equation file, which must parse and write out the same again.
 
+#include "equations/EquationFilePrinter.h"
 #include "equations/SimParser.h"
 #include "equations/SimulationDyn.h"
 
@@ -49,6 +51,15 @@ void EvaluateOnce(const std::string& text)
     sim.Anim(t, x, sim.params.data(), sim.insig.data(), 0, sim.anim.data());
 }
 
+void PrintTwice(const SSimParser& parser)
+{
+    const std::string printed = kinovo::PrintEquationFile(parser);
+    std::istringstream stream(printed);
+    SSimParser reread(stream, "printed.dyn");
+    if (!reread.Parse() || kinovo::PrintEquationFile(reread) != printed)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -66,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::istringstream stream(text);
         SSimParser parser(stream, "fuzz.dyn");
         parsed = parser.Parse();
+        if (parsed)
+            PrintTwice(parser);
     }
     if (parsed)
         EvaluateOnce(text);
