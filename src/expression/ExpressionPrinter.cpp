@@ -62,8 +62,14 @@ void AppendFunction(std::string& out, const FunctionParser& function)
     const Parser& child = *function.child;
     if (type == kNegFunction || type == kNotFunction || type == kComplementFunction) {
         const int precedence = type == kNegFunction ? kNegPrecedence : kPrefixPrecedence;
+        std::string operand;
+        AppendNode(operand, child);
+        // A prefix "-" must be followed by a letter, a digit, "." or "(" ("-~x" is no
+        // text the parser reads).
+        const bool wrap = PrintedPrecedence(child) <= precedence ||
+                          (type == kNegFunction && !operand.empty() && IsOperatorChar(operand.front()));
         out += type == kNegFunction ? '-' : type == kNotFunction ? '!' : '~';
-        AppendWrapped(out, child, PrintedPrecedence(child) <= precedence);
+        out += wrap ? "(" + operand + ")" : operand;
         return;
     }
     out += WrittenFunctionName(type);
