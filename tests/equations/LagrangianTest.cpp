@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -156,6 +157,59 @@ TEST_P(Mechanism, ThePrintedFileReadsIntoTheSameEquationsAndPrintsTheSame)
 
 INSTANTIATE_TEST_SUITE_P(Lagrangian, Mechanism,
                          ::testing::Values("pendulum", "double_pendulum", "cart_pendulum", "rotating_pivot"));
+
+TEST(LagrangianDerivation, AnEnergyOfManyFunctionsMatchesFiniteDifferences)
+{
+    const std::string kinetic = "0.5*m*(1 + 0.1*sin(q1)^2)*w1^2 + w1*w2*exp(-q2^2)/(2 + cos(q1))"
+                                " + 0.5*sqrt(4 + q1^2)*w2^2 + atan(q2)*w1*t/10 + cosh(0.1*q1)*w1^n*w2^2/8";
+    const std::string potential = "k*ln(2 + q1^2) + q2^n*tanh(q1) - log(3 + t)*q2";
+    const std::string dissipation = "0.5*c*(w1 - w2)^2";
+    Parsed file("time t;\nparameters m = 1.5, k = 2, c = 0.3, n = 2;\nstates q1 = 0.4, q2 = 0.7, w1 = 0.2, w2 = -0.1;\n"
+                "lagrangian { velocity[q1] = w1; velocity[q2] = w2;\n kinetic = " + kinetic + ";\n potential = " +
+                potential + ";\n dissipation = " + dissipation + ";\n force[q2] = 0.3*cos(t); }\n");
+    ASSERT_TRUE(file.ok) << file.log;
+
+    FunctionInterpreter lagrangian("(" + kinetic + ")-(" + potential + ")");
+    FunctionInterpreter friction(dissipation);
+    const std::vector<std::string> q{"q1", "q2"}, w{"w1", "w2"};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (int trial = 0; trial < 10; ++trial) {
+        Point point{2.0 + value(random), {value(random), value(random), value(random), value(random)}, {1.5, 2, 0.3, 2}, {0}};
+        // L (or D) at the point with the variables named in `moved` moved by their steps.
+        auto at = [&](FunctionInterpreter& f, std::vector<std::pair<std::string, double>> moved) {
+            std::map<std::string, double> values{{"t", point.t}, {"m", 1.5}, {"k", 2}, {"c", 0.3}, {"n", 2}};
+            for (std::size_t i = 0; i < 2; ++i) {
+                values[q[i]] = point.x[i];
+                values[w[i]] = point.x[i + 2];
+            }
+            for (const auto& [name, step] : moved)
+                values[name] += step;
+            for (const auto& [name, v] : values)
+                f.SetValueOf(name, v);
+            return f.Evaluate();
+        };
+        const double h = 1e-4;
+        auto second = [&](const std::string& a, const std::string& b) {
+            return (at(lagrangian, {{a, h}, {b, h}}) - at(lagrangian, {{a, h}, {b, -h}}) -
+                    at(lagrangian, {{a, -h}, {b, h}}) + at(lagrangian, {{a, -h}, {b, -h}})) / (4 * h * h);
+        };
+        auto first = [&](FunctionInterpreter& f, const std::string& a) {
+            return (at(f, {{a, h}}) - at(f, {{a, -h}})) / (2 * h);
+        };
+        const auto& rhs = file.parser.RightHandSides();
+        const auto& mass = file.parser.MassEntries();
+        for (int i = 0; i < 2; ++i) {
+            double expected = first(lagrangian, q[static_cast<std::size_t>(i)]) - second(w[static_cast<std::size_t>(i)], "t") -
+                              first(friction, w[static_cast<std::size_t>(i)]) + (i == 1 ? 0.3 * std::cos(point.t) : 0.0);
+            for (int j = 0; j < 2; ++j) {
+                expected -= second(w[static_cast<std::size_t>(i)], q[static_cast<std::size_t>(j)]) * point.x[static_cast<std::size_t>(j + 2)];
+                EXPECT_NEAR(Evaluate(*mass.at({i + 2, j + 2}), point), second(w[static_cast<std::size_t>(i)], w[static_cast<std::size_t>(j)]), 1e-5);
+            }
+            EXPECT_NEAR(Evaluate(*rhs.at(i + 2), point), expected, 1e-5) << "rhs[" << w[static_cast<std::size_t>(i)] << "]";
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // Files that mix sections, and old files
