@@ -97,7 +97,7 @@ const std::array commandTable{
     CommandSpec{cmd::LoadGeometry, "Load &Geometry...", none, "Load a geometry file\nLoad Geometry", nullptr,
                 Scope::Document, ui::LoadGeometry, DOC_IF(doc.CanLoadGeometry()), nullptr},
     CommandSpec{cmd::ReloadSimulation, "Reload Simula&tion", none, "Load the simulation again from its file\nReload Simulation",
-                nullptr, Scope::Document, DOC(doc.OnReloadSimulation()), DOC_IF(doc.CanReloadSimulation()), nullptr},
+                nullptr, Scope::Document, ui::ReloadSimulation, DOC_IF(doc.CanReloadSimulation()), nullptr},
     CommandSpec{cmd::ReloadGeometry, "&Reload Geometry", none, "Load the geometry again from its file\nReload Geometry",
                 nullptr, Scope::Document, DOC(doc.OnReloadGeometry()), DOC_IF(doc.CanReloadGeometry()), nullptr},
     CommandSpec{cmd::EditSimulation, "E&dit Simulation", none, "Open the simulation file in the text editor\nEdit Simulation",
@@ -141,7 +141,8 @@ const std::array commandTable{
                 Scope::Document, ui::StartSimulation, DOC_IF(doc.CanStart()), nullptr},
     CommandSpec{cmd::SimContinue, "&Continue", none, "Continue the run from the last row\nContinue Simulation",
                 nullptr, Scope::Document, ui::ContinueSimulation, DOC_IF(doc.CanContinue()), nullptr},
-    CommandSpec{cmd::SimStop, "St&op", none, "Stop the running simulation\nStop Simulation", nullptr, Scope::Document,
+    CommandSpec{cmd::SimStop, "St&op", "Ctrl+Shift+F5", "Stop the running simulation\nStop the simulation",
+                ":/kinovo/icons/stopsimulation.svg", Scope::Document,
                 DOC(doc.OnStopSimulation()), DOC_IF(doc.CanStopSimulation()), nullptr},
     CommandSpec{cmd::SimKill, "&Kill Simulation", none, "Stop the simulation at once\nKill Simulation", nullptr,
                 Scope::Document, DOC(doc.OnKillSimulation()), DOC_IF(doc.CanKillSimulation()), nullptr},
@@ -243,9 +244,9 @@ const std::array commandTable{
     CommandSpec{cmd::HelpContext, "Context Help", "Shift+F1", "Help on a part of the window\nHelp", nullptr,
                 Scope::Frame, ShowHelp, nullptr, nullptr},
 
-    // ---- accelerators without a handler ---------------------------------------------------
-    CommandSpec{cmd::EditCopy, "&Copy", "Ctrl+C;Ctrl+Insert", "Copy\nCopy", nullptr, Scope::Never, nullptr, nullptr,
-                nullptr},
+    // ---- editing: Copy in the log; the others have no handler --------------------------
+    CommandSpec{cmd::EditCopy, "&Copy", "Ctrl+C;Ctrl+Insert", "Copy the selected log lines\nCopy", nullptr, Scope::Frame,
+                FRAME(frame.CopyLog()), [](const Ctx& c) { return c.frame.CanCopyLog(); }, nullptr},
     CommandSpec{cmd::EditCut, "Cu&t", "Ctrl+X;Shift+Delete", "Cut\nCut", nullptr, Scope::Never, nullptr, nullptr,
                 nullptr},
     CommandSpec{cmd::EditPaste, "&Paste", "Ctrl+V;Shift+Insert", "Paste\nPaste", nullptr, Scope::Never, nullptr,

@@ -25,7 +25,7 @@ std::optional<QString> ChooseFileFor(CommandContext& context, const FileDialogSe
 void ReportViewNotSaved(CommandContext& context, const QString& path, const std::string& error)
 {
     // Not a silent failure: the user asked for this file.
-    context.app.Prompts().ShowMessage(
+    context.app.Prompts().ShowError(
         &context.frame, QStringLiteral("The view was not saved as %1: %2").arg(path, QString::fromStdString(error)));
 }
 

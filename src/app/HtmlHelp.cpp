@@ -22,15 +22,23 @@ QString InstalledGuide()
 
 } // namespace
 
-CHtmlHelp::CHtmlHelp(CQuorvaDoc& document, QWidget* parent) : QTextBrowser(parent), document(document)
+CHtmlHelp::CHtmlHelp(CQuorvaDoc& document, QWidget* parent)
+    : QTextBrowser(parent), document(&document), settings(document.Host().Settings())
 {
     setOpenExternalLinks(true);
     document.AddView(this);
 }
 
+CHtmlHelp::CHtmlHelp(const SettingsStore& settings, QWidget* parent) : QTextBrowser(parent), settings(settings)
+{
+    setOpenExternalLinks(true);
+}
+
 CHtmlHelp::~CHtmlHelp()
 {
-    document.RemoveView(this);
+    if (document != nullptr) {
+        document->RemoveView(this);
+    }
 }
 
 QUrl CHtmlHelp::DocumentationPage(const SettingsStore& settings)
@@ -47,6 +55,6 @@ void CHtmlHelp::showEvent(QShowEvent* event)
     QTextBrowser::showEvent(event);
     if (!navigated) {
         navigated = true;
-        setSource(DocumentationPage(document.Host().Settings()));
+        setSource(DocumentationPage(settings));
     }
 }

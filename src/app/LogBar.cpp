@@ -1,6 +1,8 @@
 #include "app/LogBar.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QListWidget>
@@ -13,6 +15,8 @@ namespace {
 
 constexpr int initialWidth = 220;
 constexpr int initialHeight = 200;
+// The list scrolls sideways over at least this many pixels.
+constexpr int scrollExtent = 4096;
 
 // The list with the size the bar starts with.
 class LogList : public QListWidget {
@@ -54,11 +58,17 @@ CLogBar::CLogBar(QWidget* parent) : QDockWidget(tr("Log Output"), parent)
     list = new LogList(this);
     list->setObjectName(QStringLiteral("logList"));
     list->setFont(LogFont());
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setWordWrap(false);
+    // Each line's own width counts: with uniform sizes the first line's would do for all.
+    list->setUniformItemSizes(false);
     list->setContextMenuPolicy(Qt::NoContextMenu);
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemSelectionChanged, this, &CLogBar::copyStateChanged);
     setWidget(list);
     FitToInitialSize();
     connect(this, &QDockWidget::topLevelChanged, this, &CLogBar::FitToInitialSize);
@@ -101,7 +111,11 @@ void CLogBar::AppendLine(const QString& line)
     while (list->count() >= static_cast<int>(SWinBuf::maxLines)) {
         delete list->takeItem(0);
     }
-    list->addItem(line);
+    auto* item = new QListWidgetItem(line);
+    const QFontMetrics metrics(list->font());
+    item->setSizeHint(QSize(std::max(scrollExtent, metrics.horizontalAdvance(line) + 2 * metrics.averageCharWidth()),
+                            metrics.height()));
+    list->addItem(item);
     ScrollToShow(list->count() - 1);
 }
 
@@ -115,6 +129,32 @@ void CLogBar::ScrollToShow(int addedLine)
     list->scrollToItem(list->item(std::max(top, 0)), QAbstractItemView::PositionAtTop);
 }
 
+bool CLogBar::CanCopy() const
+{
+    return list->hasFocus() && !list->selectedItems().isEmpty();
+}
+
+void CLogBar::CopySelection()
+{
+    QStringList lines;
+    for (int row = 0; row < list->count(); ++row) {  // in the log's order, not the clicks'
+        if (list->item(row)->isSelected()) {
+            lines << list->item(row)->text();
+        }
+    }
+    if (!lines.isEmpty()) {
+        QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    }
+}
+
+bool CLogBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        emit copyStateChanged();
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
 void CLogBar::BuildContextMenu()
 {
     contextMenu = new QMenu(this);
@@ -123,9 +163,27 @@ void CLogBar::BuildContextMenu()
     // There is no object bar to show.
     object->setEnabled(false);
     contextMenu->addSeparator();
+    QAction* copy = contextMenu->addAction(tr("&Copy"));
+    copy->setData(copyCommandId);
+    connect(copy, &QAction::triggered, this, &CLogBar::CopySelection);
+    QAction* clear = contextMenu->addAction(tr("C&lear"));
+    connect(clear, &QAction::triggered, this, [this] {
+        if (clearHandler) {
+            clearHandler();
+        } else {
+            list->clear();
+        }
+    });
+    QAction* save = contextMenu->addAction(tr("Save &Log..."));
+    connect(save, &QAction::triggered, this, &CLogBar::saveRequested);
+    contextMenu->addSeparator();
     QAction* docking = contextMenu->addAction(tr("Allow &Docking"));
     docking->setCheckable(true);
-    connect(contextMenu, &QMenu::aboutToShow, docking, [this, docking] { docking->setChecked(!isFloating()); });
+    connect(contextMenu, &QMenu::aboutToShow, this, [this, docking, copy, save] {
+        docking->setChecked(!isFloating());
+        copy->setEnabled(!list->selectedItems().isEmpty());
+        save->setEnabled(list->count() > 0);
+    });
     connect(docking, &QAction::triggered, this, [this](bool docked) { setFloating(!docked); });
     QAction* hide = contextMenu->addAction(tr("&Hide"));
     connect(hide, &QAction::triggered, this, &QWidget::hide);

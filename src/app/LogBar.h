@@ -1,6 +1,8 @@
 #pragma once
 // The log bar "Log Output": a dock at the top or bottom of the main frame holding the
 // newest lines of the log in a fixed-pitch list, the newest kept in view at the bottom.
+// Lines are never cut short on screen: the list scrolls sideways over 4096 pixels or the
+// longest line. Its context menu copies the selected lines, clears the log and saves it.
 //
 // It is the sink of the log stream buffer (SWinBuf), which may call AddLine and
 // ClearLines on any thread with its own lock held. Each call is queued to the GUI thread,
@@ -11,6 +13,7 @@
 
 #include <QDockWidget>
 
+#include <functional>
 #include <string>
 
 class QListWidget;
@@ -21,6 +24,7 @@ class CLogBar : public QDockWidget, public SLogSink {
 public:
     static constexpr int commandId = 32772;
     static constexpr int objectCommandId = 32771;
+    static constexpr int copyCommandId = 57634;
 
     explicit CLogBar(QWidget* parent = nullptr);
 
@@ -31,6 +35,19 @@ public:
     // The bar's context menu.
     QMenu* ContextMenu() const { return contextMenu; }
 
+    // Copy: while the list has the focus and lines are selected.
+    bool CanCopy() const;
+    // The selected lines, one per line, to the clipboard.
+    void CopySelection();
+    // What the menu's Clear does (the frame clears the log stream); without one, the list.
+    void SetClearHandler(std::function<void()> handler) { clearHandler = std::move(handler); }
+
+signals:
+    // The menu's "Save Log..." was chosen.
+    void saveRequested();
+    // The selection or the focus changed, and with it whether Copy is possible.
+    void copyStateChanged();
+
 protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -40,7 +57,9 @@ private:
     void AppendLine(const QString& line);
     void ScrollToShow(int addedLine);
     void BuildContextMenu();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QListWidget* list = nullptr;
     QMenu* contextMenu = nullptr;
+    std::function<void()> clearHandler;
 };

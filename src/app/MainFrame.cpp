@@ -6,6 +6,7 @@
 #include "app/PlaybackSlider.h"
 #include "app/QtHost.h"
 #include "app/QuorvaVisualApp.h"
+#include "document/AtomicFile.h"
 #include "document/QuorvaDoc.h"
 #include "document/WinBuf.h"
 
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <ostream>
 
 using namespace kinovo;
 
@@ -155,7 +157,11 @@ QToolBar* CMainFrame::AddToolBar(int id, const QString& title, std::initializer_
     bar->setMinimumHeight(barHeight);
     bar->setAllowedAreas(Qt::AllToolBarAreas);
     for (int button : buttons) {
-        bar->addAction(Action(button));
+        if (button == 0) {
+            bar->addSeparator();
+        } else {
+            bar->addAction(Action(button));
+        }
     }
     connect(bar, &QToolBar::visibilityChanged, this, &CMainFrame::RequestRefresh);
     toolBars[id] = bar;
@@ -164,7 +170,8 @@ QToolBar* CMainFrame::AddToolBar(int id, const QString& title, std::initializer_
 
 void CMainFrame::CreateBars()
 {
-    QToolBar* mainBar = AddToolBar(cmd::ViewToolbar, QStringLiteral("Toolbar"), {cmd::FileNew, cmd::FileOpen, cmd::FileSave});
+    QToolBar* mainBar = AddToolBar(cmd::ViewToolbar, QStringLiteral("Toolbar"),
+                                    {cmd::FileNew, cmd::FileOpen, cmd::FileSave, 0, cmd::SimStop});
 
     QToolBar* controllerBar = AddToolBar(cmd::ViewController, QStringLiteral("Controller"),
                                          {cmd::GotoBeginning, cmd::StepBackward, cmd::StopPlayback, cmd::Play,
@@ -236,6 +243,48 @@ void CMainFrame::CreateLogBar()
 
     logBuffer = std::make_unique<SWinBuf>(bar);
     logBuffer->Install(std::cout);
+    // Clearing goes through the stream, so that the kept lines go as well.
+    bar->SetClearHandler([this] { logBuffer->Process("\f", 1); });
+    connect(bar, &CLogBar::copyStateChanged, this, &CMainFrame::RequestRefresh);
+    connect(bar, &CLogBar::saveRequested, this, &CMainFrame::SaveLog);
+}
+
+bool CMainFrame::CanCopyLog() const
+{
+    return static_cast<const CLogBar*>(logBar)->CanCopy();
+}
+
+void CMainFrame::CopyLog()
+{
+    static_cast<CLogBar*>(logBar)->CopySelection();
+}
+
+void CMainFrame::SaveLog()
+{
+    FileRequest request;
+    request.title = QStringLiteral("Save Log");
+    request.save = true;
+    request.filter = QStringLiteral("Log Files (*.log *.txt);;All Files (*)");
+    request.defaultSuffix = QStringLiteral("log");
+    request.name = QStringLiteral("kinovo.log");
+    const std::optional<QString> path = app.Prompts().ChooseFile(this, request);
+    if (!path) {
+        return;
+    }
+    const std::vector<std::string> lines = logBuffer->Lines();
+    std::string error;
+    const bool saved = kinovo::WriteFileAtomically(
+        path->toStdString(),
+        [&lines](std::ostream& out) {
+            for (const std::string& line : lines) {
+                out << line << '\n';
+            }
+            return static_cast<bool>(out);
+        },
+        error);
+    if (!saved) {
+        app.Prompts().ShowError(this, QStringLiteral("The log was not saved as %1: %2").arg(*path, QString::fromStdString(error)));
+    }
 }
 
 // ---- menus --------------------------------------------------------------------------------
@@ -491,13 +540,33 @@ QList<QMdiSubWindow*> CMainFrame::ArrangedWindows() const
     return windows;
 }
 
+int CMainFrame::CascadeStep() const
+{
+    return std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2);
+}
+
+// A new window goes one cascade step below and right of the window opened before it,
+// back to the top left when it would leave the area, and is never larger than the area:
+// all of it is in view.
+QRect CMainFrame::PlaceNewWindow(QSize size) const
+{
+    const QRect area = mdiArea->viewport()->rect();
+    size = size.boundedTo(area.size()).expandedTo(QSize(1, 1));
+    const int step = CascadeStep();
+    const int others = static_cast<int>(mdiArea->subWindowList().size()) - 1;
+    const int rowsThatFit = std::max(1, std::min((area.width() - size.width()) / step,
+                                                 (area.height() - size.height()) / step) + 1);
+    const int offset = std::max(others, 0) % rowsThatFit * step;
+    return QRect(area.topLeft() + QPoint(offset, offset), size);
+}
+
 void CMainFrame::CascadeWindows()
 {
     const QList<QMdiSubWindow*> windows = ArrangedWindows();
     QMdiSubWindow* current = mdiArea->currentSubWindow();
     const QRect area = mdiArea->viewport()->rect();
     const QSize size = QSize(area.width() * 2 / 3, area.height() * 2 / 3).expandedTo(QSize(240, 180));
-    const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2);
+    const int step = CascadeStep();
     const int rowsThatFit = std::max(1, (area.height() - size.height()) / step + 1);
     for (int i = 0; i < windows.size(); ++i) {
         const int offset = static_cast<int>(i % rowsThatFit) * step;
@@ -557,8 +626,8 @@ QWidget* CMainFrame::CreateViewWindow(CQuorvaDoc& document, ViewKindId kindId, Q
     if (size.isEmpty()) {
         size = QSize(mdiArea->width() * 3 / 4, mdiArea->height() * 3 / 4).expandedTo(QSize(320, 240));
     }
-    child->resize(size);
     child->show();
+    child->setGeometry(PlaceNewWindow(size));
     if (auto* documentView = dynamic_cast<DocumentView*>(view)) {
         documentView->OnUpdate(document, 0);  // the initial update: show the document as it is
     }

@@ -59,6 +59,11 @@ public:
     QLabel* TimePane() const { return timePane; }
     QToolBar* ToolBar(int id) const;
     QDockWidget* LogBar() const { return logBar; }
+    // Copy (57634) acts on the log's selected lines while the log has the focus.
+    bool CanCopyLog() const;
+    void CopyLog();
+    // Asks for a file and writes the log's lines into it.
+    void SaveLog();
 
     // Runs command `id` as a menu item or button would: the current view first (when its
     // kind owns the command), then the document, then the frame.
@@ -99,12 +104,16 @@ private:
     void CreateBars();
     void CreateLogBar();
     void CreateStatusBar();
+    // The buttons of `buttons` in order; 0 stands for a separator.
     QToolBar* AddToolBar(int id, const QString& title, std::initializer_list<int> buttons);
     void FillMenus(bool projectOpen);
     void ListWindows(QMenu* menu);
     void OnPlaybackSliderAction(int action);
     void OnQualitySliderAction(int action);
     void UpdateTitle();
+    int CascadeStep() const;
+    // Where a window of `size` just added to the area goes, wholly inside its visible part.
+    QRect PlaceNewWindow(QSize size) const;
     // The document windows to arrange, shown normal.
     QList<QMdiSubWindow*> ArrangedWindows() const;
     CQuorvaDoc* Document() const;

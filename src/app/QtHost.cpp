@@ -90,6 +90,11 @@ void QtHost::ShowMessage(const std::string& text)
     app.Prompts().ShowMessage(&frame, QString::fromStdString(text));
 }
 
+void QtHost::ShowError(const std::string& text)
+{
+    app.Prompts().ShowError(&frame, QString::fromStdString(text));
+}
+
 bool QtHost::ConfirmLibraryLoad(const std::string& path)
 {
     return AskYesNo(kinovo::LibraryLoadQuestion(path));

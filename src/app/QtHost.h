@@ -35,6 +35,7 @@ public:
     void SelectFirstVariableComboItem() override;
     void SetTimePane(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
+    void ShowError(const std::string& text) override;
     bool ConfirmLibraryLoad(const std::string& path) override;
     bool AskYesNo(const std::string& text) override;
     void Beep() override;

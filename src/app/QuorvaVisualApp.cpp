@@ -7,7 +7,6 @@
 #include "document/SettingsStore.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -378,6 +377,23 @@ void CQuorvaVisualApp::OnHelp()
     if (document && frame->CurrentViewWindow() != nullptr) {
         frame->OpenViewWindow(ViewKindId::Documentation, ViewKindOf(ViewKindId::Documentation).defaultSize);
     } else {
-        QDesktopServices::openUrl(CHtmlHelp::DocumentationPage(*settings));
+        ShowGuideWindow();
     }
+}
+
+// The guide without a project: a window of its own beside the main window, kept for the
+// next F1 (the desktop may have no browser to hand it to).
+void CQuorvaVisualApp::ShowGuideWindow()
+{
+    if (!guideWindow) {
+        guideWindow = new CHtmlHelp(*settings, frame.get());
+        guideWindow->setObjectName(QStringLiteral("guideWindow"));
+        guideWindow->setWindowFlag(Qt::Window);
+        guideWindow->setAttribute(Qt::WA_DeleteOnClose);
+        guideWindow->setWindowTitle(QStringLiteral("Kinovo - Documentation"));
+        guideWindow->resize(760, 600);
+    }
+    guideWindow->show();
+    guideWindow->raise();
+    guideWindow->activateWindow();
 }

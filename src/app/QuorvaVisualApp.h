@@ -62,7 +62,10 @@ public:
     bool OnFileSaveAs();
     void OnAppExit();
     void OnAbout();
+    // The user guide: a documentation window of the project, or without one a window of
+    // its own (GuideWindow()).
     void OnHelp();
+    QWidget* GuideWindow() const { return guideWindow; }
 
     // Asks whether to save a modified project and saves it; false when the user cancelled.
     bool SaveModified();
@@ -88,6 +91,7 @@ private:
     void InstallProject(std::unique_ptr<QtHost> newHost, std::unique_ptr<CQuorvaDoc> newDocument);
     void DestroyProject();
     void ShowSplash();
+    void ShowGuideWindow();
 
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<UserPrompts> prompts;
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<CQuorvaDoc> document;
     QPointer<QSplashScreen> splash;
     QPointer<QSplashScreen> dismissedSplash;
+    QPointer<QWidget> guideWindow;
     QElapsedTimer sinceStartUp;
     QTimer idleTimer;
     bool closingProject = false;

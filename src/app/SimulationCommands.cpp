@@ -36,12 +36,22 @@ std::optional<std::string> AskForFile(CommandContext& context, FileCommand comma
 void LoadSimulation(CommandContext& context)
 {
     CQuorvaDoc& document = *context.document;
-    if (document.LoadSimulationAsksFirst() && !Confirmed(context, texts::simulationAlreadyLoaded)) {
+    if (document.LoadSimulationAsksFirst() && !Confirmed(context, document.LoadSimulationQuestion().c_str())) {
         return;
     }
     if (const auto path = AskForFile(context, FileCommand::LoadSimulation, QStringLiteral("Load Simulation"))) {
         document.OnLoadSimulation(*path);
     }
+}
+
+void ReloadSimulation(CommandContext& context)
+{
+    CQuorvaDoc& document = *context.document;
+    const std::string question = document.ReloadSimulationQuestion();
+    if (!question.empty() && !Prompts(context).AskYesNo(&context.frame, QString::fromStdString(question))) {
+        return;
+    }
+    document.OnReloadSimulation();
 }
 
 void LoadGeometry(CommandContext& context)

@@ -9,7 +9,12 @@ const QString caption = QStringLiteral("Kinovo");
 
 void QtUserPrompts::ShowMessage(QWidget* parent, const QString& text)
 {
-    QMessageBox::information(parent, caption, text);
+    QMessageBox::warning(parent, caption, text);
+}
+
+void QtUserPrompts::ShowError(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, caption, text);
 }
 
 bool QtUserPrompts::AskOkCancel(QWidget* parent, const QString& text)

@@ -26,7 +26,10 @@ class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
 
+    // A warning: what the user asked for cannot be done as asked.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // An error: something failed (a file that does not load or save).
+    virtual void ShowError(QWidget* parent, const QString& text) { ShowMessage(parent, text); }
     // OK/Cancel; true for OK.
     virtual bool AskOkCancel(QWidget* parent, const QString& text) = 0;
     // Yes/No; true for Yes.
@@ -45,6 +48,7 @@ public:
 class QtUserPrompts : public UserPrompts {
 public:
     void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
     bool AskOkCancel(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
     SaveAnswer AskSaveChanges(QWidget* parent, const QString& documentName) override;

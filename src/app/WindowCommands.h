@@ -24,6 +24,7 @@ void ReportViewNotSaved(CommandContext& context, const QString& path, const std:
 
 // SimulationCommands.cpp
 void LoadSimulation(CommandContext& context);
+void ReloadSimulation(CommandContext& context);
 void LoadGeometry(CommandContext& context);
 void LoadDataset(CommandContext& context);
 void SaveDataset(CommandContext& context);

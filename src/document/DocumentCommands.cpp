@@ -59,8 +59,14 @@ FileDialogSetup CQuorvaDoc::FileDialogFor(FileCommand command) const
     switch (command) {
     case FileCommand::LoadSimulation:
         return {false, "", simulationFilter, settings.ReadText("Settings", "SimulationDir"), simulationPath};
-    case FileCommand::LoadGeometry:
-        return {false, "geo", geometryFilter, settings.ReadText("Settings", "ComponentDir"), geometryPath};
+    case FileCommand::LoadGeometry: {
+        // Before any geometry was chosen, a simulation's geometry is most likely beside it.
+        std::string folder = settings.ReadText("Settings", "ComponentDir");
+        if (folder.empty() && simulation) {
+            folder = kinovo::FolderWithSeparator(simulationPath);
+        }
+        return {false, "geo", geometryFilter, folder, geometryPath};
+    }
     case FileCommand::LoadDataset:
         return {false, "qvd", dataSetFilter, settings.ReadText("Settings", "DataSetDir"), ""};
     case FileCommand::SaveDataset:
@@ -86,11 +92,18 @@ bool CQuorvaDoc::LoadSimulationAsksFirst() const
     return HasSimulation();
 }
 
+std::string CQuorvaDoc::LoadSimulationQuestion() const
+{
+    std::string question = kinovo::texts::simulationAlreadyLoaded;
+    if (const int runs = DataSetsWithRows(); runs > 0) {
+        question += " " + kinovo::WithCount(kinovo::texts::dataSetsWillBeRemoved, runs);
+    }
+    return question;
+}
+
 bool CQuorvaDoc::OnLoadSimulation(const std::string& chosenPath)
 {
     const std::string path = Absolute(chosenPath);
-    UnloadGeometry();
-    UnloadSimulation();
     const bool loaded = LoadSimulation(path, kinovo::FileExtension(path));
     if (loaded) {
         RememberIfLibrary(path);
@@ -130,23 +143,26 @@ bool CQuorvaDoc::OnLoadGeometry(const std::string& chosenPath)
         return false;
     }
     const std::string path = Absolute(chosenPath);
-    UnloadGeometry();
     const bool loaded = LoadGeometryAndUpdate(path);
     RememberFolder("ComponentDir", path);
     return loaded;
 }
 
+std::string CQuorvaDoc::ReloadSimulationQuestion() const
+{
+    const int runs = DataSetsWithRows();
+    return runs > 0 ? kinovo::WithCount(kinovo::texts::reloadDropsQuestion, runs) : std::string();
+}
+
 bool CQuorvaDoc::OnReloadSimulation()
 {
+    if (!simulation || !ControllerIdle()) {
+        return false;
+    }
     const std::string path = simulationPath;
-    const std::string extension = kinovo::FileExtension(path);
     const std::string geometryFile = geometryPath;
     const bool hadGeometry = geometry != nullptr;
-    if (hadGeometry) {
-        UnloadGeometry();
-    }
-    UnloadSimulation();
-    if (!LoadSimulation(path, extension)) {
+    if (!LoadSimulation(path, kinovo::FileExtension(path))) {
         return false;
     }
     RememberIfLibrary(path);
@@ -159,7 +175,6 @@ bool CQuorvaDoc::OnReloadSimulation()
 
 bool CQuorvaDoc::OnReloadGeometry()
 {
-    UnloadGeometry();
     return LoadGeometryAndUpdate(geometryPath);
 }
 
@@ -189,18 +204,24 @@ bool CQuorvaDoc::OnStart(StartAnswer answer)
     if (!ControllerIdle()) {
         return false;
     }
+    // The run goes into the current DataSet (empty, or cleared as the user chose) or
+    // into a new one at the end of the list; no other DataSet is touched.
+    std::size_t target = simulation->currentDataSet;
     if (StartAsksFirst()) {
         if (answer == StartAnswer::CreateNewDataSet) {
             simulation->dataSets.push_back(std::make_unique<SDataSet>(
                 static_cast<int>(simulation->paramNames.size()), static_cast<int>(simulation->stateNames.size())));
+            target = simulation->dataSets.size() - 1;
         } else if (answer != StartAnswer::ClearCurrentDataSet) {
             return false;
         }
     }
-    SDataSet& target = *simulation->dataSets.back();
-    target.Reset(timeStep, std::span<const double>(simulation->params), std::span<const double>(simulation->state),
-                 simulation->discState);
-    SetCurrentDataSet(simulation->dataSets.size() - 1);
+    if (target >= simulation->dataSets.size()) {
+        return false;
+    }
+    simulation->dataSets[target]->Reset(timeStep, std::span<const double>(simulation->params),
+                                        std::span<const double>(simulation->state), simulation->discState);
+    SetCurrentDataSet(target);
     StartRun();
     return true;
 }
@@ -397,7 +418,7 @@ bool CQuorvaDoc::CanLoadGeometry() const
 
 bool CQuorvaDoc::CanReloadSimulation() const
 {
-    return HasSimulation();
+    return HasSimulation() && ControllerIdle();
 }
 
 bool CQuorvaDoc::CanReloadGeometry() const

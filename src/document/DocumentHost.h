@@ -33,8 +33,10 @@ public:
     // The status bar's time pane.
     virtual void SetTimePane(const std::string& text) = 0;
 
-    // A modal message box with an OK button.
+    // A modal message box with an OK button: a warning (a command that cannot be carried
+    // out as asked) or an error (something failed: a file that does not load or save).
     virtual void ShowMessage(const std::string& text) = 0;
+    virtual void ShowError(const std::string& text) { ShowMessage(text); }
     // Asked before a project loads the compiled model library at `path`, whose native
     // code would then run: a modal Yes/No question with the text
     // kinovo::LibraryLoadQuestion(path) (document/LibraryTrust.h); true for Yes. The

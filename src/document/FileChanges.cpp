@@ -12,16 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-std::string WithCount(const char* text, int count)
+std::string kinovo::WithCount(const char* text, int count)
 {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, text, count);
     return buffer;
 }
-
-} // namespace
 
 void CQuorvaDoc::WatchLoadedFiles()
 {
@@ -90,7 +86,7 @@ void CQuorvaDoc::ReloadChangedSimulation()
     if (kinovo::IsModelLibrary(simulationPath)) {
         // Native code is never swapped under the user's feet, and a changed library is a
         // library the trust question has not seen.
-        const std::string question = runs > 0 ? WithCount(kinovo::texts::libraryChangedDropsQuestion, runs)
+        const std::string question = runs > 0 ? kinovo::WithCount(kinovo::texts::libraryChangedDropsQuestion, runs)
                                               : std::string(kinovo::texts::libraryChangedQuestion);
         if (!host.AskYesNo(question) || !kinovo::MayProjectLoadLibrary(simulationPath, host)) {
             kinovo::LogLine("The changed model library was not loaded; the loaded simulation stays.");
@@ -104,7 +100,7 @@ void CQuorvaDoc::ReloadChangedSimulation()
         kinovo::LogLine("The simulation was not read again; the loaded simulation stays.");
         return;
     }
-    if (runs > 0 && !host.AskYesNo(WithCount(kinovo::texts::simulationChangedQuestion, runs))) {
+    if (runs > 0 && !host.AskYesNo(kinovo::WithCount(kinovo::texts::simulationChangedQuestion, runs))) {
         return;
     }
     OnReloadSimulation();

@@ -35,6 +35,12 @@ namespace {
 
 constexpr const char* projectMagic = "QVP1.0";
 
+// A file that does not begin as a project does: not damaged, just something else.
+class NotAProjectError : public kinovo::ArchiveError {
+public:
+    NotAProjectError() : kinovo::ArchiveError("unexpected file format: this is not a Kinovo project") {}
+};
+
 void WriteValues(kinovo::ArchiveWriter& writer, const std::vector<double>& values)
 {
     writer.WriteInt32(static_cast<std::int32_t>(values.size()));
@@ -176,7 +182,7 @@ void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projec
 {
     kinovo::ArchiveReader& reader = archive.Reader();
     if (reader.ReadString() != projectMagic) {
-        throw kinovo::ArchiveError("unexpected file format: this is not a Kinovo project");
+        throw NotAProjectError();
     }
     simulationPath = reader.ReadString();
     geometryPath = reader.ReadString();
@@ -198,7 +204,7 @@ void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projec
     // A project saved while its simulation could not be loaded ends here; it opens with
     // the simulation's own initial values.
     if (reader.Remaining() > 0 && !ReadRunPart(archive)) {
-        host.ShowMessage(kinovo::texts::countMismatch);
+        host.ShowError(kinovo::texts::countMismatch);
         KeepUnusedRunPart(reader, runPartStart);
     }
     if (!geometryFile.empty()) {
@@ -214,7 +220,7 @@ bool CQuorvaDoc::LoadProjectSimulation()
         return false;
     }
     if (!LoadSimulation(simulationPath, kinovo::FileExtension(simulationPath))) {
-        host.ShowMessage(kinovo::texts::unableToLoadSimulation);
+        host.ShowError(kinovo::texts::unableToLoadSimulation);
         return false;
     }
     return true;
@@ -282,10 +288,23 @@ void CQuorvaDoc::LoadProjectGeometry(const std::string& path)
 {
     if (!ReadableRegularFile(path)) {
         geometryPath = path;
-        host.ShowMessage(kinovo::texts::geometryNotFound);
+        host.ShowError(kinovo::texts::geometryNotFound);
     } else if (!LoadGeometry(path)) {
-        host.ShowMessage(kinovo::texts::unableToLoadGeometry);
+        host.ShowError(kinovo::texts::unableToLoadGeometry);
     }
+}
+
+// What a failed open means first, then the reader's detail.
+std::string CQuorvaDoc::OpenFailureText(const std::string& path, const std::exception& failure)
+{
+    const std::string lead = "Unable to open the project '" + path + "'";
+    if (dynamic_cast<const NotAProjectError*>(&failure) != nullptr) {
+        return lead + ": the file is not a Kinovo project.";
+    }
+    if (dynamic_cast<const kinovo::ArchiveError*>(&failure) != nullptr) {
+        return lead + ". The project file is damaged or was written by a newer Kinovo: " + failure.what();
+    }
+    return lead + ": " + failure.what();
 }
 
 bool CQuorvaDoc::OnOpenDocument(const std::string& path)
@@ -294,7 +313,7 @@ bool CQuorvaDoc::OnOpenDocument(const std::string& path)
     DeleteContents();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        host.ShowMessage("Unable to open the project '" + path + "': " + std::strerror(errno));
+        host.ShowError("Unable to open the project '" + path + "': " + std::strerror(errno));
         return false;
     }
     try {
@@ -303,7 +322,7 @@ bool CQuorvaDoc::OnOpenDocument(const std::string& path)
         Serialize(archive, kinovo::ProjectFolder(path));
     } catch (const std::exception& failure) {
         DeleteContents();
-        host.ShowMessage("Unable to open the project '" + path + "': " + failure.what());
+        host.ShowError(OpenFailureText(path, failure));
         return false;
     }
     pathName = path;
@@ -332,7 +351,7 @@ bool CQuorvaDoc::OnSaveDocument(const std::string& path, bool dropConfirmed)
         },
         error);
     if (!saved) {
-        host.ShowMessage("Unable to save the project '" + path + "': " + error);
+        host.ShowError("Unable to save the project '" + path + "': " + error);
         return false;
     }
     if (!keepsUnusedPart) {

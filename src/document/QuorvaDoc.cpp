@@ -16,7 +16,9 @@
 #include "support/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <span>
 
@@ -92,27 +94,21 @@ bool CQuorvaDoc::ControllerIdle() const
 
 bool CQuorvaDoc::LoadSimulation(const std::string& path, const std::string& extension)
 {
-    std::shared_ptr<SSimulation> created;
-    bool loaded = false;
-    if (kinovo::IsModelLibraryExtension(extension)) {
-        created = std::make_shared<SSimulationDLL>();
-    } else if (extension == "dyn") {
-        if (simulationSource) {
-            created = simulationSource(path);
-            loaded = created != nullptr;
+    std::shared_ptr<SSimulation> created = ReadSimulation(path, extension);
+    if (!created) {
+        if (simulation) {
+            kinovo::LogLine("The simulation was not loaded; " + simulationPath + " stays loaded.");
+        } else {
+            // Nothing to keep: the path names the file tried, so that a project saved
+            // now still names its simulation.
+            simulationPath = path;
+            UnloadSimulation();
         }
-        if (!loaded) {
-            created = std::make_shared<SSimulationDyn>();
-        }
-    } else {
-        kinovo::LogLine("Unknown Simulation file type " + path);
         return false;
     }
-    kinovo::LogLine("Loading Simulation " + path);
-    if (!loaded && !created->Load(path)) {
-        simulationPath = path;
+    if (simulation) {
+        UnloadGeometry();
         UnloadSimulation();
-        return false;
     }
     simulation = std::move(created);
     CreateVariableTable();
@@ -121,6 +117,30 @@ bool CQuorvaDoc::LoadSimulation(const std::string& path, const std::string& exte
     FillVariableCombo();
     WatchLoadedFiles();
     return true;
+}
+
+std::shared_ptr<SSimulation> CQuorvaDoc::ReadSimulation(const std::string& path, const std::string& extension)
+{
+    std::shared_ptr<SSimulation> created;
+    if (kinovo::IsModelLibraryExtension(extension)) {
+        created = std::make_shared<SSimulationDLL>();
+    } else if (extension == "dyn") {
+        if (simulationSource) {
+            if (std::shared_ptr<SSimulation> shared = simulationSource(path)) {
+                kinovo::LogLine("Loading Simulation " + path);
+                return shared;
+            }
+        }
+        created = std::make_shared<SSimulationDyn>();
+    } else {
+        kinovo::LogLine("Unknown Simulation file type " + path);
+        return nullptr;
+    }
+    kinovo::LogLine("Loading Simulation " + path);
+    if (!created->Load(path)) {
+        return nullptr;
+    }
+    return created;
 }
 
 void CQuorvaDoc::CreateVariableTable()
@@ -182,21 +202,34 @@ bool CQuorvaDoc::LoadGeometry(const std::string& path)
     std::unique_ptr<SModule> parsed = ParseGeometry(path);
     if (!parsed) {
         host.Beep();
-        geometryPath = path;
-        UnloadGeometry();
+        if (geometry) {
+            kinovo::LogLine("The geometry was not loaded; " + geometryPath + " stays loaded.");
+        } else {
+            geometryPath = path;
+        }
         return false;
     }
     InstallGeometry(std::move(parsed), path);
     return true;
 }
 
+// The model of the geometry file, or null after a log line that says why not.
 std::unique_ptr<SModule> CQuorvaDoc::ParseGeometry(const std::string& path)
 {
     std::ifstream in(path);
+    if (!in) {
+        kinovo::LogLine(path + ": the geometry file cannot be opened: " + std::strerror(errno));
+        return nullptr;
+    }
     std::unique_ptr<SModule> parsed;
     SParser parser(in, path);
     if (parser.Parse(parsed, *numberHandler) != 0) {
         parsed.reset();
+        if (!parser.WroteMessage()) {
+            kinovo::LogLine(path + "(" + std::to_string(parser.Line()) + ") : " +
+                            (parser.BeganWithModule() ? "the geometry file ends before its module is complete"
+                                                      : "a geometry file begins with the word \"module\""));
+        }
     } else {
         kinovo::ReadMeshFiles(*parsed, path);
     }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +109,9 @@ public:
     const std::string& PathName() const { return pathName; }
 
     // ---- core operations ------------------------------------------------------------
+    // A load that fails keeps what was loaded (its geometry, its DataSets, its path) and
+    // says in the log why it failed; with nothing loaded the path names the file tried.
+    // A simulation that loads replaces the loaded one and its geometry.
     bool LoadSimulation(const std::string& path, const std::string& extension);
     bool LoadGeometry(const std::string& path);
     void UnloadSimulation();
@@ -194,13 +198,21 @@ public:
     // ---- simulation commands (File and Simulation menus) ----------------------------
     FileDialogSetup FileDialogFor(FileCommand command) const;
 
-    bool LoadSimulationAsksFirst() const;  // "A Simulation Library is already loaded. ..."
+    bool LoadSimulationAsksFirst() const;
+    // "A Simulation Library is already loaded. Do you want to continue?", with the number
+    // of DataSets that would be removed when there are any.
+    std::string LoadSimulationQuestion() const;
     bool OnLoadSimulation(const std::string& path);
     bool LoadGeometryAsksFirst() const;    // "A Geometry description is already loaded. ..."
     // Shows "A Simulation Library must be loaded first!" and returns false when due; the
     // window calls it before its file dialog (OnLoadGeometry checks again).
     bool CheckGeometryCanLoad();
     bool OnLoadGeometry(const std::string& path);
+    // The question before Reload Simulation drops the runs; empty when there are none.
+    // The reload of a changed file asks the same way.
+    std::string ReloadSimulationQuestion() const;
+    // Both reloads keep what is loaded when the file does not load. A simulation is not
+    // reloaded while it runs.
     bool OnReloadSimulation();
     bool OnReloadGeometry();
     void OnEditSimulation();
@@ -243,7 +255,7 @@ public:
     bool CanLoadGeometry() const;
     bool CanReloadSimulation() const;
     bool CanReloadGeometry() const;
-    bool CanEditSimulation() const { return CanReloadSimulation(); }
+    bool CanEditSimulation() const { return HasSimulation(); }
     bool CanEditGeometry() const { return CanReloadGeometry(); }
     bool CanStart() const;
     bool CanContinue() const;
@@ -283,6 +295,8 @@ public:
     bool valuesEdited = false;
 
 private:
+    // The simulation read from `path`, or null (the reader has logged why).
+    std::shared_ptr<SSimulation> ReadSimulation(const std::string& path, const std::string& extension);
     void CreateVariableTable();
     void WatchLoadedFiles();
     void ApplyFileChange(const std::string& path);
@@ -298,6 +312,7 @@ private:
     void CreateController();
     void FillVariableCombo();
     void ResetToDefaults();
+    static std::string OpenFailureText(const std::string& path, const std::exception& failure);
     void ReadProject(kinovo::Archive& archive, const std::string& projectFolder);
     bool ReadRunPart(kinovo::Archive& archive);
     void KeepUnusedRunPart(kinovo::ArchiveReader& reader, std::uint64_t start);
@@ -349,6 +364,8 @@ inline constexpr const char* noSimulation = "No Simulation Library loaded!";
 inline constexpr const char* startQuestion = "What would you like to do?";
 inline constexpr const char* continueWarning =
     "You have modified the current state, timestep and/or parameters. What would you like to do?";
+// Continue takes the last stored row, not what was edited at the time cursor.
+inline constexpr const char* continueEditsNotUsed = "Your edits are not used: the run continues from the last stored row.";
 inline constexpr const char* cannotDeleteLast =
     "You cannot delete the last DataSet. The DataSet will be cleared. Ok to continue?";
 inline constexpr const char* confirmDelete = "Are you sure you want to delete the DataSet?";
@@ -359,6 +376,8 @@ inline constexpr const char* countMismatch =
     "Error: Parameter and/or State count mismatch. Unable to load DataSets from project file.";
 inline constexpr const char* geometryNotFound = "Error: Geometry file not found!";
 inline constexpr const char* unableToLoadGeometry = "Error: Unable to load geometry file!";
+inline constexpr const char* dataSetsWillBeRemoved = "Its %d DataSets will be removed.";
+inline constexpr const char* reloadDropsQuestion = "Reload the simulation from its file? Its %d DataSets are dropped.";
 inline constexpr const char* simulationChangedQuestion =
     "The simulation file changed on disk. Reload it? Its %d DataSets are dropped.";
 inline constexpr const char* libraryChangedQuestion = "The model library changed on disk. Reload it?";
@@ -368,3 +387,8 @@ inline constexpr const char* libraryChangedDropsQuestion =
 inline constexpr const char* dropsDataSetsBefore = "The simulation of this project could not be loaded; saving now drops its ";
 inline constexpr const char* dropsDataSetsAfter = " DataSets. Save anyway?";
 } // namespace kinovo::texts
+
+namespace kinovo {
+// `text` with its one "%d" filled in with `count`.
+std::string WithCount(const char* text, int count);
+} // namespace kinovo

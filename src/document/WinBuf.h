@@ -1,7 +1,9 @@
 #pragma once
 // The console stream buffer: everything written to standard output becomes lines of the
 // log. A newline ends a line, a form feed clears the log, a carriage return is dropped,
-// a line keeps at most 255 characters, and the log keeps the newest 65 lines. Complete
+// a line keeps at most 4096 characters (enough for an error message behind a long path;
+// the bound only guards against text that never ends its line), and the log keeps the
+// newest 65 lines. Complete
 // lines are handed to a sink (the log window, or the batch runner's standard error).
 //
 // The buffer may be written from the worker thread and the GUI thread at once: each
@@ -31,7 +33,7 @@ public:
 
 class SWinBuf : public std::streambuf {
 public:
-    static constexpr std::size_t maxLineLength = 255;
+    static constexpr std::size_t maxLineLength = 4096;
     static constexpr std::size_t maxLines = 65;
 
     explicit SWinBuf(SLogSink* sink = nullptr);

@@ -97,6 +97,8 @@ int SParser::Parse(std::unique_ptr<SModule>& module, SNumberHandler& numberHandl
     module.reset();
     handler = &numberHandler;
     failed = false;
+    wroteMessage = false;
+    beganWithModule = false;
     aliases.clear();
     std::unique_ptr<SModule> parsed = ParseModule();
     aliases.clear();
@@ -123,6 +125,7 @@ bool SParser::WordIs(std::string_view keyword) const
 bool SParser::Fail(int code, const std::string& text)
 {
     LogLine(MessagePrefix(code) + text);
+    wroteMessage = true;
     failed = true;
     return false;
 }
@@ -183,6 +186,7 @@ std::unique_ptr<SModule> SParser::ParseModule()
     ReadNextWord();
     if (!WordIs("module"))
         return nullptr;
+    beganWithModule = true;
     std::optional<std::string> name = ParseName();
     if (!name)
         return nullptr;

@@ -38,6 +38,11 @@ public:
     // before a failure is deleted, except numbers the handler has already adopted.
     int Parse(std::unique_ptr<SModule>& module, SNumberHandler& handler);
 
+    // After a failed Parse: whether it wrote a message line, and whether the text began
+    // with the word "module" (a text that does not fails without a message).
+    bool WroteMessage() const { return wroteMessage; }
+    bool BeganWithModule() const { return beganWithModule; }
+
 private:
     std::unique_ptr<SModule> ParseModule();
     std::unique_ptr<SBody> ParseBody(const SBody* parent, const char* givenName, int depth);
@@ -78,4 +83,6 @@ private:
     SNumberHandler* handler = nullptr;
     kinovo::AliasList aliases;
     bool failed = false;
+    bool wroteMessage = false;
+    bool beganWithModule = false;
 };

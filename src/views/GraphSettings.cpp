@@ -30,8 +30,8 @@ TimeWindowCheck CheckTimeWindow(const QString& text)
         value = -1.0;
     }
     if (!(value >= 0.0 && value <= std::numeric_limits<double>::max())) {
-        check.message = QString("Please enter a value between 0 and %1 for \"Time window\".")
-                            .arg(QString::number(std::numeric_limits<double>::max(), 'g', 15));
+        // 0 is refused as well, so the range's lower end would mislead.
+        check.message = QStringLiteral("Please enter a value greater than 0 for \"Time window\".");
         return check;
     }
     check.accepted = true;

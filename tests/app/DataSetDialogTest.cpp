@@ -80,7 +80,8 @@ protected:
         }
         return texts;
     }
-    static void Select(QWidget* dialog, int line) { List(dialog)->topLevelItem(line)->setSelected(true); }
+    // As a click on the line: it alone is selected.
+    static void Select(QWidget* dialog, int line) { List(dialog)->setCurrentItem(List(dialog)->topLevelItem(line)); }
     static void Click(QWidget* dialog, const char* text)
     {
         QPushButton* button = ButtonWithText(dialog, QString::fromLatin1(text));
@@ -193,10 +194,47 @@ TEST_F(DataSetDialogTest, CancellingTheQuestionDeletesNothing)
     EXPECT_TRUE(view.hints.empty());
 }
 
+TEST_F(DataSetDialogTest, TheCurrentDataSetsLineIsSelectedAtOnceAndDeleteActsOnIt)
+{
+    ModalWatch watch([&](QWidget* dialog) {
+        const QList<QTreeWidgetItem*> selected = List(dialog)->selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(List(dialog)->indexOfTopLevelItem(selected.front()), 2);
+        EXPECT_EQ(List(dialog)->currentItem(), selected.front());
+        Click(dialog, "&Delete...");
+        // The line chosen after the deletion is the selected one again.
+        ASSERT_EQ(List(dialog)->selectedItems().size(), 1);
+        EXPECT_EQ(List(dialog)->indexOfTopLevelItem(List(dialog)->selectedItems().front()), 1);
+        Click(dialog, "&Close");
+    });
+    RunDataSetDialog(document, nullptr);
+    ASSERT_TRUE(watch.Ran());
+    EXPECT_EQ(prompts.questions, QStringList{kinovo::texts::confirmDelete});
+    EXPECT_EQ(Comments(), (std::vector<std::string>{"first", "empty one"}));
+}
+
+TEST_F(DataSetDialogTest, LongValuesAndCommentsWidenTheirColumnsInsteadOfBeingCut)
+{
+    AddDataSet("a comment far longer than the column it starts in", {1.0, 2.0, 3.0}, 99990.0, 10.0, 2);
+    CDataSetDialog dialog(document);
+    dialog.show();
+    QTreeWidget* list = List(&dialog);
+    QTreeWidgetItem* line = list->topLevelItem(3);
+    ASSERT_EQ(line->text(7), "100000.000");
+    for (int column : {1, 5, 7}) {
+        const int needed = list->fontMetrics().horizontalAdvance(line->text(column));
+        EXPECT_GT(list->columnWidth(column), needed) << column;
+    }
+    EXPECT_EQ(list->columnWidth(0), 60);  // a short column keeps its width
+    EXPECT_EQ(list->columnWidth(2), 60);
+    kinovo::test::SaveScreenshot(&dialog, "datasets-wide-values");
+}
+
 TEST_F(DataSetDialogTest, WithoutASelectedLineDeleteAndCommentDoNothing)
 {
     CDataSetDialog dialog(document);
     dialog.show();
+    List(&dialog)->clearSelection();
     Click(&dialog, "&Delete...");
     Click(&dialog, "Co&mment");
     EXPECT_TRUE(prompts.questions.isEmpty());

@@ -193,7 +193,9 @@ TEST_F(LogBarTest, TheNewestLineIsTheBottomVisibleOneOnceTheListIsFull)
         ASSERT_GE(fitting, 2);
         const int count = list->count();
         const QRect newest = list->visualItemRect(list->item(count - 1));
-        EXPECT_TRUE(list->viewport()->rect().contains(newest)) << "after line " << n;
+        // In view from top to bottom (lines are wider than the list: it scrolls sideways).
+        EXPECT_GE(newest.top(), 0) << "after line " << n;
+        EXPECT_LE(newest.bottom(), list->viewport()->rect().bottom()) << "after line " << n;
         const int top = list->indexAt(QPoint(1, 1)).row();
         EXPECT_EQ(top, std::max(0, count - fitting)) << "after line " << n;
     }

@@ -183,7 +183,7 @@ const std::vector<EnablingCase> enablingCases{
     {cmd::Preferences,           true,  true,  true,  true,  true},
     {cmd::LoadSimulation,        false, true,  true,  false, true},
     {cmd::LoadGeometry,          false, false, true,  true,  true},
-    {cmd::ReloadSimulation,      false, false, true,  true,  true},
+    {cmd::ReloadSimulation,      false, false, true,  false, true},
     {cmd::ReloadGeometry,        false, false, true,  false, false},
     {cmd::EditSimulation,        false, false, true,  true,  true},
     {cmd::EditGeometry,          false, false, true,  false, false},

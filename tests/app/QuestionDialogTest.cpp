@@ -87,7 +87,10 @@ TEST(QuestionDialogs, CaptionsAndQuestionsAreTheDocumentsTexts)
 
     CSimulateContinue warning;
     EXPECT_EQ(warning.windowTitle(), "Warning!");
-    EXPECT_EQ(warning.findChild<QLabel*>()->text(), kinovo::texts::continueWarning);
+    // The warning says that the edits it warns about are not used.
+    EXPECT_EQ(warning.findChild<QLabel*>()->text(),
+              QStringLiteral("You have modified the current state, timestep and/or parameters. What would you like "
+                             "to do? Your edits are not used: the run continues from the last stored row."));
     kinovo::test::SaveScreenshot(&warning, "continue");
 }
 

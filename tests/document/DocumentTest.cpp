@@ -400,20 +400,28 @@ TEST_F(DocumentTest, StartAnswers)
     EXPECT_FALSE(document.OnStart(StartAnswer::Cancel));
     EXPECT_EQ(simulation.dataSets.size(), 3u);
 
-    // From the first DataSet's second row, Clear re-initialises the third one.
+    // From the first DataSet's second row, Clear re-initialises that DataSet, the current
+    // one, and leaves the stored runs after it as they were.
     document.ChooseDataSet(0);
     document.SetTimeIndex(1);
     const double cursorTime = simulation.state[0];
     const double cursorX = simulation.state[1];
+    const std::vector<double> thirdLastRow(simulation.dataSets[2]->rows.back(),
+                                           simulation.dataSets[2]->rows.back() + simulation.dataSets[2]->columnCount);
+    const std::size_t thirdRows = simulation.dataSets[2]->rows.size();
     simulation.params[0] = 4.0;  // an edit at the cursor
     RunToEnd(StartAnswer::ClearCurrentDataSet);
     ASSERT_EQ(simulation.dataSets.size(), 3u);
-    EXPECT_EQ(simulation.currentDataSet, 2u);
+    EXPECT_EQ(simulation.currentDataSet, 0u);
+    const SDataSet& first = *simulation.dataSets[0];
+    EXPECT_EQ(first.rows[0][0], cursorTime);
+    EXPECT_EQ(first.rows[0][1], cursorX);
+    EXPECT_EQ(first.params[0], 4.0);
+    EXPECT_EQ(first.rows.size(), 5u);
     const SDataSet& third = *simulation.dataSets[2];
-    EXPECT_EQ(third.rows[0][0], cursorTime);
-    EXPECT_EQ(third.rows[0][1], cursorX);
-    EXPECT_EQ(third.params[0], 4.0);
-    EXPECT_EQ(third.rows.size(), 5u);
+    ASSERT_EQ(third.rows.size(), thirdRows);
+    EXPECT_EQ(std::vector<double>(third.rows.back(), third.rows.back() + third.columnCount), thirdLastRow);
+    EXPECT_NE(third.params[0], 4.0);
 }
 
 TEST_F(DocumentTest, StartAndContinueWithoutASimulationSayWhy)

@@ -53,12 +53,16 @@ TEST_F(WinBufFixture, FormFeedClearsTheListButKeepsThePendingLine)
 
 TEST_F(WinBufFixture, CarriageReturnsAreDroppedAndLongLinesCut)
 {
-    out << "a\r\nb\rc\r\n" << std::string(300, 'x') << '\n';
+    // An error at the end of a long path stays whole; only a line beyond 4096 characters
+    // is cut.
+    const std::string longPath = "/" + std::string(280, 'p') + "/arm.geo(3) : error 101: } unexpected at this time";
+    out << "a\r\nb\rc\r\n" << longPath << '\n' << std::string(5000, 'x') << '\n';
     const std::vector<std::string> lines = buffer.Lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "a");
     EXPECT_EQ(lines[1], "bc");
-    EXPECT_EQ(lines[2], std::string(255, 'x'));
+    EXPECT_EQ(lines[2], longPath);
+    EXPECT_EQ(lines[3], std::string(4096, 'x'));
 }
 
 TEST_F(WinBufFixture, FormattedOutputArrives)

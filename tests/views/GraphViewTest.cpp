@@ -56,7 +56,7 @@ TEST(HalfWindow, IsHalfTheWindowInRowsAndAtLeastOne)
 
 TEST(GraphSettingsEntry, AcceptsOnlyNumbersAboveZero)
 {
-    const QString range = "Please enter a value between 0 and 1.79769313486232e+308 for \"Time window\".";
+    const QString range = "Please enter a value greater than 0 for \"Time window\".";
     const QString notANumber = "Please enter a number for \"Time window\".";
     struct Case {
         const char* text;
@@ -79,7 +79,7 @@ TEST(GraphSettingsEntry, AcceptsOnlyNumbersAboveZero)
     }
 }
 
-TEST(GraphSettingsDialog, RefusesZeroWithTheRangeMessageAndStaysOpen)
+TEST(GraphSettingsDialog, RefusesZeroSayingItMustBeGreaterAndStaysOpen)
 {
     CGraphSettings dialog;
     dialog.SetTimeWindow(1.0);
@@ -93,7 +93,7 @@ TEST(GraphSettingsDialog, RefusesZeroWithTheRangeMessageAndStaysOpen)
         }
     });
     dialog.accept();
-    EXPECT_EQ(shown, "Please enter a value between 0 and 1.79769313486232e+308 for \"Time window\".");
+    EXPECT_EQ(shown, "Please enter a value greater than 0 for \"Time window\".");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_DOUBLE_EQ(dialog.TimeWindow(), 1.0);

@@ -140,6 +140,28 @@ void CDataSetDialog::FillList()
         item->setText(timeColumn + 1, QString::fromStdString(document.FormatNumber(dataSet.dt)));
         item->setText(timeColumn + 2, QString::fromStdString(document.FormatNumber(dataSet.rows.back()[0])));
     }
+    WidenColumnsToValues();
+    SelectChosen();
+}
+
+// No column cuts its values short: each is as wide as its widest value needs, and never
+// narrower than it starts.
+void CDataSetDialog::WidenColumnsToValues()
+{
+    for (int column = 1; column < list->columnCount(); ++column) {
+        const int minimum = column == 1 ? commentWidth : numberWidth;
+        list->resizeColumnToContents(column);
+        list->setColumnWidth(column, std::max(minimum, list->columnWidth(column)));
+    }
+}
+
+// The chosen DataSet's line is the one the buttons act on until another is clicked.
+void CDataSetDialog::SelectChosen()
+{
+    if (QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(chosen))) {
+        list->setCurrentItem(item);
+        item->setSelected(true);
+    }
 }
 
 int CDataSetDialog::SelectedPosition() const

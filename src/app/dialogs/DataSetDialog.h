@@ -28,6 +28,8 @@ private:
     void FillList();
     void SetUpColumns();
     void FitWidthToColumns();
+    void WidenColumnsToValues();
+    void SelectChosen();
     // The position of the line with the selection mark, or -1.
     int SelectedPosition() const;
     void ChooseAndClose(QTreeWidgetItem* item);
