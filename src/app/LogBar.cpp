@@ -131,7 +131,8 @@ void CLogBar::ScrollToShow(int addedLine)
 
 bool CLogBar::CanCopy() const
 {
-    return list->hasFocus() && !list->selectedItems().isEmpty();
+    // The focus widget of the main window, whether or not that window is active now.
+    return list->window()->focusWidget() == list && !list->selectedItems().isEmpty();
 }
 
 void CLogBar::CopySelection()

@@ -181,7 +181,13 @@ std::string CQuorvaDoc::SaveQuestion() const
 void CQuorvaDoc::ReadProject(kinovo::Archive& archive, const std::string& projectFolder)
 {
     kinovo::ArchiveReader& reader = archive.Reader();
-    if (reader.ReadString() != projectMagic) {
+    std::string magic;
+    try {
+        magic = reader.ReadString();
+    } catch (const kinovo::ArchiveError&) {
+        throw NotAProjectError();
+    }
+    if (magic != projectMagic) {
         throw NotAProjectError();
     }
     simulationPath = reader.ReadString();
