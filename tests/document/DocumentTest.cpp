@@ -148,6 +148,103 @@ TEST_F(DocumentTest, AGeometryThatFailsToParseBeepsAndIsUnloaded)
     EXPECT_EQ(document.geometryPath, Fixture("unknown_variable.geo"));
 }
 
+// A load that fails keeps what was loaded, whatever made it fail.
+TEST_F(DocumentTest, AFailedLoadKeepsTheLoadedSimulationItsRunsItsGeometryAndItsPath)
+{
+    LoadOscillator();
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("mass.geo")));
+    document.totalTime = 0.2;
+    RunToEnd();
+    RunToEnd(StartAnswer::CreateNewDataSet);
+    const SSimulation* loaded = document.Simulation();
+    const SModule* geometry = document.Geometry();
+    EXPECT_EQ(document.LoadSimulationQuestion(),
+              "A Simulation Library is already loaded. Do you want to continue? Its 2 DataSets will be removed.");
+    view.hints.clear();
+    for (const std::string& path : {Fixture("broken.dyn"), Fixture("no_such_file.dyn"), Fixture("mass.geo")}) {
+        EXPECT_FALSE(document.OnLoadSimulation(path)) << path;
+        EXPECT_EQ(document.Simulation(), loaded);
+        EXPECT_EQ(document.Simulation()->dataSets.size(), 2u);
+        EXPECT_EQ(document.RowCount(), 5);
+        EXPECT_EQ(document.Geometry(), geometry);
+        EXPECT_EQ(document.simulationPath, Fixture("oscillator.dyn"));
+        EXPECT_TRUE(document.CanStart());
+    }
+    EXPECT_TRUE(log.Has("The simulation was not loaded; " + Fixture("oscillator.dyn") + " stays loaded."));
+    EXPECT_TRUE(view.hints.empty());
+}
+
+TEST_F(DocumentTest, AFailedGeometryKeepsTheLoadedOneAndTheLogSaysWhereAndWhy)
+{
+    LoadOscillator();
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("mass.geo")));
+    const SModule* geometry = document.Geometry();
+    ScratchFolder folder;
+    kinovo::test::WriteWholeFile(folder.File("empty.geo"), "");
+    kinovo::test::WriteWholeFile(folder.File("cut.geo"), "module m {\n  body b {\n");
+    kinovo::test::WriteWholeFile(folder.File("other.geo"), "\n\nbody b { }\n");
+    kinovo::test::WriteWholeFile(folder.File("nameless.geo"), "module\n");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    for (const Case& c : {Case{Fixture("unknown_variable.geo"), Fixture("unknown_variable.geo") + "("},
+                          Case{folder.File("empty.geo"), folder.File("empty.geo") +
+                                                            "(1) : a geometry file begins with the word \"module\""},
+                          Case{folder.File("other.geo"), folder.File("other.geo") +
+                                                            "(3) : a geometry file begins with the word \"module\""},
+                          Case{folder.File("cut.geo"), folder.File("cut.geo") + "(3) : error 101: "},
+                          Case{folder.File("nameless.geo"),
+                               folder.File("nameless.geo") + "(2) : the geometry file ends before its module is complete"},
+                          Case{folder.File("missing.geo"),
+                               folder.File("missing.geo") + ": the geometry file cannot be opened: "}}) {
+        const int beeps = host.beeps;
+        log.lines.clear();
+        EXPECT_FALSE(document.OnLoadGeometry(c.path)) << c.path;
+        EXPECT_EQ(document.Geometry(), geometry);
+        EXPECT_EQ(host.sceneGeometry, geometry);
+        EXPECT_EQ(document.geometryPath, Fixture("mass.geo"));
+        EXPECT_EQ(host.beeps, beeps + 1);
+        EXPECT_TRUE(log.HasPrefix(c.reason)) << c.reason;
+        EXPECT_TRUE(log.Has("The geometry was not loaded; " + Fixture("mass.geo") + " stays loaded."));
+    }
+    // Reload Geometry of a file that no longer reads keeps it too.
+    ScratchFolder copy;
+    kinovo::test::WriteWholeFile(copy.File("mass.geo"), kinovo::test::ReadWholeFile(Fixture("mass.geo")));
+    ASSERT_TRUE(document.OnLoadGeometry(copy.File("mass.geo")));
+    kinovo::test::WriteWholeFile(copy.File("mass.geo"), "module broken {");
+    const SModule* reloaded = document.Geometry();
+    EXPECT_FALSE(document.OnReloadGeometry());
+    EXPECT_EQ(document.Geometry(), reloaded);
+}
+
+TEST_F(DocumentTest, ReloadSimulationAsksBeforeDroppingRunsWaitsForTheRunAndKeepsAFailedFile)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("oscillator.dyn");
+    kinovo::test::WriteWholeFile(path, kinovo::test::ReadWholeFile(Fixture("oscillator.dyn")));
+    ASSERT_TRUE(document.OnLoadSimulation(path));
+    EXPECT_EQ(document.ReloadSimulationQuestion(), "");
+    document.totalTime = 0.2;
+    RunToEnd();
+    EXPECT_EQ(document.ReloadSimulationQuestion(), "Reload the simulation from its file? Its 1 DataSets are dropped.");
+
+    document.totalTime = 1e5;
+    ASSERT_TRUE(document.OnStart(StartAnswer::CreateNewDataSet));
+    EXPECT_FALSE(document.CanReloadSimulation());
+    const SSimulation* running = document.Simulation();
+    EXPECT_FALSE(document.OnReloadSimulation());
+    EXPECT_EQ(document.Simulation(), running);
+    document.OnStopSimulation();
+    ASSERT_TRUE(host.WaitForRunEnd(document, std::chrono::seconds(60)));
+    EXPECT_TRUE(document.CanReloadSimulation());
+
+    kinovo::test::WriteWholeFile(path, "no equations here\n");
+    EXPECT_FALSE(document.OnReloadSimulation());
+    EXPECT_EQ(document.Simulation(), running);
+    EXPECT_EQ(document.Simulation()->dataSets.size(), 2u);
+}
+
 TEST_F(DocumentTest, ReloadSimulationBringsBackTheGeometry)
 {
     LoadOscillator();
@@ -684,6 +781,14 @@ TEST_F(DocumentTest, FileDialogsStartInTheRememberedFolders)
     EXPECT_EQ(mat.defaultExtension, "mat");
     EXPECT_EQ(document.FileDialogFor(FileCommand::LoadSimulation).filter,
               "Simulation Library Files (*.dll,*.dyn)|*.dll;*.dyn|All Files (*.*)|*.*||");
+
+    // Load Geometry: the geometry folder once known, before that the simulation's own.
+    EXPECT_EQ(document.FileDialogFor(FileCommand::LoadGeometry).initialFolder, "");
+    LoadOscillator();
+    EXPECT_EQ(document.FileDialogFor(FileCommand::LoadGeometry).initialFolder,
+              std::string(KINOVO_FIXTURES) + "/document/");
+    host.settings.Write("Settings", "ComponentDir", "/geometry/");
+    EXPECT_EQ(document.FileDialogFor(FileCommand::LoadGeometry).initialFolder, "/geometry/");
 }
 
 TEST_F(DocumentTest, ClosingClearsTheSliderAndTheLog)

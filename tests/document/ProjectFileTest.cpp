@@ -498,7 +498,7 @@ TEST_F(ProjectFileTest, WrongMagicLeavesAnEmptyDocument)
         WriteWholeFile(project, content);
         EXPECT_FALSE(document.OnOpenDocument(project));
         ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_NE(host.messages[0].find(project), std::string::npos);
+        EXPECT_EQ(host.messages[0], "Unable to open the project '" + project + "': the file is not a Kinovo project.");
         ExpectEmptyDocument();
     }
 }
@@ -521,6 +521,12 @@ TEST_F(ProjectFileTest, EveryTruncationFailsWithAnEmptyDocument)
         EXPECT_FALSE(document.OnOpenDocument(project));
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_NE(host.messages[0].find(project), std::string::npos);
+        // Past the magic, what a cut file means comes first, the reader's detail after it.
+        const std::string damaged = "Unable to open the project '" + project +
+                                    "'. The project file is damaged or was written by a newer Kinovo: Archive ";
+        if (length >= 7) {
+            EXPECT_EQ(host.messages[0].rfind(damaged, 0), 0u) << host.messages[0];
+        }
         ExpectEmptyDocument();
     }
 }
