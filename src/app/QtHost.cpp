@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 #include <QSlider>
 
 QtHost::QtHost(CQuorvaVisualApp& app, CMainFrame& frame)
@@ -137,6 +138,13 @@ void QtHost::StartEditor(const std::string& path)
 std::uint32_t QtHost::MillisecondClock()
 {
     return static_cast<std::uint32_t>(clock.elapsed());
+}
+
+int QtHost::DisplayFrameMs()
+{
+    const QScreen* screen = frame.screen();
+    const double rate = screen != nullptr ? screen->refreshRate() : 60.0;
+    return rate >= 1.0 ? static_cast<int>(1000.0 / rate) : 16;
 }
 
 // Worker thread: hand the notice (already coalesced by the document's relay) to the GUI

@@ -45,6 +45,7 @@ public:
     void StartEditor(const std::string& path) override;
     void WatchFiles(const std::vector<std::string>& paths) override;
     std::uint32_t MillisecondClock() override;
+    int DisplayFrameMs() override;
     void PostRunNotice(RunNotice notice, int rowCount) override;
 
     // The scene the project's animation views share.

@@ -73,6 +73,8 @@ public:
 
     // The system's millisecond clock.
     virtual std::uint32_t MillisecondClock() = 0;
+    // Milliseconds between two frames of the display.
+    virtual int DisplayFrameMs() { return 16; }
 
     // Called on the controller's worker thread, already coalesced (ControllerRelay): a
     // RowAdded notice says "rows up to rowCount exist" and comes at most every few

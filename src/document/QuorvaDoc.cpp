@@ -39,6 +39,7 @@ CQuorvaDoc::CQuorvaDoc(DocumentHost& host) : CQuorvaDoc(host, kinovo::RunMemory:
 CQuorvaDoc::CQuorvaDoc(DocumentHost& host, kinovo::RunMemory& runMemory) : host(host), runMemory(runMemory)
 {
     numberFormat = kinovo::NumberFormatFor(host.Settings().ReadInt("Settings", "Precision"));
+    smoothRealtime = host.Settings().ReadInt("Settings", "SmoothRealtime") != 0;
 }
 
 CQuorvaDoc::~CQuorvaDoc()
@@ -296,6 +297,15 @@ void CQuorvaDoc::UpdateVariables()
 
 bool CQuorvaDoc::PoseAtTime(double time)
 {
+    if (!InterpolateAt(time)) {
+        return false;
+    }
+    CopyValuesToVariables();
+    return true;
+}
+
+bool CQuorvaDoc::InterpolateAt(double time)
+{
     const SDataSet* dataSet = CurrentDataSet();
     if (!simulation || dataSet == nullptr || dataSet->rows.empty()) {
         return false;
@@ -316,7 +326,7 @@ bool CQuorvaDoc::PoseAtTime(double time)
     const double t0 = RowTime(*dataSet, before);
     if (before + 1 >= rows || time <= t0) {
         simulation->SetTimeIndex(static_cast<int>(before));
-        UpdateVariables();
+        simulation->ComputeOutputs();
         return true;
     }
     const double t1 = RowTime(*dataSet, before + 1);
@@ -336,8 +346,43 @@ bool CQuorvaDoc::PoseAtTime(double time)
     blend(simulation->state, state1);
     blend(simulation->insig, insig1);
     blend(simulation->anim, anim1);
-    CopyValuesToVariables();
     return true;
+}
+
+std::optional<double> CQuorvaDoc::SmoothPoseTime(std::uint32_t nowMs) const
+{
+    if (!smoothRealtime || !clock.Playing() || clock.Speed() != PlaybackClock::Realtime) {
+        return std::nullopt;
+    }
+    const SDataSet* dataSet = CurrentDataSet();
+    const std::size_t row = static_cast<std::size_t>(timeIndex);
+    if (dataSet == nullptr || row + 1 >= dataSet->rows.size()) {
+        return std::nullopt;
+    }
+    const double t0 = RowTime(*dataSet, row);
+    const double t1 = RowTime(*dataSet, row + 1);
+    // An event ends a segment with two rows at one time, or changes the discrete state:
+    // the motion is not continuous there.
+    if (!(t1 > t0) || dataSet->discStates[row] != dataSet->discStates[row + 1]) {
+        return std::nullopt;
+    }
+    const double elapsed = static_cast<double>(nowMs - clock.LastTickMs()) / 1000.0;
+    return std::min(t0 + elapsed, t1);
+}
+
+void CQuorvaDoc::PoseBetweenRows(double time)
+{
+    if (!InterpolateAt(time)) {
+        return;
+    }
+    const std::vector<double> values = SimulationValues();
+    for (std::size_t entry = 0; entry < variableTable.size(); ++entry) {
+        variableTable[entry].number->SetValue(values[entry]);
+    }
+    // What the other views read stays the cursor's row.
+    simulation->SetTimeIndex(static_cast<int>(timeIndex));
+    simulation->ComputeOutputs();
+    UpdateAllViews(HintPosedBetweenRows);
 }
 
 bool CQuorvaDoc::PoseAtRow(int row)
@@ -349,22 +394,31 @@ bool CQuorvaDoc::PoseAtRow(int row)
     return true;
 }
 
-void CQuorvaDoc::CopyValuesToVariables()
+std::vector<double> CQuorvaDoc::SimulationValues() const
 {
-    std::size_t entry = 0;
-    auto copy = [&](const std::vector<double>& values, std::size_t expected) {
+    std::vector<double> values;
+    values.reserve(variableTable.size());
+    auto append = [&](const std::vector<double>& source, std::size_t expected) {
         // params may hold another count after a DataSet with other parameters was shown;
         // never copy past either side.
-        for (std::size_t i = 0; i < expected && entry < variableTable.size(); ++i, ++entry) {
-            variableTable[entry].value = i < values.size() ? values[i] : 0.0;
+        for (std::size_t i = 0; i < expected && values.size() < variableTable.size(); ++i) {
+            values.push_back(i < source.size() ? source[i] : 0.0);
         }
     };
-    copy(simulation->params, simulation->paramNames.size());
-    copy(simulation->state, simulation->stateNames.size());
-    copy(simulation->insig, simulation->insigNames.size());
-    copy(simulation->anim, simulation->animNames.size());
-    for (VariableEntry& item : variableTable) {
-        item.number->SetValue(item.value);
+    append(simulation->params, simulation->paramNames.size());
+    append(simulation->state, simulation->stateNames.size());
+    append(simulation->insig, simulation->insigNames.size());
+    append(simulation->anim, simulation->animNames.size());
+    values.resize(variableTable.size(), 0.0);
+    return values;
+}
+
+void CQuorvaDoc::CopyValuesToVariables()
+{
+    const std::vector<double> values = SimulationValues();
+    for (std::size_t entry = 0; entry < variableTable.size(); ++entry) {
+        variableTable[entry].value = values[entry];
+        variableTable[entry].number->SetValue(values[entry]);
     }
     UpdateAllViews(HintValuesChanged);
 }
@@ -542,8 +596,14 @@ bool CQuorvaDoc::OnIdle()
     if (!clock.Playing()) {
         return false;
     }
-    if (clock.Due(host.MillisecondClock())) {
+    const std::uint32_t now = host.MillisecondClock();
+    if (clock.Due(now)) {
         Tick();
+        lastPoseMs = now;
+    } else if (const std::optional<double> time = SmoothPoseTime(now);
+               time && now - lastPoseMs >= static_cast<std::uint32_t>(std::max(host.DisplayFrameMs(), 1))) {
+        lastPoseMs = now;
+        PoseBetweenRows(*time);
     }
     return clock.Playing();
 }

@@ -49,6 +49,9 @@ enum ViewHint : int {
     HintValuesChanged = 7,
     HintViewingChanged = 8,
     HintQualityChanged = 9,
+    // Smooth realtime playback posed the animation between two rows: only the animation
+    // views redraw; the time cursor and the variable values stay on their row.
+    HintPosedBetweenRows = 10,
 };
 
 class CQuorvaDoc;
@@ -124,6 +127,16 @@ public:
     bool PoseAtTime(double time);
     // Poses the model at row `row` of the current DataSet without moving the time cursor.
     bool PoseAtRow(int row);
+
+    // Smooth realtime playback (the "SmoothRealtime" preference, off unless set): while
+    // playing at Realtime, the idle driver poses the animation between the cursor's row
+    // and the next at most once per display frame, never across an event or a change
+    // of the discrete state; rows still advance as at Realtime.
+    void SetSmoothRealtime(bool smooth) { smoothRealtime = smooth; }
+    bool SmoothRealtime() const { return smoothRealtime; }
+    // The simulated time to pose at `nowMs` between rows, or nothing when the cursor's row
+    // is shown as it is.
+    std::optional<double> SmoothPoseTime(std::uint32_t nowMs) const;
     void SetCurrentDataSet(std::size_t position);
     float SetTimeIndex(int index);
     void Tick();
@@ -308,6 +321,13 @@ private:
     void InstallGeometry(std::unique_ptr<SModule> parsed, const std::string& path);
     // The simulation's current values into the variable table and its numbers; hint 7.
     void CopyValuesToVariables();
+    // The simulation's current values in variable table order.
+    std::vector<double> SimulationValues() const;
+    // Sets the simulation's values between the rows around `time` (see PoseAtTime).
+    bool InterpolateAt(double time);
+    // Poses the geometry numbers at `time` and puts the simulation back on the cursor's
+    // row; hint 10.
+    void PoseBetweenRows(double time);
     void DestroyVariableTable();
     void CreateController();
     void FillVariableCombo();
@@ -343,6 +363,8 @@ private:
     bool hasVariableTable = false;
     std::unique_ptr<SModule> geometry;
     PlaybackClock clock;
+    bool smoothRealtime = false;
+    std::uint32_t lastPoseMs = 0;
     std::vector<std::string> pendingFileChanges;  // changes that came during a run
 
     // The part of the project file after the playback speed (run settings, counts, state,

@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr std::array<SettingDefault, 9> settingDefaults{{
+constexpr std::array<SettingDefault, 10> settingDefaults{{
     {"Settings", "Precision", "3"},
+    {"Settings", "SmoothRealtime", "0"},
     {"Settings", "SimulationDir", ""},
     {"Settings", "ComponentDir", ""},
     {"Settings", "DataSetDir", ""},

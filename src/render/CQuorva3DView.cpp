@@ -57,6 +57,7 @@ void CQuorva3DView::OnUpdate(CQuorvaDoc&, int hint)
         camera.resetCamera();
         break;
     case HintValuesChanged:
+    case HintPosedBetweenRows:
         update();
         break;
     case HintViewingChanged:

@@ -7,15 +7,20 @@
 #include "AppTestSupport.h"
 
 #include "app/HtmlHelp.h"
+#include "geometry/SNumber.h"
+#include "app/dialogs/PreferencesDialog.h"
+#include "render/CQuorva3DView.h"
 #include "document/WinBuf.h"
 #include "simulation/DataSet.h"
 #include "simulation/Simulation.h"
 #include "support/Log.h"
 #include "views/GraphSettings.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -187,6 +192,53 @@ TEST_F(WindowUseTest, HelpWithoutAProjectShowsTheGuideInKinovosOwnWindow)
     OpenExample();
     Trigger(cmd::Help);
     EXPECT_EQ(Frame().CurrentViewWindow()->Kind(), ViewKindId::Documentation);
+}
+
+// ---- smooth realtime playback ------------------------------------------------------------
+
+TEST_F(WindowUseTest, SmoothRealtimePlaybackIsAPreferenceThatMovesOnlyTheAnimationBetweenRows)
+{
+    OpenExample();
+    // Off by default; the Preferences box turns it on.
+    EXPECT_FALSE(Document()->SmoothRealtime());
+    kinovo::test::ModalWatch watch([&](QWidget* modal) {
+        auto* box = modal->findChild<QCheckBox*>("smoothRealtime");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Smooth realtime playback");
+        EXPECT_FALSE(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        kinovo::test::SaveScreenshot(modal, "preferences-smooth-realtime");
+        kinovo::test::ClickOk(modal);
+    });
+    Trigger(cmd::Preferences);
+    ASSERT_TRUE(watch.Ran());
+    EXPECT_EQ(settings->ReadInt("Settings", "SmoothRealtime"), 1);
+    EXPECT_TRUE(Document()->SmoothRealtime());
+    EXPECT_TRUE(ReadPreferences(*settings).smoothRealtime);
+
+    // Rows 2 s apart, played at Realtime: one row every two seconds.
+    Document()->timeStep = 2.0;
+    Document()->totalTime = 6.0;
+    RunToEnd(StartAnswer::ClearCurrentDataSet);
+    ASSERT_EQ(Document()->RowCount(), 4);
+    Document()->OnGotoBeginning();
+    auto* animation = qobject_cast<CQuorva3DView*>(Frame().CurrentViewWindow()->widget());
+    ASSERT_NE(animation, nullptr);
+    const QImage atRow = animation->grabFramebuffer();
+    const std::size_t phi = Document()->Simulation()->paramNames.size() + 1;
+    const double rowPhi = Document()->VariableTable()[phi].value;
+    const QString pane = Frame().TimePane()->text();
+    Trigger(cmd::Play);
+    QTest::qWait(900);
+    const double posedPhi = Document()->VariableTable()[phi].number->Value();
+    const QImage between = animation->grabFramebuffer();
+    Screenshot("smooth-realtime-between-rows");
+    EXPECT_EQ(Document()->timeIndex, 0.0f);  // the cursor is still on the first row
+    EXPECT_EQ(Document()->VariableTable()[phi].value, rowPhi);
+    EXPECT_NE(posedPhi, rowPhi);  // the animation has moved on
+    EXPECT_NE(between, atRow);
+    EXPECT_EQ(Frame().TimePane()->text(), pane);
+    Trigger(cmd::StopPlayback);
 }
 
 // ---- messages -------------------------------------------------------------------------

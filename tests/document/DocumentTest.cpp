@@ -446,6 +446,67 @@ TEST_F(DocumentTest, TheIdleDriverTicksWhenTheIntervalHasPassedAndWritesTheTimeP
     EXPECT_EQ(document.timeIndex, 0.0f);  // two rows toggle
 }
 
+TEST_F(DocumentTest, SmoothRealtimePosesTheAnimationBetweenRowsButNeverAcrossAnEvent)
+{
+    LoadOscillator();
+    SSimulation& simulation = *document.Simulation();
+    SDataSet& dataSet = *simulation.dataSets[0];
+    dataSet.Clear();
+    dataSet.dt = 10.0;
+    dataSet.params.assign(simulation.paramNames.size(), 1.0);
+    // x = 10 t; an event at t = 20 (two rows at one time), a new discrete state after t = 20.
+    for (const auto& [time, disc] : std::vector<std::pair<double, int>>{{0, 0}, {10, 0}, {20, 0}, {20, 0}, {30, 1}}) {
+        const double row[3] = {time, time * 10.0, 0.0};
+        dataSet.AppendRow(row, disc);
+    }
+    document.SetCurrentDataSet(0);
+    const std::size_t x = simulation.paramNames.size() + 1;
+    const VariableEntry& entry = document.VariableTable()[x];
+    auto idleAt = [&](std::uint32_t ms) {
+        host.fixedClock = ms;
+        document.OnIdle();
+    };
+    auto poses = [&] { return view.Count(HintPosedBetweenRows); };
+
+    document.OnPlay();  // Realtime: a row every 10 s
+    idleAt(5000);
+    EXPECT_EQ(poses(), 0);  // off unless asked for
+    document.SetSmoothRealtime(true);
+    const int valueHints = view.Count(HintValuesChanged);
+    idleAt(6000);
+    EXPECT_EQ(poses(), 1);
+    EXPECT_DOUBLE_EQ(entry.number->Value(), 60.0);  // the animation is at t = 6
+    EXPECT_EQ(entry.value, 0.0);                    // what the lists show stays row 0
+    EXPECT_EQ(document.timeIndex, 0.0f);
+    EXPECT_EQ(simulation.state[1], 0.0);
+    EXPECT_EQ(view.Count(HintValuesChanged), valueHints);
+    idleAt(6010);
+    EXPECT_EQ(poses(), 1);  // not again within one display frame
+    idleAt(10001);          // the row's time is up: the next row, as at Realtime
+    EXPECT_EQ(document.timeIndex, 1.0f);
+    EXPECT_DOUBLE_EQ(entry.number->Value(), 100.0);
+    idleAt(15001);
+    EXPECT_DOUBLE_EQ(entry.number->Value(), 150.0);
+    idleAt(19999);
+    EXPECT_DOUBLE_EQ(entry.number->Value(), 199.98);
+    idleAt(20002);
+    ASSERT_EQ(document.timeIndex, 2.0f);
+    const int posesAtTheEvent = poses();
+    idleAt(25002);  // rows 2 and 3 are the event's: no motion between them
+    EXPECT_EQ(poses(), posesAtTheEvent);
+    EXPECT_DOUBLE_EQ(entry.number->Value(), 200.0);
+    idleAt(30003);
+    ASSERT_EQ(document.timeIndex, 3.0f);
+    idleAt(35003);  // the discrete state changes between rows 3 and 4
+    EXPECT_EQ(poses(), posesAtTheEvent);
+
+    // At the other speeds playback stays on whole rows.
+    document.OnPlaybackSpeed(PlaybackClock::Fps5);
+    document.OnGotoBeginning();
+    idleAt(35100);
+    EXPECT_EQ(poses(), posesAtTheEvent);
+}
+
 TEST_F(DocumentTest, SliderScrollCodes)
 {
     LoadOscillator();

@@ -39,6 +39,7 @@ Preferences ReadPreferences(const SettingsStore& store)
     preferences.fieldOfView = StoredNumber(store, "fieldofview");
     preferences.precision = store.ReadInt("Settings", "Precision");
     preferences.drawComponents = store.ReadInt("GLSettings", "DrawComponents") != 0;
+    preferences.smoothRealtime = store.ReadInt("Settings", "SmoothRealtime") != 0;
     return preferences;
 }
 
@@ -50,6 +51,7 @@ void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuo
     store.WriteInt("Settings", "Precision", preferences.precision);
     const bool drawnBefore = store.ReadInt("GLSettings", "DrawComponents") != 0;
     store.WriteInt("GLSettings", "DrawComponents", preferences.drawComponents ? 1 : 0);
+    store.WriteInt("Settings", "SmoothRealtime", preferences.smoothRealtime ? 1 : 0);
     if (activeDocumentOrNull == nullptr) {
         return;
     }
@@ -59,6 +61,7 @@ void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuo
     }
     document.Host().SetSceneFrustum(preferences.frontPlane, preferences.backPlane, preferences.fieldOfView);
     document.SetPrecision(preferences.precision);
+    document.SetSmoothRealtime(preferences.smoothRealtime);
     document.UpdateAllViews(HintViewingChanged);
 }
 
@@ -83,6 +86,12 @@ CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDia
     drawComponents->setObjectName("drawComponents");
     drawComponents->setChecked(initial.drawComponents);
     displayForm->addRow(drawComponents);
+    smoothRealtime = new QCheckBox(tr("Smooth realtime playback"));
+    smoothRealtime->setObjectName(QStringLiteral("smoothRealtime"));
+    smoothRealtime->setToolTip(tr("At Realtime speed, the animation moves between the stored rows at the "
+                                  "display's frame rate"));
+    smoothRealtime->setChecked(initial.smoothRealtime);
+    displayForm->addRow(smoothRealtime);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -105,5 +114,6 @@ void CQuorvaDXProp::accept()
     values.fieldOfView = (*entered)[2];
     values.precision = static_cast<int>((*entered)[3]);
     values.drawComponents = drawComponents->isChecked();
+    values.smoothRealtime = smoothRealtime->isChecked();
     QDialog::accept();
 }

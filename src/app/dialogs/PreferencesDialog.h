@@ -1,7 +1,8 @@
 #pragma once
 // Preferences: the animation views' viewing frustum, whether they draw components and
-// mesh files, and the digits of precision of every displayed number. The main frame reads them from the settings store, shows the dialog,
-// and on OK hands its values to ApplyPreferences.
+// mesh files, the digits of precision of every displayed number, and whether realtime
+// playback is smooth. The main frame reads them from the settings store, shows the
+// dialog, and on OK hands its values to ApplyPreferences.
 
 #include <QDialog>
 
@@ -16,6 +17,8 @@ struct Preferences {
     double fieldOfView = 45.0;
     int precision = 3;
     bool drawComponents = true;  // components' shapes and mesh files in the scene
+    // Realtime playback poses the animation views between rows (Settings/SmoothRealtime).
+    bool smoothRealtime = false;
 };
 
 // The stored preferences, read as the document reads them (a text that is not a number
@@ -44,4 +47,5 @@ private:
     CNumberEdit* backPlane = nullptr;
     CNumberEdit* fieldOfView = nullptr;
     CNumberEdit* precision = nullptr;
+    QCheckBox* smoothRealtime = nullptr;
 };
