@@ -396,7 +396,6 @@ void CQuorvaDoc::OnSolverProperties(const SolverSettings& settings)
     totalTime = settings.totalTime;
     timeStep = settings.timeStep;
     minStep = settings.minStep;
-    runMemory.SetMinStep(settings.minStep);
     if (controller) {
         controller->SetTolerances(settings.absTol, settings.relTol);
         controller->SetMinStep(settings.minStep);

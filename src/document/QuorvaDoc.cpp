@@ -172,7 +172,8 @@ void CQuorvaDoc::CreateController()
     relay = std::make_unique<kinovo::ControllerRelay>(host);
     controller = std::make_unique<SOdeController>(simulation);
     controller->SetNotifyWindow(relay.get());
-    controller->SetMinStep(runMemory.MinStep());
+    // The value the Solver Settings dialog shows is the one in force.
+    controller->SetMinStep(minStep);
     if (runsOnCallingThread) {
         controller->RunOnCallingThread();
     } else {

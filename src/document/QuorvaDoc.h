@@ -94,8 +94,8 @@ enum class FileCommand { LoadSimulation, LoadGeometry, LoadDataset, SaveDataset,
 
 class CQuorvaDoc {
 public:
-    // The minimum step in force and the last run are kept in `runMemory` (the process's
-    // own unless another is given) so that they survive reloads and other projects.
+    // The last run is kept in `runMemory` (the process's own unless another is given) so
+    // that it survives reloads and other projects.
     explicit CQuorvaDoc(DocumentHost& host);
     CQuorvaDoc(DocumentHost& host, kinovo::RunMemory& runMemory);
     ~CQuorvaDoc();

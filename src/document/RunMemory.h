@@ -1,9 +1,7 @@
 #pragma once
-// What outlives a simulation's controller: the minimum step in force and the output of
-// the last run (the times and states that Save MAT file writes). Reloading a simulation
-// or opening another project makes a new controller; it takes the minimum step in force,
-// and the last run's output stays until a new run replaces it. Only the Solver Settings
-// dialog changes the minimum step.
+// What outlives a simulation's controller: the output of the last run (the times and
+// states that Save MAT file writes). Reloading a simulation or opening another project
+// makes a new controller; the last run's output stays until a new run replaces it.
 //
 // The program keeps one for the whole process (Process()); a document may be given its
 // own, as tests do to stay independent of each other.
@@ -19,9 +17,6 @@ class RunMemory {
 public:
     static RunMemory& Process();
 
-    double MinStep() const { return minStep; }
-    void SetMinStep(double value) { minStep = value; }
-
     // Takes the last run of `controller` when it made one (a controller that never ran
     // leaves the previous run in place).
     void TakeLastRun(const SOdeController& controller);
@@ -36,7 +31,6 @@ public:
     LastRun LastRunOf(const SOdeController& controller) const;
 
 private:
-    double minStep = 1e-8;
     LastRun lastRun;
 };
 

@@ -7,7 +7,9 @@
 
 #include "app/CommandTable.h"
 #include "app/dialogs/SimulateContinue.h"
+#include "app/dialogs/NumberEdit.h"
 #include "simulation/DataSet.h"
+#include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 
 #include <QLabel>
@@ -248,6 +250,39 @@ TEST_F(RunSafetyTest, StopSimulationHasAKeyAndAMainToolBarButtonWhileARunGoes)
     QTest::qWait(10);
     EXPECT_FALSE(Enabled(cmd::SimStop));
     EXPECT_GT(Document()->RowCount(), 1);
+}
+
+TEST_F(RunSafetyTest, AnotherProjectShowsAndRunsWithTheSameMinimumStep)
+{
+    OpenExample();
+    // Solver Properties sets a minimum step that the pendulum's runs cannot keep.
+    kinovo::test::ModalWatch large([](QWidget* modal) {
+        kinovo::test::TypeInto(modal->findChild<CNumberEdit*>("minStep"), "0.5");
+        kinovo::test::ClickOk(modal);
+    });
+    Trigger(cmd::SolverProperties);
+    ASSERT_TRUE(large.Ran());
+    ASSERT_EQ(Document()->Controller()->MinStep(), 0.5);
+    Document()->SetModifiedFlag(false);
+
+    // Another project (here the same file opened again) starts at the default, shown and in force.
+    prompts->fileAnswers.push_back(ExampleProject());
+    Trigger(cmd::FileOpen);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->Controller()->MinStep(), 1e-8);
+    QString shown;
+    kinovo::test::ModalWatch check([&](QWidget* modal) {
+        shown = modal->findChild<CNumberEdit*>("minStep")->text();
+        kinovo::test::SaveScreenshot(modal, "solver-settings-after-open");
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    Trigger(cmd::SolverProperties);
+    ASSERT_TRUE(check.Ran());
+    EXPECT_EQ(shown, "1e-08");
+    Document()->totalTime = 1.0;
+    RunToEnd(StartAnswer::ClearCurrentDataSet);
+    EXPECT_EQ(Document()->RowCount(), 21);  // the whole run: the guard of 0.5 is gone
+    EXPECT_FALSE(LogLines().contains(QString::fromUtf8(texts::stepTooSmall)));
 }
 
 TEST_F(RunSafetyTest, TheWarningOfContinueSaysTheEditsAreNotUsed)

@@ -1,5 +1,7 @@
-// The minimum step in force and the last run outlive the controller that a reload, a
-// Load Simulation or another project replaces.
+// The minimum step is the project's: a controller that a reload or a Load Simulation
+// brings takes it, another project starts at the default in the dialog and in the run.
+// The last run outlives the controller that a reload, a Load Simulation or another
+// project replaces.
 
 #include "DocumentHarness.h"
 #include "TestSupport.h"
@@ -64,7 +66,7 @@ protected:
     ScratchFolder folder;
 };
 
-TEST_F(RunMemoryTest, TheMinimumStepInForceSurvivesANewController)
+TEST_F(RunMemoryTest, TheMinimumStepShownIsTheOneInForceWhateverReplacedTheController)
 {
     for (const Replacement& c : Replacements()) {
         SCOPED_TRACE(c.name);
@@ -76,9 +78,11 @@ TEST_F(RunMemoryTest, TheMinimumStepInForceSurvivesANewController)
 
         ASSERT_TRUE(c.replace(*this));
         SOdeController& controller = *document.Controller();
-        EXPECT_EQ(controller.MinStep(), 0.02);
-        // A new project shows the default in the dialog, without passing it on.
-        EXPECT_EQ(document.minStep, c.opensProject ? 1e-8 : 0.02);
+        // The dialog and the run agree: the project's value, or in another project the default.
+        const double expected = c.opensProject ? 1e-8 : 0.02;
+        EXPECT_EQ(document.minStep, expected);
+        EXPECT_EQ(controller.MinStep(), expected);
+        EXPECT_EQ(document.CurrentSolverSettings().minStep, expected);
         // Solver kind and tolerances start at the controller's defaults (or the project's).
         EXPECT_EQ(controller.SolverKind(), c.opensProject ? 1 : 0);
         EXPECT_EQ(controller.AbsTol(), c.opensProject ? 1e-9 : 1e-6);
@@ -86,17 +90,19 @@ TEST_F(RunMemoryTest, TheMinimumStepInForceSurvivesANewController)
         document.timeStep = 0.01;
         document.totalTime = 1.0;
         RunToEnd();
-        EXPECT_TRUE(host.SawStepTooSmall());
-        EXPECT_LT(document.RowCount(), 101);
+        // Only where 0.02 is shown does the guard end the run.
+        EXPECT_EQ(host.SawStepTooSmall(), !c.opensProject);
+        EXPECT_EQ(document.RowCount() < 101, !c.opensProject);
         host.ForgetRunNotices();
 
-        // Only the dialog changes it.
         SolverSettings settings = document.CurrentSolverSettings();
-        settings.minStep = 1e-8;
+        settings.minStep = 1e-9;
         document.OnSolverProperties(settings);
+        EXPECT_EQ(document.Controller()->MinStep(), 1e-9);
         ASSERT_TRUE(document.OnReloadSimulation());
-        EXPECT_EQ(document.Controller()->MinStep(), 1e-8);
+        EXPECT_EQ(document.Controller()->MinStep(), 1e-9);
         document.OnNewDocument();
+        EXPECT_EQ(document.minStep, 1e-8);
     }
 }
 
