@@ -392,6 +392,7 @@ void CQuorvaVisualApp::ShowGuideWindow()
         guideWindow->setAttribute(Qt::WA_DeleteOnClose);
         guideWindow->setWindowTitle(QStringLiteral("Kinovo - Documentation"));
         guideWindow->resize(760, 600);
+        guideWindow->move(frame->geometry().topLeft() + QPoint(48, 48));
     }
     guideWindow->show();
     guideWindow->raise();
