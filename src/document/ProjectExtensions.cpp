@@ -1,8 +1,11 @@
 #include "document/ProjectExtensions.h"
 
 #include "document/QuorvaDoc.h"
+#include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 #include "support/Log.h"
+
+#include <cmath>
 
 namespace kinovo {
 namespace {
@@ -18,8 +21,28 @@ void ReadRowModes(CQuorvaDoc& document, ArchiveReader& in)
     ReadDiscStates(in, document.Simulation()->dataSets);
 }
 
+// The minimum step of the Solver Settings, which the project's runs use.
+void WriteMinStep(const CQuorvaDoc& document, ArchiveWriter& out)
+{
+    out.WriteFloat64(document.minStep);
+}
+
+void ReadMinStep(CQuorvaDoc& document, ArchiveReader& in)
+{
+    const double value = in.ReadFloat64();
+    // The range the dialog accepts.
+    if (!std::isfinite(value) || value < 1e-14 || value > 1e32) {
+        throw ArchiveError("minimum step " + std::to_string(value) + " is outside 1e-14 to 1e32");
+    }
+    document.minStep = value;
+    if (SOdeController* controller = document.Controller()) {
+        controller->SetMinStep(value);
+    }
+}
+
 constexpr ProjectBlock projectBlocks[] = {
     {"disc_state", WriteRowModes, ReadRowModes},
+    {"min_step", WriteMinStep, ReadMinStep},
 };
 
 } // namespace

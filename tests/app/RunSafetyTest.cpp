@@ -252,10 +252,24 @@ TEST_F(RunSafetyTest, StopSimulationHasAKeyAndAMainToolBarButtonWhileARunGoes)
     EXPECT_GT(Document()->RowCount(), 1);
 }
 
-TEST_F(RunSafetyTest, AnotherProjectShowsAndRunsWithTheSameMinimumStep)
+// The minimum step the Solver Settings show, in each project.
+QString ShownMinimumStep(CMainFrame& frame, const char* screenshot)
+{
+    QString shown;
+    kinovo::test::ModalWatch check([&](QWidget* modal) {
+        shown = modal->findChild<CNumberEdit*>("minStep")->text();
+        kinovo::test::SaveScreenshot(modal, screenshot);
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    frame.RunCommand(cmd::SolverProperties);
+    EXPECT_TRUE(check.Ran());
+    return shown;
+}
+
+TEST_F(RunSafetyTest, EachProjectShowsAndRunsWithItsOwnMinimumStep)
 {
     OpenExample();
-    // Solver Properties sets a minimum step that the pendulum's runs cannot keep.
+    // A minimum step that the pendulum's runs cannot keep, saved with the project.
     kinovo::test::ModalWatch large([](QWidget* modal) {
         kinovo::test::TypeInto(modal->findChild<CNumberEdit*>("minStep"), "0.5");
         kinovo::test::ClickOk(modal);
@@ -263,26 +277,27 @@ TEST_F(RunSafetyTest, AnotherProjectShowsAndRunsWithTheSameMinimumStep)
     Trigger(cmd::SolverProperties);
     ASSERT_TRUE(large.Ran());
     ASSERT_EQ(Document()->Controller()->MinStep(), 0.5);
-    Document()->SetModifiedFlag(false);
+    Trigger(cmd::FileSave);
 
-    // Another project (here the same file opened again) starts at the default, shown and in force.
+    // A new project with the same simulation starts at the default, shown and in force.
+    Trigger(cmd::FileNew);
+    prompts->fileAnswers.push_back(projectFolder.filePath("pendulum.dyn"));
+    Trigger(cmd::LoadSimulation);
+    ASSERT_TRUE(Document()->HasSimulation());
+    EXPECT_EQ(Document()->Controller()->MinStep(), 1e-8);
+    EXPECT_EQ(ShownMinimumStep(Frame(), "solver-settings-new-project"), "1e-08");
+    Document()->totalTime = 1.0;
+    RunToEnd();
+    EXPECT_EQ(Document()->RowCount(), 21);  // the whole run: the guard of 0.5 is not this project's
+    EXPECT_FALSE(LogLines().contains(QString::fromUtf8(texts::stepTooSmall)));
+
+    // The saved project brings its own back.
+    Document()->SetModifiedFlag(false);
     prompts->fileAnswers.push_back(ExampleProject());
     Trigger(cmd::FileOpen);
     ASSERT_NE(Document(), nullptr);
-    EXPECT_EQ(Document()->Controller()->MinStep(), 1e-8);
-    QString shown;
-    kinovo::test::ModalWatch check([&](QWidget* modal) {
-        shown = modal->findChild<CNumberEdit*>("minStep")->text();
-        kinovo::test::SaveScreenshot(modal, "solver-settings-after-open");
-        qobject_cast<QDialog*>(modal)->reject();
-    });
-    Trigger(cmd::SolverProperties);
-    ASSERT_TRUE(check.Ran());
-    EXPECT_EQ(shown, "1e-08");
-    Document()->totalTime = 1.0;
-    RunToEnd(StartAnswer::ClearCurrentDataSet);
-    EXPECT_EQ(Document()->RowCount(), 21);  // the whole run: the guard of 0.5 is gone
-    EXPECT_FALSE(LogLines().contains(QString::fromUtf8(texts::stepTooSmall)));
+    EXPECT_EQ(Document()->Controller()->MinStep(), 0.5);
+    EXPECT_EQ(ShownMinimumStep(Frame(), "solver-settings-reopened"), "0.5");
 }
 
 TEST_F(RunSafetyTest, TheWarningOfContinueSaysTheEditsAreNotUsed)

@@ -212,7 +212,9 @@ TEST_F(ProjectFileTest, TheWrittenLayoutIsExact)
                                  Float64(0.75) + Float64(-1.5) +
                                  // the trailer: the modes of the rows
                                  ShortString("KINOVO-EXT") + Int32(1) + ShortString("disc_state") + Int32(20) +
-                                 Int32(1) + Int32(2) + Int32(2) + Int32(2) + Int32(2);
+                                 Int32(1) + Int32(2) + Int32(2) + Int32(2) + Int32(2) +
+                                 // and the minimum step
+                                 ShortString("min_step") + Int32(8) + Float64(1e-9);
     EXPECT_EQ(ReadWholeFile(project), expected);
 }
 
@@ -310,6 +312,48 @@ TEST_F(ProjectModesTest, AnUnusedRunPartKeepsItsTrailerWhenSavedBack)
     ASSERT_TRUE(reopened.OnOpenDocument(project));
     ASSERT_TRUE(reopened.OnSaveDocument(project));
     EXPECT_EQ(ReadWholeFile(project), original);
+}
+
+TEST_F(ProjectModesTest, TheMinimumStepIsTheProjectsAndADefaultWhereNoneIsStored)
+{
+    MakeProject();
+    SolverSettings settings = document.CurrentSolverSettings();
+    settings.minStep = 0.004;
+    document.OnSolverProperties(settings);
+    ASSERT_TRUE(document.OnSaveDocument(project));
+    const std::string mark = ShortString("KINOVO-EXT") + Int32(1);
+    const struct {
+        const char* name;
+        std::string trailer;  // empty: as saved
+        double minStep;
+        const char* logged;
+    } cases[] = {
+        {"as saved", "", 0.004, nullptr},
+        {"no trailer (an older program's file)", "-", 1e-8, nullptr},
+        {"another minimum step", mark + ShortString("min_step") + Int32(8) + Float64(1e-5), 1e-5, nullptr},
+        {"below the dialog's range", mark + ShortString("min_step") + Int32(8) + Float64(0.0), 1e-8,
+         "The project's \"min_step\" data is left out"},
+        {"cut short", mark + ShortString("min_step") + Int32(4) + Int32(0), 1e-8,
+         "The project's \"min_step\" data is left out"},
+    };
+    const std::string saved = ReadWholeFile(project);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(project, saved);
+        if (!c.trailer.empty()) {
+            ReplaceTrailer(c.trailer == "-" ? std::string() : c.trailer);
+        }
+        log.lines.clear();
+        CQuorvaDoc reopened(host);
+        ASSERT_TRUE(reopened.OnOpenDocument(project));
+        // What the dialog shows is what the runs use.
+        EXPECT_EQ(reopened.CurrentSolverSettings().minStep, c.minStep);
+        EXPECT_EQ(reopened.Controller()->MinStep(), c.minStep);
+        EXPECT_EQ(reopened.Simulation()->dataSets.size(), 2u);
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.HasPrefix(c.logged)) << testing::PrintToString(log.lines);
+        }
+    }
 }
 
 TEST_F(ProjectFileTest, PathsAreStoredRelativeSoTheFolderCanMove)

@@ -1,5 +1,6 @@
-// The minimum step is the project's: a controller that a reload or a Load Simulation
-// brings takes it, another project starts at the default in the dialog and in the run.
+// The minimum step is the project's: a controller that a reload, a Load Simulation or
+// the project's file brings takes it; another project starts at the default in the
+// dialog and in the run.
 // The last run outlives the controller that a reload, a Load Simulation or another
 // project replaces.
 
@@ -78,11 +79,10 @@ TEST_F(RunMemoryTest, TheMinimumStepShownIsTheOneInForceWhateverReplacedTheContr
 
         ASSERT_TRUE(c.replace(*this));
         SOdeController& controller = *document.Controller();
-        // The dialog and the run agree: the project's value, or in another project the default.
-        const double expected = c.opensProject ? 1e-8 : 0.02;
-        EXPECT_EQ(document.minStep, expected);
-        EXPECT_EQ(controller.MinStep(), expected);
-        EXPECT_EQ(document.CurrentSolverSettings().minStep, expected);
+        // The dialog and the run agree on the project's value, which its file keeps too.
+        EXPECT_EQ(document.minStep, 0.02);
+        EXPECT_EQ(controller.MinStep(), 0.02);
+        EXPECT_EQ(document.CurrentSolverSettings().minStep, 0.02);
         // Solver kind and tolerances start at the controller's defaults (or the project's).
         EXPECT_EQ(controller.SolverKind(), c.opensProject ? 1 : 0);
         EXPECT_EQ(controller.AbsTol(), c.opensProject ? 1e-9 : 1e-6);
@@ -90,9 +90,8 @@ TEST_F(RunMemoryTest, TheMinimumStepShownIsTheOneInForceWhateverReplacedTheContr
         document.timeStep = 0.01;
         document.totalTime = 1.0;
         RunToEnd();
-        // Only where 0.02 is shown does the guard end the run.
-        EXPECT_EQ(host.SawStepTooSmall(), !c.opensProject);
-        EXPECT_EQ(document.RowCount() < 101, !c.opensProject);
+        EXPECT_TRUE(host.SawStepTooSmall());
+        EXPECT_LT(document.RowCount(), 101);
         host.ForgetRunNotices();
 
         SolverSettings settings = document.CurrentSolverSettings();
@@ -101,8 +100,12 @@ TEST_F(RunMemoryTest, TheMinimumStepShownIsTheOneInForceWhateverReplacedTheContr
         EXPECT_EQ(document.Controller()->MinStep(), 1e-9);
         ASSERT_TRUE(document.OnReloadSimulation());
         EXPECT_EQ(document.Controller()->MinStep(), 1e-9);
+        // Another project starts at the default, shown and in force.
         document.OnNewDocument();
         EXPECT_EQ(document.minStep, 1e-8);
+        LoadOscillator();
+        EXPECT_EQ(document.Controller()->MinStep(), 1e-8);
+        document.OnNewDocument();
     }
 }
 
