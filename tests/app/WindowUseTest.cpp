@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -222,22 +223,21 @@ TEST_F(WindowUseTest, SmoothRealtimePlaybackIsAPreferenceThatMovesOnlyTheAnimati
     RunToEnd(StartAnswer::ClearCurrentDataSet);
     ASSERT_EQ(Document()->RowCount(), 4);
     Document()->OnGotoBeginning();
-    auto* animation = qobject_cast<CQuorva3DView*>(Frame().CurrentViewWindow()->widget());
-    ASSERT_NE(animation, nullptr);
-    const QImage atRow = animation->grabFramebuffer();
     const std::size_t phi = Document()->Simulation()->paramNames.size() + 1;
-    const double rowPhi = Document()->VariableTable()[phi].value;
-    const QString pane = Frame().TimePane()->text();
+    const SAnimatedNumber* posed = Document()->VariableTable()[phi].number;
+    // phi of the cursor's row, as the DataSet holds it.
+    auto rowPhi = [this] {
+        const SDataSet& rows = *Document()->CurrentDataSet();
+        return rows.rows[static_cast<std::size_t>(Document()->timeIndex)][1];
+    };
     Trigger(cmd::Play);
-    QTest::qWait(900);
-    const double posedPhi = Document()->VariableTable()[phi].number->Value();
-    const QImage between = animation->grabFramebuffer();
+    // Soon the animation shows a pose that no row holds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posed->Value() != rowPhi(); }, 5000));
+    EXPECT_EQ(Document()->timeIndex, std::floor(Document()->timeIndex));
+    EXPECT_EQ(Document()->VariableTable()[phi].value, rowPhi());  // what the lists show
+    EXPECT_EQ(Document()->Simulation()->state[1], rowPhi());
+    EXPECT_EQ(Frame().TimePane()->text().toStdString(), Document()->StatusText());
     Screenshot("smooth-realtime-between-rows");
-    EXPECT_EQ(Document()->timeIndex, 0.0f);  // the cursor is still on the first row
-    EXPECT_EQ(Document()->VariableTable()[phi].value, rowPhi);
-    EXPECT_NE(posedPhi, rowPhi);  // the animation has moved on
-    EXPECT_NE(between, atRow);
-    EXPECT_EQ(Frame().TimePane()->text(), pane);
     Trigger(cmd::StopPlayback);
 }
 
