@@ -185,6 +185,24 @@ public:
         });
     }
 
+    int StepAccepted(double t, const double* y) override
+    {
+        int asked = 0;
+        return Call([&] { asked = simulation.StepAccepted(t, y); }) ? asked : -1;
+    }
+
+    // The model's own start of a run (an FMU's initialisation); y0 may change.
+    bool Begin(const RunRequest& request, std::vector<double>& y0)
+    {
+        return Call([&] { simulation.BeginRun(request.tStart, request.tFinal, request.relTol, y0.data(), params.data()); });
+    }
+
+    // One step of a model that advances itself; `ended` when it ended the run.
+    bool Advance(double t, double h, double* y, bool& ended)
+    {
+        return Call([&] { ended = !simulation.AdvanceBy(t, h, y); });
+    }
+
     // The output function: one row per output point, then the stop request.
     bool Output(double t, const double* y, SStateSet* target, SOdeStatistics& statistics)
     {
@@ -267,6 +285,56 @@ void RunWithoutSolver(OdeWorker& worker, const RunRequest& request, const std::v
     Store(worker, call, statistics);
 }
 
+void LogModelError(const std::string& who, double at, const ModelFunction& model)
+{
+    LogLine(who + " failed at t = " + Number(at) + ": the model raised an error: " + model.modelError);
+}
+
+// A model that advances itself (a co-simulation FMU) from one output time to the next.
+void RunSelfAdvancing(OdeWorker& worker, const RunRequest& request, const std::vector<double>& grid,
+                      SOdeStatistics& statistics)
+{
+    ModelFunction model(worker, request);
+    model.discState = request.discState;
+    std::vector<double> y = request.initialState;
+    y.resize(static_cast<std::size_t>(worker.n), 0.0);
+    const auto ended = [&](SOdeRunEnd end) {
+        SolverCall call;
+        call.T = grid;
+        Store(worker, call, statistics);
+        Finish(worker, statistics, end);
+    };
+    const auto failed = [&](double at) {
+        if (!model.modelError.empty()) {
+            LogModelError("The model", at, model);
+            ended(SOdeRunEnd::SolverFailed);
+        } else {
+            ended(SOdeRunEnd::Stopped);
+        }
+    };
+    if (!model.Begin(request, y)) {
+        failed(grid.front());
+        return;
+    }
+    for (std::size_t i = 1; i < grid.size(); ++i) {
+        bool finished = false;
+        if (!model.Advance(grid[i - 1], grid[i] - grid[i - 1], y.data(), finished)) {
+            failed(grid[i - 1]);
+            return;
+        }
+        if (finished) {
+            ended(SOdeRunEnd::Finished);
+            return;
+        }
+        ++statistics.steps;
+        if (model.Output(grid[i], y.data(), request.target, statistics)) {
+            ended(SOdeRunEnd::Stopped);
+            return;
+        }
+    }
+    ended(SOdeRunEnd::Finished);
+}
+
 void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context)
 {
     SOdeStatistics statistics;
@@ -291,6 +359,11 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
         Finish(worker, statistics, SOdeRunEnd::NothingToIntegrate);
         return;
     }
+    if (worker.simulation->AdvancesItself()) {
+        statistics.solverKind = kNoSolver;
+        RunSelfAdvancing(worker, request, grid, statistics);
+        return;
+    }
     if (worker.n == 0) {
         RunWithoutSolver(worker, request, grid, statistics);
         Finish(worker, statistics, SOdeRunEnd::Finished);
@@ -313,10 +386,17 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     std::vector<double> located(static_cast<std::size_t>(worker.eventCount));
     std::vector<double> directions(located.size());
     const auto modelFailed = [&](double at) {
-        LogLine(std::string(solver->Name()) + " failed at t = " + Number(at) +
-                ": the model raised an error: " + model.modelError);
+        LogModelError(std::string(solver->Name()), at, model);
         Finish(worker, statistics, SOdeRunEnd::SolverFailed);
     };
+    if (!model.Begin(request, y0)) {
+        if (!model.modelError.empty()) {
+            modelFailed(request.tStart);
+        } else {
+            Finish(worker, statistics, SOdeRunEnd::Stopped);
+        }
+        return;
+    }
     for (;;) {
         const SolverCall call = IntegrateOnGrid(*solver, model, grid, y0, settings, hook);
         statistics.steps += call.statistics.steps;
@@ -377,6 +457,10 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
             } else {
                 Finish(worker, statistics, SOdeRunEnd::Stopped);
             }
+            return;
+        }
+        if (worker.simulation->RunEnds()) {
+            Finish(worker, statistics, SOdeRunEnd::Finished);
             return;
         }
         // The functions located at the event start on their surface if the transition

@@ -74,6 +74,43 @@ bool SSimulation::ReadNames(const std::string&, std::vector<std::string>&)
 void SSimulation::InitialStates(double*) {}
 void SSimulation::InitialParams(double*) {}
 
+void SSimulation::BeginRun(double, double, double, double*, const double*) {}
+
+int SSimulation::StepAccepted(double, const double*)
+{
+    return 0;
+}
+
+bool SSimulation::RunEnds()
+{
+    return false;
+}
+
+bool SSimulation::AdvancesItself() const
+{
+    return false;
+}
+
+bool SSimulation::AdvanceBy(double, double, double*)
+{
+    return false;
+}
+
+std::string SSimulation::ListNameOf(const std::string& given) const
+{
+    for (const std::vector<std::string>* names : {&paramNames, &stateNames, &insigNames, &animNames}) {
+        if (std::find(names->begin(), names->end(), given) != names->end()) {
+            return given;
+        }
+    }
+    return {};
+}
+
+std::string SSimulation::OwnNameOf(const std::string& listName) const
+{
+    return listName;
+}
+
 SDataSet* SSimulation::CurrentDataSet() const
 {
     return currentDataSet < dataSets.size() ? dataSets[currentDataSet].get() : nullptr;

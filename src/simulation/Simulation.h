@@ -54,6 +54,31 @@ public:
     virtual void InitialStates(double* x);
     virtual void InitialParams(double* p);
 
+    // Models that keep a state of their own between calls (an FMU). The controller calls
+    // these on its worker thread, around the callbacks above; the defaults do nothing.
+    // Before a run from tStart to tFinal with parameters p: the model may replace the
+    // initial states x (n values) with its own. Throws (std::exception) when the model
+    // cannot start; the run then fails with that message.
+    virtual void BeginRun(double tStart, double tFinal, double relTol, double* x, const double* p);
+    // After every accepted solver step: 0 to go on, else the number of an event that the
+    // model asks for at (t, x).
+    virtual int StepAccepted(double t, const double* x);
+    // After the transition of an event: true when the model asked to end the run there.
+    virtual bool RunEnds();
+    // True for a model that advances itself from one output time to the next (AdvanceBy)
+    // instead of being integrated by a solver; its states are the values it reports.
+    virtual bool AdvancesItself() const;
+    // From the row x at t to t + h, writing the new row into x. False when the model ended
+    // the run at t; throws on an error.
+    virtual bool AdvanceBy(double t, double h, double* x);
+
+    // The name in the four lists that `given` stands for: `given` itself, or for a model
+    // whose own names expressions cannot hold, the list name of its own name. Empty when
+    // it stands for none.
+    virtual std::string ListNameOf(const std::string& given) const;
+    // The model's own name for a list name (the name itself when they are the same).
+    virtual std::string OwnNameOf(const std::string& listName) const;
+
     // currentDataSet := position, then ResetRanges and UpdateRanges. A position outside
     // dataSets is ignored.
     void SetCurrentDataSet(std::size_t position);

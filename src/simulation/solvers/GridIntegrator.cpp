@@ -100,7 +100,11 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
             return finish(endOf(outcome));
         }
         const double reached = solver.Time();
-        const bool event = outcome == StepOutcome::Event;
+        const int asked = outcome == StepOutcome::Stepped ? system.StepAccepted(reached, solver.State()) : 0;
+        if (asked < 0) {
+            return finish(CallEnd::Stopped);
+        }
+        const bool event = outcome == StepOutcome::Event || asked > 0;
         while (next < grid.size() && (event ? grid[next] < reached : grid[next] <= reached)) {
             if (!solver.Interpolate(grid[next], y.data())) {
                 y.assign(solver.State(), solver.State() + n);
@@ -117,7 +121,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
             if (recorder.Output(reached, solver.State())) {
                 return finish(CallEnd::Stopped);
             }
-            call.IE = solver.LocatedEvents();
+            call.IE = asked > 0 ? std::vector<int>{asked} : solver.LocatedEvents();
             return finish(CallEnd::Event);
         }
         if (next == grid.size()) {

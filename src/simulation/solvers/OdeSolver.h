@@ -22,6 +22,14 @@ public:
     // value[i] is event function i; direction[i] is 0 (any crossing), +1 (rising only) or
     // -1 (falling only).
     virtual bool Events(double t, const double* y, double* value, double* direction) = 0;
+    // After every accepted step, at its end point: 0 to go on, -1 to stop at once, else
+    // the number (from 1) of an event the model asks for there.
+    virtual int StepAccepted(double t, const double* y)
+    {
+        (void)t;
+        (void)y;
+        return 0;
+    }
 };
 
 struct SolverSettings {
