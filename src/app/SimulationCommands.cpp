@@ -23,7 +23,10 @@ bool Confirmed(CommandContext& context, const char* question)
 std::optional<std::string> AskForFile(CommandContext& context, FileCommand command, const QString& title)
 {
     // Model libraries are shared objects here; the document's filter names the Windows ones.
-    const QStringList extra = command == FileCommand::LoadSimulation ? QStringList{QStringLiteral("*.so")} : QStringList{};
+    // Functional mock-up units are simulations too.
+    const QStringList extra = command == FileCommand::LoadSimulation
+                                  ? QStringList{QStringLiteral("*.so"), QStringLiteral("*.fmu")}
+                                  : QStringList{};
     const std::optional<QString> path = ChooseFileFor(context, context.document->FileDialogFor(command), title, extra);
     if (!path) {
         return std::nullopt;

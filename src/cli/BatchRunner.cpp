@@ -13,6 +13,8 @@
 #include "simulation/ResultWriter.h"
 #include "simulation/Simulation.h"
 #include "simulation/SimulationDLL.h"
+#include "simulation/SimulationFMU.h"
+#include "SimulationDescription.h"
 
 #include <algorithm>
 #include <chrono>
@@ -144,6 +146,10 @@ public:
         if (!Prepare()) {
             return ExitBadInput;
         }
+        if (options.describe) {
+            Print(DescribeSimulation(*document.Simulation(), document.simulationPath));
+            return ExitOk;
+        }
         int status = ExitOk;
         if (!options.noRun) {
             status = RunSimulation();
@@ -224,12 +230,21 @@ public:
     bool KnowsName(const std::string& name) const
     {
         const SSimulation& simulation = *document.Simulation();
-        const auto has = [&](const std::vector<std::string>& names) {
-            return std::find(names.begin(), names.end(), name) != names.end();
+        const auto listed = [&](const std::string& candidate) {
+            const auto in = [&](const std::vector<std::string>& names) {
+                return std::find(names.begin(), names.end(), candidate) != names.end();
+            };
+            return in(simulation.paramNames) || in(simulation.stateNames);
         };
-        return has(simulation.paramNames) || has(simulation.stateNames) || name == "disc. state";
+        return listed(name) || name == "disc. state" || listed(simulation.ListNameOf(name));
     }
-    bool SimulationIsLibrary() const { return dynamic_cast<const SSimulationDLL*>(document.Simulation()) != nullptr; }
+    // Native code of the user's: a model library or an FMU.
+    bool SimulationIsLibrary() const
+    {
+        const SSimulation* simulation = document.Simulation();
+        return dynamic_cast<const SSimulationDLL*>(simulation) != nullptr ||
+               dynamic_cast<const SSimulationFMU*>(simulation) != nullptr;
+    }
 
     CQuorvaDoc::SimulationSource EquationCopies() const
     {
@@ -324,7 +339,17 @@ private:
         return true;
     }
 
-    static bool AssignValue(SSimulation& simulation, const std::string& name, double value)
+    // A name the lists do not hold may be the model's own name of one (an FMU's).
+    static bool AssignValue(SSimulation& simulation, const std::string& given, double value)
+    {
+        if (AssignListed(simulation, given, value)) {
+            return true;
+        }
+        const std::string listed = simulation.ListNameOf(given);
+        return !listed.empty() && listed != given && AssignListed(simulation, listed, value);
+    }
+
+    static bool AssignListed(SSimulation& simulation, const std::string& name, double value)
     {
         for (std::size_t i = 0; i < simulation.paramNames.size(); ++i) {
             if (simulation.paramNames[i] == name && i < simulation.params.size()) {

@@ -100,6 +100,7 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
     }
     const std::pair<bool, const char*> excluded[] = {
         {options.continueRun, "--continue"}, {options.noRun, "--no-run"},  {options.tree, "--tree"},
+        {options.describe, "--describe"},
         {options.row.has_value(), "--row"},  {!options.saveProject.empty(), "--save-project"},
         {!options.plot.empty(), "--plot"},
         {!options.image.empty(), "--image"},
@@ -158,6 +159,9 @@ const char* UsageText()
            "  --geometry FILE.geo  load a geometry after the simulation\n"
            "  --row N              move the time cursor to row N after the run (default: the last row)\n"
            "  --tree               print the geometry as the model tree shows it, at the time cursor\n"
+           "  --describe           print the simulation's states, parameters with their values,\n"
+           "                       input signals, animation variables and events (an FMU's own\n"
+           "                       names beside them), and run nothing\n"
            "  --qvd FILE           save the current DataSet as a dataset file (- for standard output)\n"
            "  --mat FILE           save the last run as a MAT file (t, y)\n"
            "  --csv FILE           save the current DataSet as CSV, exact values (- for standard output)\n"
@@ -301,6 +305,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             }
         } else if (arg == "--tree") {
             options.tree = true;
+        } else if (arg == "--describe") {
+            options.describe = true;
         } else if (arg == "--qvd") {
             ok = text(options.qvd);
         } else if (arg == "--mat") {

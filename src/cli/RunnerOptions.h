@@ -26,6 +26,7 @@ struct RunnerOptions {
     std::string geometry;
     std::optional<long long> row;
     bool tree = false;
+    bool describe = false;  // --describe: print what the simulation offers, run nothing
     std::string qvd;
     std::string mat;
     std::string csv;

@@ -10,6 +10,7 @@
 #include "geometry/SModule.h"
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
+#include "simulation/SimulationFMU.h"
 #include "support/Log.h"
 
 #include <array>
@@ -87,6 +88,23 @@ void CQuorvaDoc::RememberIfLibrary(const std::string& path)
     }
 }
 
+// An FMU says how long and how finely it is meant to be run; a simulation the user loads
+// takes that over (a project keeps its own times).
+void CQuorvaDoc::ApplyDefaultExperiment()
+{
+    const auto* fmu = dynamic_cast<const SSimulationFMU*>(simulation.get());
+    if (fmu == nullptr) {
+        return;
+    }
+    const kinovo::FmuDescription& description = fmu->Description();
+    if (description.stopTime && *description.stopTime > description.startTime.value_or(0.0)) {
+        totalTime = *description.stopTime - description.startTime.value_or(0.0);
+    }
+    if (description.stepSize && *description.stepSize > 0.0) {
+        timeStep = *description.stepSize;
+    }
+}
+
 bool CQuorvaDoc::LoadSimulationAsksFirst() const
 {
     return HasSimulation();
@@ -107,6 +125,7 @@ bool CQuorvaDoc::OnLoadSimulation(const std::string& chosenPath)
     const bool loaded = LoadSimulation(path, kinovo::FileExtension(path));
     if (loaded) {
         RememberIfLibrary(path);
+        ApplyDefaultExperiment();
         UpdateAllViews(HintSimulationLoaded);
     }
     RememberFolder("SimulationDir", path);
@@ -376,6 +395,7 @@ SolverSettings CQuorvaDoc::CurrentSolverSettings() const
     settings.timeStep = timeStep;
     settings.minStep = minStep;
     settings.solverName = solverNames[0];
+    settings.solverApplies = !(simulation && simulation->AdvancesItself());
     if (controller) {
         settings.absTol = controller->AbsTol();
         settings.relTol = controller->RelTol();

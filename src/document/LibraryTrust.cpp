@@ -48,7 +48,7 @@ std::string LibraryLoadQuestion(const std::string& path)
 
 bool IsModelLibraryExtension(const std::string& extension)
 {
-    return extension == "so" || extension == "dll";
+    return extension == "so" || extension == "dll" || extension == "fmu";
 }
 
 bool IsModelLibrary(const std::string& path)

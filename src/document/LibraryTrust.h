@@ -21,7 +21,8 @@ inline constexpr const char* libraryAnswersSection = "ModelLibraries";
 std::string LibraryLoadQuestion(const std::string& path);
 
 // True for the file kinds whose loading runs native code: the extensions "so" and "dll"
-// (compared case-sensitively, as the simulation kinds are chosen).
+// and the functional mock-up units, "fmu" (compared case-sensitively, as the simulation
+// kinds are chosen). The answer for an FMU is kept with the archive's SHA-256.
 bool IsModelLibraryExtension(const std::string& extension);
 bool IsModelLibrary(const std::string& path);
 

@@ -13,6 +13,7 @@
 #include "geometry/SParser.h"
 #include "simulation/OdeController.h"
 #include "simulation/SimulationDLL.h"
+#include "simulation/SimulationFMU.h"
 #include "support/Log.h"
 
 #include <algorithm>
@@ -123,7 +124,9 @@ bool CQuorvaDoc::LoadSimulation(const std::string& path, const std::string& exte
 std::shared_ptr<SSimulation> CQuorvaDoc::ReadSimulation(const std::string& path, const std::string& extension)
 {
     std::shared_ptr<SSimulation> created;
-    if (kinovo::IsModelLibraryExtension(extension)) {
+    if (extension == "fmu") {
+        created = std::make_shared<SSimulationFMU>();
+    } else if (kinovo::IsModelLibraryExtension(extension)) {
         created = std::make_shared<SSimulationDLL>();
     } else if (extension == "dyn") {
         if (simulationSource) {

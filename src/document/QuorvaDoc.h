@@ -79,6 +79,9 @@ struct SolverSettings {
     double totalTime = 10.0;
     double timeStep = 0.05;
     double minStep = 1e-8;
+    // False for a simulation that advances itself (a co-simulation FMU): the integrator,
+    // the tolerances and the minimum step are kept but not used.
+    bool solverApplies = true;
 };
 
 // The file dialog a command shows before it is called.
@@ -343,6 +346,7 @@ private:
     void RememberFolder(const char* setting, const std::string& path);
     bool LoadSimulationByExtension(const std::string& path);
     void RememberIfLibrary(const std::string& path);
+    void ApplyDefaultExperiment();
     bool LoadGeometryAndUpdate(const std::string& path);
 
     DocumentHost& host;

@@ -180,6 +180,7 @@ bool SSimulationFMU::Load(const std::string& fmuPath)
                     " inputs, " + std::to_string(animNames.size()) + " animation variables, " +
                     std::to_string(indicatorCount) + " event indicators");
     SSimulation::Load(fmuPath);
+    state[0] = description.startTime.value_or(0.0);
     discState = 1;
     return true;
 }

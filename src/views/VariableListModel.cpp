@@ -49,6 +49,9 @@ QVariant VariableListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     }
+    if (role == Qt::ToolTipRole) {
+        return index.column() == 0 ? OwnName(names[index.row()]) : QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) {
         return {};
     }
@@ -69,6 +72,16 @@ QVariant VariableListModel::headerData(int section, Qt::Orientation orientation,
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+// A model whose own names expressions cannot hold (an FMU's) shows its own name.
+QVariant VariableListModel::OwnName(const QString& name) const
+{
+    if (!document.HasSimulation()) {
+        return {};
+    }
+    const std::string own = document.Simulation()->OwnNameOf(name.toStdString());
+    return own != name.toStdString() ? QVariant(QString::fromStdString(own)) : QVariant();
+}
+
 bool VariableListModel::CanEdit() const
 {
     // The worker must never see the state vector change under it.
@@ -81,7 +94,7 @@ Qt::ItemFlags VariableListModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 1 && CanEdit() && !ValueText(index.row()).isEmpty()) {
+    if (index.column() == 1 && CanEdit() && LineEditable(index.row()) && !ValueText(index.row()).isEmpty()) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;
@@ -135,6 +148,13 @@ QStringList StateListModel::Names() const
     QStringList list = ToStringList(document.Simulation()->stateNames);
     list.push_back(kDiscState);
     return list;
+}
+
+// The states of a simulation that advances itself are what it reports, not initial values.
+bool StateListModel::LineEditable(int line) const
+{
+    const SSimulation& simulation = *document.Simulation();
+    return !simulation.AdvancesItself() || line == 0 || line == rowCount() - 1;
 }
 
 QString StateListModel::ValueText(int line) const

@@ -37,11 +37,17 @@ protected:
     virtual QString ValueText(int line) const = 0;
     // Stores the edited text; false (with a line in the log) when it was refused.
     virtual bool StoreText(int line, const std::string& text) = 0;
+    virtual bool LineEditable(int line) const
+    {
+        (void)line;
+        return true;
+    }
 
     CQuorvaDoc& document;
 
 private:
     bool CanEdit() const;
+    QVariant OwnName(const QString& name) const;
 
     QString valueTitle;
     QStringList names;
@@ -57,6 +63,7 @@ protected:
     QStringList Names() const override;
     QString ValueText(int line) const override;
     bool StoreText(int line, const std::string& text) override;
+    bool LineEditable(int line) const override;
 };
 
 // The current parameters.

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <array>
@@ -47,11 +48,25 @@ CSolverDialog::CSolverDialog(const SolverSettings& initial, QWidget* parent) : Q
         field->PassUnchangedValue();
     }
 
+    QLabel* notApplying = nullptr;
+    if (!initial.solverApplies) {
+        notApplying = new QLabel(tr("This simulation integrates itself (an FMU for co-simulation): the integrator, "
+                                    "the tolerances and the minimum step do not apply to it. It steps from one "
+                                    "output time to the next."));
+        notApplying->setObjectName(QStringLiteral("solverNotApplying"));
+        notApplying->setWordWrap(true);
+        accuracy->setEnabled(false);
+        minStep->setEnabled(false);
+    }
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
+    if (notApplying != nullptr) {
+        layout->addWidget(notApplying);
+    }
     layout->addWidget(accuracy);
     layout->addWidget(timing);
     layout->addWidget(buttons);
