@@ -458,7 +458,7 @@ TEST_F(AppTest, LoadSimulationAsksForAFileWithTheSimulationFilter)
     const FileRequest& request = prompts->fileRequests[0];
     EXPECT_FALSE(request.save);
     EXPECT_EQ(request.folder, QDir::tempPath() + "/");
-    EXPECT_TRUE(request.filter.startsWith("Simulation Library Files (*.dll *.dyn *.so);;All Files (*)"))
+    EXPECT_TRUE(request.filter.startsWith("Simulation Library Files (*.dll *.dyn *.so *.fmu);;All Files (*)"))
         << request.filter.toStdString();
     ASSERT_TRUE(Document()->HasSimulation());
     EXPECT_EQ(settings->ReadText("Settings", "SimulationDir"), QString(KINOVO_FIXTURES "/document/").toStdString());
