@@ -143,3 +143,36 @@ function(kinovo_add_subsystem_gui_tests sub)
     kinovo_add_gui_test(test_${sub} SOURCES ${sources} LIBS kinovo_${sub} ${S_LIBS})
   endif()
 endfunction()
+
+# kinovo_add_fmu(<target> ARCHIVE file.fmu STAGE folder XML modelDescription.xml
+#                [SOURCE model.c] [INCLUDES dirs...] [ENTRIES paths...] [DEPENDS ...]):
+# the functional mock-up unit <ARCHIVE>, a zip of the STAGE folder as exporters lay it
+# out: modelDescription.xml (copied from XML), and unless only ENTRIES are named the
+# binary of SOURCE as binaries/linux64/<modelIdentifier = SOURCE's name>.so. <target>
+# builds the archive; <target>_binary is the shared object when there is a SOURCE.
+function(kinovo_add_fmu target)
+  cmake_parse_arguments(F "" "ARCHIVE;STAGE;XML;SOURCE" "INCLUDES;ENTRIES;DEPENDS" ${ARGN})
+  file(MAKE_DIRECTORY ${F_STAGE})
+  set(depends ${F_XML} ${F_DEPENDS})
+  set(entries ${F_ENTRIES})
+  if(F_SOURCE)
+    get_filename_component(identifier ${F_SOURCE} NAME_WE)
+    add_library(${target}_binary MODULE ${F_SOURCE})
+    target_include_directories(${target}_binary PRIVATE ${PROJECT_SOURCE_DIR}/include ${F_INCLUDES})
+    target_link_libraries(${target}_binary PRIVATE m)
+    set_target_properties(${target}_binary PROPERTIES PREFIX "" OUTPUT_NAME ${identifier}
+                          LIBRARY_OUTPUT_DIRECTORY ${F_STAGE}/binaries/linux64)
+    list(APPEND depends ${target}_binary)
+    if(NOT entries)
+      set(entries binaries)
+    endif()
+  endif()
+  add_custom_command(OUTPUT ${F_ARCHIVE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${F_XML} ${F_STAGE}/modelDescription.xml
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${F_ARCHIVE}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${F_ARCHIVE} --format=zip modelDescription.xml ${entries}
+    WORKING_DIRECTORY ${F_STAGE}
+    DEPENDS ${depends}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${F_ARCHIVE})
+endfunction()

@@ -100,4 +100,19 @@ TEST_F(RunnerTest, AnFmuThatFailsOrCannotLoadSaysSo)
     EXPECT_TRUE(missing.ErrHas("no binary for this platform")) << missing.err;
 }
 
+TEST_F(RunnerTest, TheBundledCartPendulumRunsItsProject)
+{
+    const std::string example = std::string(KINOVO_FIXTURE_LIBS) + "/../examples/cart_pendulum";
+    const Outcome outcome = Run({"--project", example + "/cart_pendulum.qvp", "--stats", "--csv", File("run.csv")}, example);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("events: 7\n"), std::string::npos) << outcome.out;
+    std::vector<std::string> header;
+    const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    ASSERT_EQ(header, (std::vector<std::string>{"t", "cart.x", "cart.v", "pendulum.phi", "pendulum.omega"}));
+    EXPECT_NEAR(rows.back()[0], 10.0, 1e-9);
+    for (const auto& row : rows) {
+        ASSERT_LE(std::fabs(row[1]), 1.0 + 1e-9) << "t = " << row[0];  // the bumpers hold the cart
+    }
+}
+
 } // namespace
