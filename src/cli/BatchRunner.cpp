@@ -486,7 +486,11 @@ private:
             return;
         }
         std::string text;
-        for (const ModelTreeLine& line : ModelTreeLines(document.Geometry())) {
+        std::vector<ModelTreeLine> lines = ModelTreeLines(document.Geometry());
+        for (ModelTreeLine& line : SimulationTreeLines(document.Simulation())) {
+            lines.push_back(std::move(line));
+        }
+        for (const ModelTreeLine& line : lines) {
             text.append(static_cast<std::size_t>(2 * line.depth), ' ');
             text += ModelTreeLineText(line);
             text += '\n';

@@ -5,6 +5,7 @@
 #include "geometry/SModule.h"
 #include "geometry/SNumber.h"
 #include "geometry/SShape.h"
+#include "simulation/SimulationFMU.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ public:
 
     void Add(int depth, const char* label, const SObject* object)
     {
-        lines.push_back({depth, label, object});
+        lines.push_back({depth, label, object, {}});
     }
 
     void AddIfPresent(int depth, const char* label, const SObject* object)
@@ -92,8 +93,35 @@ std::vector<ModelTreeLine> ModelTreeLines(const SModule* module)
     return builder.lines;
 }
 
+std::vector<ModelTreeLine> SimulationTreeLines(const SSimulation* simulation)
+{
+    const auto* fmu = dynamic_cast<const SSimulationFMU*>(simulation);
+    if (fmu == nullptr) {
+        return {};
+    }
+    std::vector<ModelTreeLine> lines;
+    lines.push_back({0, "FMU", nullptr,
+                     "\"" + fmu->Description().modelName + "\" (" +
+                         (fmu->IsCoSimulation() ? "co-simulation" : "model exchange") + ")"});
+    const auto add = [&](const char* label, const std::vector<std::string>& names, std::size_t first) {
+        for (std::size_t i = first; i < names.size(); ++i) {
+            const std::string own = fmu->OwnNameOf(names[i]);
+            lines.push_back({1, label, nullptr, own == names[i] ? names[i] : names[i] + " (" + own + ")"});
+        }
+    };
+    add("STATE", fmu->stateNames, 1);
+    add("PARAMETER", fmu->paramNames, 0);
+    add("INPUT", fmu->insigNames, 0);
+    add("ANIMATION", fmu->animNames, 0);
+    lines.push_back({1, "EVENTS", nullptr, std::to_string(const_cast<SSimulationFMU*>(fmu)->EventCount())});
+    return lines;
+}
+
 std::string ModelTreeLineText(const ModelTreeLine& line)
 {
+    if (line.object == nullptr && !line.text.empty()) {
+        return line.label + " " + line.text;
+    }
     char description[2048];
     description[0] = '\0';
     if (line.object != nullptr) {

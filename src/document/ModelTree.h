@@ -7,16 +7,23 @@
 
 class SModule;
 class SObject;
+class SSimulation;
 
 struct ModelTreeLine {
     int depth = 0;  // 0 for the MODULE line
     std::string label;
     const SObject* object = nullptr;
+    std::string text;  // a line without an object: what follows the label
 };
 
 // Every line in display order (the tree fully expanded); empty without a module.
 std::vector<ModelTreeLine> ModelTreeLines(const SModule* module);
 
+// What a simulation that brings its own names offers (an FMU): a line for the unit, and
+// under it one per state, parameter, input signal and animation variable, with the FMU's
+// own name where it differs, and the events. Empty for the other simulations.
+std::vector<ModelTreeLine> SimulationTreeLines(const SSimulation* simulation);
+
 // The line's text: its label, a blank and the object's Describe text (at most 2047
-// characters of it).
+// characters of it), or the line's own text when it has no object.
 std::string ModelTreeLineText(const ModelTreeLine& line);

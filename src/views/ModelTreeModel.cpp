@@ -31,10 +31,13 @@ ModelTreeModel::Image ModelTreeModel::ImageFor(const std::string& label)
     return Image::Value;
 }
 
-void ModelTreeModel::Rebuild(const SModule* module)
+void ModelTreeModel::Rebuild(const SModule* module, const SSimulation* simulation)
 {
     beginResetModel();
     lines = ModelTreeLines(module);
+    for (ModelTreeLine& line : SimulationTreeLines(simulation)) {
+        lines.push_back(std::move(line));
+    }
     parents.assign(lines.size(), kRoot);
     rowInParent.assign(lines.size(), 0);
     children.assign(lines.size() + 1, {});

@@ -11,6 +11,7 @@
 #include <vector>
 
 class SModule;
+class SSimulation;
 
 class ModelTreeModel : public QAbstractItemModel {
     Q_OBJECT
@@ -26,8 +27,9 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // Replaces every line with those of `module` (none for null).
-    void Rebuild(const SModule* module);
+    // Replaces every line with those of `module` (none for null), followed by what the
+    // simulation offers when it brings its own names (an FMU).
+    void Rebuild(const SModule* module, const SSimulation* simulation = nullptr);
 
     static Image ImageFor(const std::string& label);
 

@@ -34,14 +34,15 @@ CQuorvaTreeView::~CQuorvaTreeView()
 
 void CQuorvaTreeView::OnUpdate(CQuorvaDoc&, int hint)
 {
-    if (hint == HintGeometryLoaded || hint == HintGeometryUnloaded) {
+    if (hint == HintGeometryLoaded || hint == HintGeometryUnloaded || hint == HintSimulationLoaded ||
+        hint == HintSimulationUnloaded) {
         Rebuild();
     }
 }
 
 void CQuorvaTreeView::Rebuild()
 {
-    treeModel->Rebuild(document.Geometry());
+    treeModel->Rebuild(document.Geometry(), document.Simulation());
     expandAll();
     viewport()->update();
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "document/LibraryTrust.h"
+#include "document/ModelTree.h"
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 
@@ -123,6 +124,38 @@ TEST_F(ProjectFmuTest, TheTrustAnswerFollowsTheArchivesContent)
         EXPECT_EQ(host.libraryLoadQuestions, step.asks ? std::vector<std::string>{fmu} : std::vector<std::string>{});
         EXPECT_EQ(document.HasSimulation(), step.loads);
     }
+}
+
+TEST_F(ProjectFmuTest, TheModelTreeShowsWhatTheFmuOffersUnderItsOwnNames)
+{
+    EXPECT_TRUE(SimulationTreeLines(nullptr).empty());
+    ASSERT_TRUE(document.OnLoadSimulation(std::string(KINOVO_FIXTURE_LIBS) + "/oscillator.fmu"));
+    std::vector<std::string> texts;
+    for (const ModelTreeLine& line : SimulationTreeLines(document.Simulation())) {
+        texts.push_back(std::string(static_cast<std::size_t>(2 * line.depth), ' ') + ModelTreeLineText(line));
+    }
+    const std::vector<std::string> expected = {
+        "FMU \"Oscillator\" (model exchange)",
+        "  STATE body.frame_a.r_0_1 (body.frame_a.r_0[1])",
+        "  STATE body.v",
+        "  PARAMETER spring.c",
+        "  PARAMETER v_2mass (2mass)",
+        "  PARAMETER damping.order",
+        "  PARAMETER damped",
+        "  PARAMETER F_start (F)",
+        "  INPUT F",
+        "  ANIMATION der_body.frame_a.r_0_1_ (der(body.frame_a.r_0[1]))",
+        "  ANIMATION der_body.v_ (der(body.v))",
+        "  ANIMATION energy",
+        "  ANIMATION spring_c (spring c)",
+        "  ANIMATION spring_c_2 (spring_c)",
+        "  EVENTS 1",
+    };
+    EXPECT_EQ(texts, expected);
+
+    // An equation file brings no tree of its own.
+    ASSERT_TRUE(document.OnLoadSimulation(kinovo::test::Fixture("oscillator.dyn")));
+    EXPECT_TRUE(SimulationTreeLines(document.Simulation()).empty());
 }
 
 } // namespace
