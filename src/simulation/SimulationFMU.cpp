@@ -449,8 +449,10 @@ void SSimulationFMU::Trans(double t, const double* x, const double*, const doubl
         return;
     }
     // A time event is handled at the very time the FMU asked for; the located point may
-    // lie a rounding error before it.
-    const bool timeEvent = event == indicatorCount + 1 && nextEventTimeDefined;
+    // lie a rounding error before it. (An event the FMU asked for after a step has the
+    // same number, at any time before that.)
+    const bool timeEvent = event == indicatorCount + 1 && nextEventTimeDefined &&
+                           t >= nextEventTime - 1e-9 * std::max(1.0, std::fabs(nextEventTime));
     const double at = timeEvent ? std::max(t, nextEventTime) : t;
     SetStatesAndTime(*run, at, x);
     run->EnterEventMode();

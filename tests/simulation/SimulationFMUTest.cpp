@@ -168,6 +168,37 @@ TEST(SimulationFMU, TimeEventsSwitchTheModelAndTerminateEndsTheRunAsAFinish)
     }
 }
 
+TEST(SimulationFMU, AnEventAskedForAfterAStepResetsTheStateWhereItIs)
+{
+    ScratchTemp temp;
+    for (int solver = 0; solver < 5; ++solver) {
+        auto model = LoadFmu("step_event");
+        Bench bench(model);
+        RunFmu(bench, 0.1, 2.0, solver);
+        const SDataSet& rows = *bench.target;
+        EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Finished) << kSolvers[solver];
+        // The time event at t = 5 (the rate doubles) does not draw the step events to it.
+        EXPECT_GT(rows.rows[rows.rows.size() - 1][0], 1.9) << kSolvers[solver];
+        EXPECT_LT(rows.rows[rows.rows.size() - 1][0], 2.0 + 1e-9) << kSolvers[solver];
+        int resets = 0;
+        for (std::size_t i = 1; i < rows.rows.size(); ++i) {
+            const double* row = rows.rows[i];
+            const double* before = rows.rows[i - 1];
+            if (rows.discStates[i] == rows.discStates[i - 1]) {
+                EXPECT_NEAR(row[1] - before[1], row[0] - before[0], 1e-9) << kSolvers[solver] << " t = " << row[0];
+            }
+            EXPECT_LE(row[1], 0.3 + 0.1 + 1e-9) << kSolvers[solver] << " t = " << row[0];  // one step past 0.3 at most
+            if (rows.discStates[i] != rows.discStates[i - 1]) {
+                ++resets;
+                EXPECT_GE(rows.rows[i - 1][1], 0.3 - 1e-9) << kSolvers[solver] << " t = " << row[0];
+                EXPECT_NEAR(row[1], (row[0] - rows.rows[i - 1][0]), 1e-9) << kSolvers[solver];  // from 0 again
+            }
+        }
+        EXPECT_GE(resets, 4) << kSolvers[solver];
+        EXPECT_EQ(rows.discStates[rows.rows.size() - 1], resets + 1) << kSolvers[solver];
+    }
+}
+
 TEST(SimulationFMU, ParametersInputsAndOutputsMatchTheClosedForm)
 {
     ScratchTemp temp;
