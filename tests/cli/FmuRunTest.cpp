@@ -58,7 +58,7 @@ TEST_F(RunnerTest, SetTakesTheFmusOwnNamesAndTheRunMatchesTheClosedForm)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     std::vector<std::string> header;
     const auto rows = CsvRows(ReadFile(File("run.csv")), header);
-    ASSERT_EQ(header, (std::vector<std::string>{"t", "body.frame_a.r_0_1", "body.v"}));
+    ASSERT_EQ(header, (std::vector<std::string>{"t", "body.frame_a.r_0_1", "body.v", "disc_state"}));
     ASSERT_EQ(rows.size(), 31u);
     // x = F/c + (x0 - F/c) cos(w t), w = sqrt(c/m) = 1/2.
     EXPECT_NEAR(rows.back()[1], 1.0 + std::cos(0.5 * 3.0), 1e-7);
@@ -74,7 +74,7 @@ TEST_F(RunnerTest, AnFmuProjectSavesAndReopens)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     // The default experiment: 3 s in steps of 0.01, and a row at each bounce.
     EXPECT_GT(Lines(outcome.out).size(), 301u);
-    EXPECT_EQ(Lines(outcome.out).front(), "t,h,v");
+    EXPECT_EQ(Lines(outcome.out).front(), "t,h,v,disc_state");
 }
 
 TEST_F(RunnerTest, AnFmuSweepsByItsOwnNames)
@@ -108,7 +108,10 @@ TEST_F(RunnerTest, TheBundledCartPendulumRunsItsProject)
     EXPECT_NE(outcome.out.find("events: 7\n"), std::string::npos) << outcome.out;
     std::vector<std::string> header;
     const auto rows = CsvRows(ReadFile(File("run.csv")), header);
-    ASSERT_EQ(header, (std::vector<std::string>{"t", "cart.x", "cart.v", "pendulum.phi", "pendulum.omega"}));
+    ASSERT_EQ(header,
+              (std::vector<std::string>{"t", "cart.x", "cart.v", "pendulum.phi", "pendulum.omega", "disc_state"}));
+    EXPECT_EQ(rows.front()[5], 1.0);
+    EXPECT_EQ(rows.back()[5], 8.0);  // the discrete state counts the seven bumps
     EXPECT_GT(rows.back()[0], 10.0 - 0.02);  // the output grid restarts at each event
     for (const auto& row : rows) {
         ASSERT_LE(std::fabs(row[1]), 1.0 + 1e-9) << "t = " << row[0];  // the bumpers hold the cart
