@@ -291,7 +291,7 @@ TEST(SimulationFMU, CoSimulationThatEndsItselfFinishesTheRun)
     EXPECT_THAT(log.Text(), HasSubstr("ended the simulation at t = 1"));
 }
 
-TEST(SimulationFMU, CoSimulationStopsOnRequest)
+TEST(SimulationFMU, CoSimulationStopsAndIsKilledOnRequest)
 {
     ScratchTemp temp;
     auto lag = LoadFmu("first_order_lag");
@@ -305,6 +305,18 @@ TEST(SimulationFMU, CoSimulationStopsOnRequest)
     EXPECT_TRUE(bench.controller->Stop());
     ASSERT_TRUE(bench.observer.WaitFor(SOdeMessage::RunFinished));
     EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Stopped);
+
+    // Kill as well, and the next run starts the FMU afresh.
+    bench.target->Reset(1e-3, lag->params, lag->state, 1);
+    ASSERT_TRUE(bench.controller->Run());
+    ASSERT_TRUE(bench.observer.WaitFor(SOdeMessage::RowAdded, bench.observer.Count(SOdeMessage::RowAdded) + 10));
+    EXPECT_TRUE(bench.controller->Kill());
+    EXPECT_EQ(bench.controller->State(), SOdeState::Idle);
+    bench.controller->SetTimes(0.0, 0.1, 1.0);
+    bench.target->Reset(0.1, lag->params, lag->state, 1);
+    ASSERT_TRUE(bench.RunToEnd());
+    ASSERT_EQ(bench.target->rows.size(), 11u);
+    EXPECT_NEAR(bench.target->rows[10][1], 2.0 * (1.0 - std::exp(-2.0)), 1e-12);
 }
 
 TEST(SimulationFMU, AFunctionThatReturnsAnErrorFailsTheRunNamingIt)
