@@ -312,6 +312,9 @@ TEST(SimulationFMU, CoSimulationStopsAndIsKilledOnRequest)
     ASSERT_TRUE(bench.observer.WaitFor(SOdeMessage::RowAdded, bench.observer.Count(SOdeMessage::RowAdded) + 10));
     EXPECT_TRUE(bench.controller->Kill());
     EXPECT_EQ(bench.controller->State(), SOdeState::Idle);
+    // The killed run's end is reported after the worker is idle again: wait for it, so
+    // that it is not taken for the end of the next run.
+    ASSERT_TRUE(bench.observer.WaitFor(SOdeMessage::RunFinished, 2));
     bench.controller->SetTimes(0.0, 0.1, 1.0);
     bench.target->Reset(0.1, lag->params, lag->state, 1);
     ASSERT_TRUE(bench.RunToEnd());
