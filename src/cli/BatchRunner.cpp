@@ -2,13 +2,16 @@
 #include "PlotOutput.h"
 #include "SceneImage.h"
 #include "SceneVideo.h"
+#include "SweepRunner.h"
 
 #include "document/AtomicFile.h"
 #include "document/ModelTree.h"
 #include "document/NumberText.h"
 #include "document/QuorvaDoc.h"
 #include "document/RunMemory.h"
+#include "document/Sha256.h"
 #include "equations/SimulationDyn.h"
+#include "results/H5Results.h"
 #include "simulation/OdeController.h"
 #include "simulation/ResultWriter.h"
 #include "simulation/Simulation.h"
@@ -126,11 +129,25 @@ private:
 
 } // namespace
 
+results::FileRecord ResultFileRecord(const std::string& simulationPath, long runCount,
+                                     std::vector<std::string> sweptNames, std::string sweep)
+{
+    results::FileRecord record;
+    const std::size_t slash = simulationPath.find_last_of('/');
+    record.simulation = slash == std::string::npos ? simulationPath : simulationPath.substr(slash + 1);
+    record.simulationSha256 = Sha256OfFile(simulationPath).value_or("");
+    record.version = KINOVO_VERSION;
+    record.runCount = runCount;
+    record.sweptNames = std::move(sweptNames);
+    record.sweep = std::move(sweep);
+    return record;
+}
+
 class Batch {
 public:
     Batch(const RunnerOptions& options, ConsoleSink& sink, CQuorvaDoc::SimulationSource equations = nullptr)
         : options(options), sink(sink), host(sink), document(host, runMemory),
-          paths{options.qvd, options.mat, options.csv}
+          paths{options.qvd, options.mat, options.csv, options.h5}
     {
         document.SetSimulationSource(std::move(equations));
     }
@@ -209,6 +226,7 @@ public:
         }
         WaitForRun();
         outcome.runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStarted).count();
+        runSeconds = outcome.runSeconds;
         outcome.statistics = document.Controller()->Statistics();
         outcome.rows = document.RowCount();
         outcome.end = EndOf(outcome.statistics);
@@ -227,6 +245,7 @@ public:
     }
 
     std::vector<std::string> StateNames() const { return document.Simulation()->stateNames; }
+    const std::string& SimulationPath() const { return document.simulationPath; }
     bool KnowsName(const std::string& name) const
     {
         const SSimulation& simulation = *document.Simulation();
@@ -444,6 +463,9 @@ private:
         if (!paths.csv.empty() && !WriteCsv()) {
             ok = false;
         }
+        if (!paths.h5.empty() && !WriteH5()) {
+            ok = false;
+        }
         if (!options.saveProject.empty() && !document.OnSaveDocument(options.saveProject)) {
             ok = false;
         }
@@ -541,6 +563,55 @@ private:
         return true;
     }
 
+    bool WriteH5()
+    {
+        if (!document.HasSimulation()) {
+            return Fail("--h5: no simulation is loaded");
+        }
+        std::string error;
+        const bool written = ReplaceFileAtomically(
+            paths.h5,
+            [&](const std::string& temporary) {
+                results::H5ResultFile file(temporary, ResultFileRecord(document.simulationPath, 1, {}, {}));
+                if (!file.Valid()) {
+                    error = "the file cannot be made";
+                    return false;
+                }
+                return file.WriteRun(paths.h5Run, *document.Simulation(), *document.CurrentDataSet(), RunRecord(),
+                                     options.outputs, error) &&
+                       file.Close(error);
+            },
+            error);
+        if (options.outputs) {
+            document.SetTimeIndex(static_cast<int>(document.timeIndex));
+        }
+        if (!written) {
+            return Fail("cannot write the HDF5 file '" + paths.h5 + "': " + error);
+        }
+        return true;
+    }
+
+    // How the current DataSet's run was made and ended.
+    results::RunRecord RunRecord() const
+    {
+        const SolverSettings settings = document.CurrentSolverSettings();
+        const SOdeController* controller = document.Controller();
+        const SOdeStatistics statistics = controller != nullptr ? controller->Statistics() : SOdeStatistics{};
+        results::RunRecord run;
+        run.solver = settings.solverName;
+        run.absTol = settings.absTol;
+        run.relTol = settings.relTol;
+        run.dt = settings.timeStep;
+        run.totalTime = settings.totalTime;
+        run.end = statistics.end == SOdeRunEnd::NotRun ? "not run" : EndText(EndOf(statistics));
+        run.steps = statistics.steps;
+        run.failedSteps = statistics.failedSteps;
+        run.rhsEvaluations = statistics.rhsEvaluations;
+        run.events = statistics.events;
+        run.runSeconds = runSeconds;
+        return run;
+    }
+
     void WriteCsvTo(std::ostream& out, SSimulation& simulation, const SDataSet& dataSet) const
     {
         CsvWriter writer(out, options.outputs ? &simulation : nullptr);
@@ -609,6 +680,7 @@ RunOutcome BatchSession::RunOnce(const std::vector<std::pair<std::string, double
 
 std::vector<std::string> BatchSession::StateNames() const { return batch->StateNames(); }
 bool BatchSession::SimulationIsLibrary() const { return batch->SimulationIsLibrary(); }
+const std::string& BatchSession::SimulationPath() const { return batch->SimulationPath(); }
 CQuorvaDoc::SimulationSource BatchSession::EquationCopies() const { return batch->EquationCopies(); }
 bool BatchSession::KnowsName(const std::string& name) const { return batch->KnowsName(name); }
 

@@ -7,6 +7,7 @@
 
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
+#include "results/H5Results.h"
 #include "simulation/OdeController.h"
 
 #include <memory>
@@ -16,7 +17,7 @@
 
 namespace kinovo::cli {
 
-enum ExitStatus { ExitOk = 0, ExitRunFailed = 1, ExitBadInput = 2 };
+enum ExitStatus { ExitOk = 0, ExitRunFailed = 1, ExitBadInput = 2, ExitCheckFailed = 3 };
 
 // Message boxes become error lines on standard error.
 class RunnerHost : public HeadlessHost {
@@ -37,6 +38,8 @@ struct OutputPaths {
     std::string qvd;
     std::string mat;
     std::string csv;
+    std::string h5;
+    long h5Run = 0;  // the run's index: the group it is written to
 };
 
 // How one run of a sweep came out.
@@ -52,6 +55,10 @@ struct RunOutcome {
 };
 
 class Batch;
+
+// What a result file of runs of `simulationPath` says of itself (see results/H5Results.h).
+results::FileRecord ResultFileRecord(const std::string& simulationPath, long runCount,
+                                     std::vector<std::string> sweptNames, std::string sweep);
 
 // One loaded simulation that runs again and again, each run from the values it had
 // after loading, with the run's own values set on top: a sweep's worker.
@@ -72,6 +79,7 @@ public:
 
     std::vector<std::string> StateNames() const;
     bool SimulationIsLibrary() const;
+    const std::string& SimulationPath() const;
     // For the sessions of a sweep's jobs: copies of the equation file this session has
     // loaded, each made on the thread that asks for it, so that the file is read and
     // checked once. This session must keep its simulation loaded while they ask. Null

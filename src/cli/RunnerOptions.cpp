@@ -112,12 +112,44 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
             return false;
         }
     }
-    for (const std::string* path : {&options.csv, &options.mat, &options.qvd, &options.summary}) {
+    for (const std::string* path : {&options.csv, &options.mat, &options.qvd, &options.summary, &options.h5}) {
         if (*path == standardOutputName) {
             error = "a sweep writes no file to standard output ('-')";
             return false;
         }
     }
+    if (options.h5.find('{') != std::string::npos) {
+        error = "--h5 names one file for the whole sweep; it takes no {index} or {NAME}";
+        return false;
+    }
+    return true;
+}
+
+// --merge OUT IN...: only the files, all of one kind (HDF5 or summary CSV).
+bool CheckMerge(RunnerOptions& options, const std::vector<std::string_view>& positional, std::string& error)
+{
+    if (positional.size() < 1) {
+        error = "--merge needs OUT and at least one input file";
+        return false;
+    }
+    if (options.IsSweep() || !options.project.empty()) {
+        error = "--merge takes only files to merge";
+        return false;
+    }
+    const bool h5 = HasEnding(options.mergeOutput, {".h5", ".hdf5"});
+    if (!h5 && !HasEnding(options.mergeOutput, {".csv"})) {
+        error = "--merge needs an output ending in .h5 (HDF5) or .csv (summaries), got \"" + options.mergeOutput + "\"";
+        return false;
+    }
+    for (std::string_view input : positional) {
+        const std::string name(input);
+        if (h5 ? !HasEnding(name, {".h5", ".hdf5"}) : !HasEnding(name, {".csv"})) {
+            error = "--merge: \"" + name + "\" is not of the output's kind";
+            return false;
+        }
+        options.mergeInputs.push_back(name);
+    }
+    options.mergeSummaries = !h5;
     return true;
 }
 
@@ -125,7 +157,8 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
 // standard output can carry only one of the texts.
 bool CheckStandardOutputUse(const RunnerOptions& options, std::string& error)
 {
-    for (const auto& [option, path] : {std::pair{"--mat", &options.mat}, std::pair{"--save-project", &options.saveProject}}) {
+    for (const auto& [option, path] : {std::pair{"--mat", &options.mat}, std::pair{"--save-project", &options.saveProject},
+                                       std::pair{"--h5", &options.h5}}) {
         if (*path == standardOutputName) {
             error = std::string("option ") + option + ": this file cannot go to standard output";
             return false;
@@ -165,7 +198,10 @@ const char* UsageText()
            "  --qvd FILE           save the current DataSet as a dataset file (- for standard output)\n"
            "  --mat FILE           save the last run as a MAT file (t, y)\n"
            "  --csv FILE           save the current DataSet as CSV, exact values (- for standard output)\n"
-           "  --outputs            with --csv: add the input signals and animation variables\n"
+           "  --h5 FILE.h5         save the run as HDF5: a group run_000000 with t, y, disc_state,\n"
+           "                       names, parameters and how the run was made; in a sweep one\n"
+           "                       file holds every run and the summary\n"
+           "  --outputs            with --csv or --h5: add the input signals and animation variables\n"
            "  --save-project FILE.qvp   save the project\n"
            "  --plot FILE.png|FILE.svg NAME[,NAME...]   plot states, input signals or animation\n"
            "                       variables of the current DataSet over the whole run\n"
@@ -194,6 +230,9 @@ const char* UsageText()
            "                       spread one sweep over M machines\n"
            "  --summary FILE.csv   one line per run: index, swept values, how it ended, its\n"
            "                       statistics and its final state\n"
+           "  --merge OUT.h5 IN.h5...   merge the HDF5 files of a sweep's shards into one, or\n"
+           "  --merge OUT.csv IN.csv... their summaries; every run must be there exactly once\n"
+           "                       (exit status 3 lists the missing and doubled runs)\n"
            "  In sweeps --csv, --mat and --qvd name one file per run: {index} is replaced by the\n"
            "  run's index, {NAME} by the value of a swept NAME. The exit status is 1 if any run\n"
            "  failed.\n"
@@ -313,6 +352,12 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             ok = text(options.mat);
         } else if (arg == "--csv") {
             ok = text(options.csv);
+        } else if (arg == "--h5") {
+            ok = text(options.h5);
+        } else if (arg == "--h5-parts") {
+            ok = text(options.h5Parts);
+        } else if (arg == "--merge") {
+            ok = text(options.mergeOutput);
         } else if (arg == "--outputs") {
             options.outputs = true;
         } else if (arg == "--save-project") {
@@ -436,6 +481,9 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
     if (options.help || options.version) {
         return options;
     }
+    if (!options.mergeOutput.empty()) {
+        return CheckMerge(options, positional, error) ? std::optional<RunnerOptions>(options) : std::nullopt;
+    }
     if (!options.project.empty()) {
         if (!positional.empty()) {
             error = "give either a SIMULATION or --project, not both";
@@ -447,8 +495,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
     } else {
         options.simulation = std::string(positional.front());
     }
-    if (options.outputs && options.csv.empty()) {
-        error = "--outputs needs --csv";
+    if (options.outputs && options.csv.empty() && options.h5.empty()) {
+        error = "--outputs needs --csv or --h5";
         return std::nullopt;
     }
     if (options.fpsGiven && options.video.empty()) {

@@ -30,6 +30,11 @@ struct RunnerOptions {
     std::string qvd;
     std::string mat;
     std::string csv;
+    std::string h5;          // --h5: the run, or every run of a sweep, as one HDF5 file
+    std::string h5Parts;     // a sweep's folder of per-run HDF5 files (--h5-parts; not for users)
+    std::string mergeOutput;                // --merge OUT: merge the result files given as
+    std::vector<std::string> mergeInputs;   // the positional arguments into OUT
+    bool mergeSummaries = false;            // OUT is a summary CSV, not HDF5
     bool outputs = false;
     std::string saveProject;
     std::string plot;                    // --plot FILE.png|FILE.svg

@@ -2,6 +2,7 @@
 
 #include "document/AtomicFile.h"
 #include "document/NumberText.h"
+#include "results/H5Results.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,7 +123,10 @@ OutputPaths PathsFor(const RunnerOptions& options, const SweepPlan& plan, const 
     const auto expand = [&](const std::string& pattern) {
         return pattern.empty() ? pattern : ExpandOutputPattern(pattern, plan, run);
     };
-    return OutputPaths{expand(options.qvd), expand(options.mat), expand(options.csv)};
+    // --h5: each run into a file of its own in the sweep's private folder, gathered into
+    // the one file when the sweep ends.
+    const std::string h5 = options.h5Parts.empty() ? std::string() : options.h5Parts + "/" + results::RunGroupName(run.index) + ".h5";
+    return OutputPaths{expand(options.qvd), expand(options.mat), expand(options.csv), h5, run.index};
 }
 
 void ReportFailedRun(ConsoleSink& sink, const SweepPlan& plan, const SweepRun& run, RunOutcome::End end)
@@ -435,7 +440,124 @@ std::string SummaryLine(const SweepPlan& plan, const SweepRun& run, const RunOut
     return line;
 }
 
-int RunSweep(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv)
+namespace {
+
+// The sweep's folder of per-run HDF5 files: private (0700), beside the file they make.
+class H5Parts {
+public:
+    explicit H5Parts(const std::string& output)
+    {
+        const std::size_t slash = output.find_last_of('/');
+        std::string pattern = (slash == std::string::npos ? std::string(".") : output.substr(0, slash)) +
+                              "/.kinovo-h5-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            folder = pattern;
+        }
+    }
+    ~H5Parts()
+    {
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+    H5Parts(const H5Parts&) = delete;
+    H5Parts& operator=(const H5Parts&) = delete;
+
+    const std::string& Folder() const { return folder; }
+    std::string File(long index) const { return folder + "/" + results::RunGroupName(index) + ".h5"; }
+
+private:
+    std::string folder;
+};
+
+std::vector<std::string> SplitSummaryLine(const std::string& line)
+{
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) {
+            return fields;
+        }
+        start = comma + 1;
+    }
+}
+
+// The plan as a text that is the same on every shard of the sweep.
+std::string SweepDescription(const RunnerOptions& options)
+{
+    std::string text;
+    if (!options.sweepFile.empty()) {
+        const std::size_t slash = options.sweepFile.find_last_of('/');
+        text = "file " + options.sweepFile.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    for (const SweepAxis& axis : options.sweeps) {
+        text += (text.empty() ? "" : " ") + axis.name + "=" + ShortestText(axis.from) + ":" + ShortestText(axis.to) +
+                ":" + std::to_string(axis.count);
+    }
+    return text;
+}
+
+// The runs' files in index order and the summary, as one file; runs that wrote none
+// (a load error) are left out, their summary line stays.
+bool GatherH5(const RunnerOptions& options, const SweepPlan& plan, const H5Parts& parts, const std::string& header,
+              const std::vector<std::string>& lines, const std::string& simulationPath, ConsoleSink& sink)
+{
+    std::string error;
+    const bool written = ReplaceFileAtomically(
+        options.h5,
+        [&](const std::string& temporary) {
+            results::H5ResultFile file(
+                temporary, ResultFileRecord(simulationPath, plan.gridSize, plan.names, SweepDescription(options)));
+            if (!file.Valid()) {
+                error = "the file cannot be made";
+                return false;
+            }
+            std::vector<std::vector<std::string>> summary;
+            for (std::size_t i = 0; i < plan.runs.size(); ++i) {
+                const std::string part = parts.File(plan.runs[i].index);
+                if (std::filesystem::exists(part) && !file.CopyRun(part, plan.runs[i].index, error)) {
+                    return false;
+                }
+                std::filesystem::remove(part);
+                summary.push_back(SplitSummaryLine(lines[i]));
+            }
+            return file.WriteSummary(SplitSummaryLine(header), summary, error) && file.Close(error);
+        },
+        error);
+    if (!written) {
+        sink.Error("kinovo-run: cannot write the HDF5 file '" + options.h5 + "': " + error);
+    }
+    return written;
+}
+
+int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv,
+                 const H5Parts* h5Parts);
+
+} // namespace
+
+int RunSweep(const RunnerOptions& givenOptions, ConsoleSink& sink, const std::vector<std::string>& givenArgv)
+{
+    RunnerOptions options = givenOptions;
+    std::vector<std::string> argv = givenArgv;
+    std::unique_ptr<H5Parts> h5Parts;
+    if (!options.h5.empty() && !options.sweepWorker) {
+        h5Parts = std::make_unique<H5Parts>(options.h5);
+        if (h5Parts->Folder().empty()) {
+            sink.Error("kinovo-run: cannot make a folder beside '" + options.h5 + "' for the runs' HDF5 files");
+            return ExitBadInput;
+        }
+        options.h5Parts = h5Parts->Folder();
+        argv.insert(argv.end(), {"--h5-parts", h5Parts->Folder()});
+    }
+    return RunSweepWith(options, sink, argv, h5Parts.get());
+}
+
+namespace {
+
+int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv,
+                 const H5Parts* h5Parts)
 {
     const std::optional<SweepPlan> plan = PlanFor(options, sink);
     if (!plan) {
@@ -472,6 +594,11 @@ int RunSweep(const RunnerOptions& options, ConsoleSink& sink, const std::vector<
         if (!options.summary.empty()) {
             summaryWritten = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), outcomes.Lines(), sink);
         }
+        if (h5Parts != nullptr) {
+            summaryWritten = GatherH5(options, *plan, *h5Parts, SummaryHeader(*plan, stateNames), outcomes.Lines(),
+                                      session->SimulationPath(), sink) &&
+                             summaryWritten;
+        }
     };
     // The checking session is only taken down at the end, so that the jobs start at once.
     if (inProcesses) {
@@ -488,5 +615,7 @@ int RunSweep(const RunnerOptions& options, ConsoleSink& sink, const std::vector<
     }
     return outcomes.FailedCount() > 0 ? ExitRunFailed : ExitOk;
 }
+
+} // namespace
 
 } // namespace kinovo::cli

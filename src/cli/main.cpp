@@ -3,6 +3,7 @@
 #include "BatchRunner.h"
 #include "ConsoleSink.h"
 #include "EquationPrinting.h"
+#include "MergeCommand.h"
 #include "RunnerOptions.h"
 #include "SweepRunner.h"
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
     kinovo::cli::ConsoleSink sink(options->quiet);
     SWinBuf logBuffer(&sink);
     logBuffer.Install(std::cout);
-    const int status = options->printEquations ? kinovo::cli::PrintEquations(*options)
+    const int status = options->printEquations         ? kinovo::cli::PrintEquations(*options)
+                       : !options->mergeOutput.empty() ? kinovo::cli::RunMerge(*options, sink)
                        : options->IsSweep()
                            ? kinovo::cli::RunSweep(*options, sink, std::vector<std::string>(argv, argv + argc))
                            : kinovo::cli::RunBatch(*options, sink);
