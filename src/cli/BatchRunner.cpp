@@ -569,19 +569,20 @@ private:
             return Fail("--h5: no simulation is loaded");
         }
         std::string error;
-        const bool written = ReplaceFileAtomically(
-            paths.h5,
-            [&](const std::string& temporary) {
-                results::H5ResultFile file(temporary, ResultFileRecord(document.simulationPath, 1, {}, {}));
-                if (!file.Valid()) {
-                    error = "the file cannot be made";
-                    return false;
-                }
-                return file.WriteRun(paths.h5Run, *document.Simulation(), *document.CurrentDataSet(), RunRecord(),
-                                     options.outputs, error) &&
-                       file.Close(error);
-            },
-            error);
+        const auto writeTo = [&](const std::string& path) {
+            results::H5ResultFile file(path, ResultFileRecord(document.simulationPath, 1, {}, {}));
+            if (!file.Valid()) {
+                error = "the file cannot be made";
+                return false;
+            }
+            return file.WriteRun(paths.h5Run, *document.Simulation(), *document.CurrentDataSet(), RunRecord(),
+                                 options.outputs, error) &&
+                   file.Close(error);
+        };
+        // A sweep's run goes to its private folder, gathered from there when the sweep
+        // ends: no file of the user's to keep, nothing to flush to the disk run by run.
+        const bool written =
+            options.h5Parts.empty() ? ReplaceFileAtomically(paths.h5, writeTo, error) : writeTo(paths.h5);
         if (options.outputs) {
             document.SetTimeIndex(static_cast<int>(document.timeIndex));
         }
