@@ -150,7 +150,7 @@ const std::array commandTable{
                 Scope::Document, ui::LoadDataset, DOC_IF(doc.CanLoadDataset()), nullptr},
     CommandSpec{cmd::SaveDataset, "Save &Dataset...", none, "Save the current DataSet\nSave Dataset", nullptr,
                 Scope::Document, ui::SaveDataset, DOC_IF(doc.CanSaveDataset()), nullptr},
-    CommandSpec{cmd::SaveMatFile, "Save &MAT file...", none, "Save the last run as a MAT file\nSave MAT file", nullptr,
+    CommandSpec{cmd::SaveMatFile, "Save &MAT file...", none, "Save the current DataSet as a MAT file\nSave MAT file", nullptr,
                 Scope::Document, ui::SaveMatFile, DOC_IF(doc.CanSaveMatFile()), nullptr},
     CommandSpec{cmd::DataSets, "DataSets...", "Alt+F8", "Manage the DataSets of the simulation\nDataSets", nullptr,
                 Scope::Document, ui::DataSets, DOC_IF(doc.CanShowDataSets()), nullptr},

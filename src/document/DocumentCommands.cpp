@@ -328,13 +328,13 @@ bool CQuorvaDoc::OnSaveDataset(const std::string& chosenPath)
 
 bool CQuorvaDoc::OnSaveMatFile(const std::string& chosenPath)
 {
-    if (!controller) {
+    const SDataSet* dataSet = CurrentDataSet();
+    if (dataSet == nullptr) {
         return false;
     }
     const std::string path = Absolute(chosenPath);
     kinovo::MatFileError error;
-    const kinovo::RunMemory::LastRun lastRun = runMemory.LastRunOf(*controller);
-    if (!kinovo::WriteMatFile(path, lastRun.times, lastRun.states, lastRun.stateCount, error)) {
+    if (!kinovo::WriteDataSetMatFile(path, *simulation, *dataSet, error)) {
         kinovo::LogLine("Exception!  File: " + (error.sourceFile.empty() ? std::string("No File Info.") : error.sourceFile) +
                         ", Line: " + std::to_string(error.sourceLine));
         kinovo::LogLine("    " + error.text);
@@ -343,6 +343,8 @@ bool CQuorvaDoc::OnSaveMatFile(const std::string& chosenPath)
     }
     RememberFolder("MatSetDir", path);
     kinovo::LogLine("matlab binary file successfully saved");
+    kinovo::LogLine("Saved the current DataSet (" + std::to_string(dataSet->rows.size()) + " rows) as the MAT file " +
+                    path);
     return true;
 }
 

@@ -38,6 +38,8 @@ MatioLibrary::MatioLibrary(const std::string& library)
     Resolve(handle, "Mat_VarWrite", varWrite, error);
     Resolve(handle, "Mat_VarRead", varRead, error);
     Resolve(handle, "Mat_VarFree", varFree, error);
+    Resolve(handle, "Mat_VarSetCell", varSetCell, error);
+    Resolve(handle, "Mat_VarGetCell", varGetCell, error);
 }
 
 MatioLibrary::~MatioLibrary()

@@ -33,6 +33,8 @@ public:
     decltype(&Mat_VarWrite) varWrite = nullptr;
     decltype(&Mat_VarRead) varRead = nullptr;
     decltype(&Mat_VarFree) varFree = nullptr;
+    decltype(&Mat_VarSetCell) varSetCell = nullptr;
+    decltype(&Mat_VarGetCell) varGetCell = nullptr;
 
 private:
     void* handle = nullptr;

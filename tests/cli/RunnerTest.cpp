@@ -160,11 +160,11 @@ TEST_F(RunnerTest, CsvHoldsExactValuesThatMatchTheMatFile)
     EXPECT_NEAR(rows.back()[0], 10.0, 1e-9);
     EXPECT_NEAR(rows.back()[1], std::cos(10.0), 1e-3);
 
-    std::vector<double> t;
-    std::vector<double> y;
-    std::size_t states = 0;
-    ASSERT_TRUE(kinovo::ReadMatFile(File("run.mat"), t, y, states));
-    ASSERT_EQ(states, 2u);
+    kinovo::MatResult mat;
+    ASSERT_TRUE(kinovo::ReadMatFile(File("run.mat"), mat));
+    const std::vector<double>& t = mat.t;
+    const std::vector<double>& y = mat.y;
+    ASSERT_EQ(mat.stateCount, 2u);
     ASSERT_EQ(t.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i][0], t[i]) << i;  // bit for bit

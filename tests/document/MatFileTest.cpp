@@ -10,10 +10,25 @@
 
 namespace {
 
+using kinovo::MatResult;
 using kinovo::test::ReadWholeFile;
 using kinovo::test::RunInChild;
 using kinovo::test::ScratchFolder;
 using kinovo::test::WriteWholeFile;
+
+// A result of `t` and row-major `y`, every row in mode 0, states named s1, s2, ...
+MatResult Result(std::vector<double> t, std::vector<double> y, std::size_t stateCount)
+{
+    MatResult result;
+    result.discState.assign(t.size(), 0.0);
+    result.t = std::move(t);
+    result.y = std::move(y);
+    result.stateCount = stateCount;
+    for (std::size_t i = 0; i < stateCount; ++i) {
+        result.names.push_back("s" + std::to_string(i + 1));
+    }
+    return result;
+}
 
 TEST(MatFile, WritesTAsAColumnAndYOneRowPerTime)
 {
@@ -22,15 +37,22 @@ TEST(MatFile, WritesTAsAColumnAndYOneRowPerTime)
     const std::vector<double> t{0.0, 0.5, 1.0};
     const std::vector<double> y{1.0, 10.0, 2.0, 20.0, 3.0, 30.0};
     kinovo::MatFileError error;
-    ASSERT_TRUE(kinovo::WriteMatFile(path, t, y, 2, error)) << error.text;
+    MatResult written = Result(t, y, 2);
+    written.discState = {0, 1, 2};
+    written.names = {"phi", "omega"};
+    written.params = {9.81, 0.5, -1};
+    written.paramNames = {"g", "l", ""};
+    ASSERT_TRUE(kinovo::WriteMatFile(path, written, error)) << error.text;
 
-    std::vector<double> readT;
-    std::vector<double> readY;
-    std::size_t columns = 0;
-    ASSERT_TRUE(kinovo::ReadMatFile(path, readT, readY, columns));
-    EXPECT_EQ(readT, t);
-    EXPECT_EQ(readY, y);
-    EXPECT_EQ(columns, 2u);
+    MatResult read;
+    ASSERT_TRUE(kinovo::ReadMatFile(path, read));
+    EXPECT_EQ(read.t, t);
+    EXPECT_EQ(read.y, y);
+    EXPECT_EQ(read.stateCount, 2u);
+    EXPECT_EQ(read.discState, written.discState);
+    EXPECT_EQ(read.names, written.names);
+    EXPECT_EQ(read.params, written.params);
+    EXPECT_EQ(read.paramNames, written.paramNames);
     EXPECT_EQ(ReadWholeFile(path).substr(0, 6), "MATLAB");
 }
 
@@ -44,12 +66,11 @@ TEST(MatFile, NonFiniteValuesAreWrittenAsTheyAre)
     const std::vector<double> t{0.0, 0.5};
     const std::vector<double> y{1.0, -0.0, inf, nan};
     kinovo::MatFileError error;
-    ASSERT_TRUE(kinovo::WriteMatFile(path, t, y, 2, error)) << error.text;
+    ASSERT_TRUE(kinovo::WriteMatFile(path, Result(t, y, 2), error)) << error.text;
 
-    std::vector<double> readT;
-    std::vector<double> readY;
-    std::size_t columns = 0;
-    ASSERT_TRUE(kinovo::ReadMatFile(path, readT, readY, columns));
+    MatResult read;
+    ASSERT_TRUE(kinovo::ReadMatFile(path, read));
+    const std::vector<double>& readY = read.y;
     ASSERT_EQ(readY.size(), 4u);
     EXPECT_EQ(readY[0], 1.0);
     EXPECT_TRUE(std::signbit(readY[1]));
@@ -62,23 +83,30 @@ TEST(MatFile, EmptyRunGivesEmptyVariables)
     ScratchFolder folder;
     const std::string path = folder.File("empty.mat");
     kinovo::MatFileError error;
-    ASSERT_TRUE(kinovo::WriteMatFile(path, {}, {}, 3, error)) << error.text;
-    std::vector<double> readT{1.0};
-    std::vector<double> readY{1.0};
-    std::size_t columns = 0;
-    ASSERT_TRUE(kinovo::ReadMatFile(path, readT, readY, columns));
-    EXPECT_TRUE(readT.empty());
-    EXPECT_TRUE(readY.empty());
+    ASSERT_TRUE(kinovo::WriteMatFile(path, Result({}, {}, 3), error)) << error.text;
+    MatResult read;
+    read.t = {1.0};
+    read.y = {1.0};
+    ASSERT_TRUE(kinovo::ReadMatFile(path, read));
+    EXPECT_TRUE(read.t.empty());
+    EXPECT_TRUE(read.y.empty());
+    EXPECT_EQ(read.names.size(), 3u);
 }
 
 TEST(MatFile, MismatchedShapesAreRefused)
 {
     ScratchFolder folder;
-    kinovo::MatFileError error;
-    EXPECT_FALSE(kinovo::WriteMatFile(folder.File("bad.mat"), {0.0, 1.0}, {1.0, 2.0, 3.0}, 2, error));
-    EXPECT_FALSE(error.text.empty());
-    EXPECT_FALSE(error.sourceFile.empty());
-    EXPECT_GT(error.sourceLine, 0);
+    MatResult unnamed = Result({0.0}, {1.0, 2.0}, 2);
+    unnamed.names.pop_back();
+    MatResult modeless = Result({0.0}, {1.0, 2.0}, 2);
+    modeless.discState.clear();
+    for (const MatResult& bad : {Result({0.0, 1.0}, {1.0, 2.0, 3.0}, 2), unnamed, modeless}) {
+        kinovo::MatFileError error;
+        EXPECT_FALSE(kinovo::WriteMatFile(folder.File("bad.mat"), bad, error));
+        EXPECT_FALSE(error.text.empty());
+        EXPECT_FALSE(error.sourceFile.empty());
+        EXPECT_GT(error.sourceLine, 0);
+    }
 }
 
 TEST(MatFile, AFullDiskLeavesThePreviousFile)
@@ -91,7 +119,7 @@ TEST(MatFile, AFullDiskLeavesThePreviousFile)
     const int status = RunInChild(
         [&] {
             kinovo::MatFileError error;
-            return kinovo::WriteMatFile(path, t, y, 4, error) ? 1 : 0;
+            return kinovo::WriteMatFile(path, Result(t, y, 4), error) ? 1 : 0;
         },
         false, 8192);
     EXPECT_EQ(status, 0);

@@ -1,13 +1,10 @@
 // The minimum step is the project's: a controller that a reload, a Load Simulation or
 // the project's file brings takes it; another project starts at the default in the
 // dialog and in the run.
-// The last run outlives the controller that a reload, a Load Simulation or another
-// project replaces.
 
 #include "DocumentHarness.h"
 #include "TestSupport.h"
 
-#include "document/MatFile.h"
 #include "simulation/OdeController.h"
 
 #include <functional>
@@ -55,15 +52,6 @@ protected:
         document.OnSolverProperties(settings);
     }
 
-    kinovo::RunMemory::LastRun SavedMatFile()
-    {
-        const std::string path = folder.File("run.mat");
-        EXPECT_TRUE(document.OnSaveMatFile(path));
-        kinovo::RunMemory::LastRun saved;
-        EXPECT_TRUE(kinovo::ReadMatFile(path, saved.times, saved.states, saved.stateCount));
-        return saved;
-    }
-
     ScratchFolder folder;
 };
 
@@ -107,54 +95,6 @@ TEST_F(RunMemoryTest, TheMinimumStepShownIsTheOneInForceWhateverReplacedTheContr
         EXPECT_EQ(document.Controller()->MinStep(), 1e-8);
         document.OnNewDocument();
     }
-}
-
-TEST_F(RunMemoryTest, TheLastRunSurvivesANewControllerUntilANewRun)
-{
-    for (const Replacement& c : Replacements()) {
-        SCOPED_TRACE(c.name);
-        LoadOscillator();
-        document.totalTime = 0.5;
-        RunToEnd();
-        const std::vector<double> times = document.Controller()->LastT();
-        const std::vector<double> states = document.Controller()->LastY();
-        ASSERT_EQ(times.size(), 11u);
-
-        ASSERT_TRUE(c.replace(*this));
-        kinovo::RunMemory::LastRun saved = SavedMatFile();
-        EXPECT_EQ(saved.times, times);
-        EXPECT_EQ(saved.states, states);
-        EXPECT_EQ(saved.stateCount, 2u);
-
-        // A run of the new controller replaces it.
-        document.totalTime = 0.2;
-        RunToEnd();
-        saved = SavedMatFile();
-        EXPECT_EQ(saved.times.size(), 5u);
-        EXPECT_EQ(saved.times, document.Controller()->LastT());
-        document.OnNewDocument();
-    }
-}
-
-TEST_F(RunMemoryTest, ALastRunOfAnotherSimulationKeepsItsOwnWidth)
-{
-    ASSERT_TRUE(document.OnLoadSimulation(Fixture("blowup.dyn")));
-    document.totalTime = 0.2;
-    RunToEnd();
-    const std::size_t width = static_cast<std::size_t>(document.Controller()->StateCount());
-    const std::vector<double> states = document.Controller()->LastY();
-    LoadOscillator();
-    const kinovo::RunMemory::LastRun saved = SavedMatFile();
-    EXPECT_EQ(saved.stateCount, width);
-    EXPECT_EQ(saved.states, states);
-}
-
-TEST_F(RunMemoryTest, BeforeAnyRunTheLastRunIsEmpty)
-{
-    LoadOscillator();
-    const kinovo::RunMemory::LastRun saved = SavedMatFile();
-    EXPECT_TRUE(saved.times.empty());
-    EXPECT_TRUE(saved.states.empty());
 }
 
 } // namespace
