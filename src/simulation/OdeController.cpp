@@ -359,6 +359,7 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
         Finish(worker, statistics, SOdeRunEnd::NothingToIntegrate);
         return;
     }
+    grid = OutputGridToEnd(request.tStart, request.dt, request.tFinal);
     if (worker.simulation->AdvancesItself()) {
         statistics.solverKind = kNoSolver;
         RunSelfAdvancing(worker, request, grid, statistics);
@@ -473,7 +474,7 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
             }
         }
         y0 = xNew;
-        grid = OutputGrid(te, request.dt, request.tFinal);
+        grid = OutputGridToEnd(te, request.dt, request.tFinal);
         model.discState = nextMode;
         if (grid.size() < 2) {
             Finish(worker, statistics, SOdeRunEnd::Finished);

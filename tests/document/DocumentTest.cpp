@@ -319,6 +319,30 @@ TEST_F(DocumentTest, SelectingADataSetTakesItsSpacingAsTheTimeStep)
     EXPECT_NEAR(document.timeStep, 0.1, 1e-15);
 }
 
+TEST_F(DocumentTest, TheEndRowOfARunOffItsGridChangesNeitherDtNorTheTimeStep)
+{
+    LoadOscillator();
+    document.timeStep = 0.05;
+    document.totalTime = 1.03;
+    RunToEnd();
+    const SDataSet& run = *document.CurrentDataSet();
+    ASSERT_EQ(run.rows.size(), 22u);
+    EXPECT_EQ(run.rows.back()[0], 1.03);
+    EXPECT_EQ(run.dt, 0.05);
+    // Selected again, and reopened from a project: the spacing is still the output step.
+    document.timeStep = 0.2;
+    document.SetCurrentDataSet(0);
+    EXPECT_NEAR(document.timeStep, 0.05, 1e-12);
+    EXPECT_EQ(host.slider.maximum, 20);
+    EXPECT_EQ(host.slider.selectionEnd, 22);
+    kinovo::test::ScratchFolder folder;
+    ASSERT_TRUE(document.OnSaveDocument(folder.File("p.qvp")));
+    CQuorvaDoc reopened(host, runMemory);
+    ASSERT_TRUE(reopened.OnOpenDocument(folder.File("p.qvp")));
+    EXPECT_NEAR(reopened.timeStep, 0.05, 1e-12);
+    EXPECT_EQ(reopened.CurrentDataSet()->dt, 0.05);
+}
+
 TEST_F(DocumentTest, AnEmptyDataSetSizesTheSliderForTheNextRun)
 {
     LoadOscillator();

@@ -436,3 +436,30 @@ TEST(DataSetMemory, RowsCostAtMostEightBytesPerValuePlusSixteen)
         EXPECT_LT(heapChanges, rowCount / 8) << columns << " columns";
     }
 }
+
+TEST(DataSet, RowSpacingLeavesOutTheEndRowOfARunThatEndedOffItsGrid)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> times;
+        double dt;
+        double spacing;
+    };
+    const Case cases[] = {
+        {"evenly spaced", {0, 0.05, 0.1, 0.15}, 0.05, 0.05},
+        {"an end row 0.03 after the grid", {0, 0.05, 0.1, 0.13}, 0.05, 0.05},
+        {"an event row in between and an end row", {0, 0.05, 0.07, 0.12, 0.14}, 0.05, 0.04},
+        {"two rows", {0, 0.03}, 0.05, 0.03},
+        {"one row", {0}, 0.05, 0.0},
+        {"equal times", {1, 1, 1}, 0.05, 0.0},
+        {"no dt known (a file's DataSet)", {0, 0.05, 0.1, 0.13}, 0.0, 0.13 / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDataSet dataSet(0, 1);
+        dataSet.dt = c.dt;
+        for (double t : c.times)
+            dataSet.AppendRow(&t, 0);
+        EXPECT_NEAR(kinovo::RowSpacing(dataSet), c.spacing, 1e-12);
+    }
+}

@@ -75,6 +75,23 @@ TEST(OdeController, RunWithoutEventsAppendsOneRowPerOutputStep)
     }
 }
 
+TEST(OdeController, ARunWhoseEndIsOffTheGridEndsWithARowAtTheEndTime)
+{
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        Bench bench(Decay());
+        ASSERT_TRUE(bench.controller->SetSolver(kind));
+        bench.Prepare(0.0, 0.05, 1.03, {1.0});
+        ASSERT_TRUE(bench.RunToEnd());
+        const auto& rows = bench.target->rows;
+        ASSERT_EQ(rows.size(), 22u);  // row 0, then 0.05 ... 1.0, then 1.03
+        EXPECT_NEAR(rows[20][0], 1.0, 1e-12);
+        EXPECT_EQ(rows[21][0], 1.03);
+        EXPECT_NEAR(rows[21][1], std::exp(-1.03), 2e-5);
+        EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Finished);
+    }
+}
+
 TEST(OdeController, ModelWithoutStatesGetsARowForEveryGridPointIncludingTheStart)
 {
     Bench bench(std::make_shared<FunctionSimulation>(std::vector<std::string>{"t"}));
@@ -255,9 +272,10 @@ TEST(OdeController, BouncingBallBouncesAtTheClosedFormTimes)
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_GT(rows[i][1], -1e-6) << rows[i][0];
         }
-        // After a restart the grid runs from the event time in steps of dt up to the end.
-        EXPECT_GT(rows.back()[0], 5.0 - 0.05);
-        EXPECT_LE(rows.back()[0], 5.0);
+        // After a restart the grid runs from the event time in steps of dt, and the run
+        // ends with a row at its end time.
+        EXPECT_EQ(rows.back()[0], 5.0);
+        EXPECT_LT(rows[rows.size() - 2][0], 5.0);
         const SOdeStatistics statistics = bench.controller->Statistics();
         EXPECT_EQ(statistics.events, static_cast<long>(expected.size()));
         EXPECT_EQ(statistics.solverCalls, static_cast<long>(expected.size()) + 1);

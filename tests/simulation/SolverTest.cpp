@@ -460,6 +460,32 @@ TEST(OutputGrid, IsEmptyForStepsAndEndsThatGoNowhere)
     }
 }
 
+TEST(OutputGrid, ARunsGridEndsAtItsEndTime)
+{
+    struct Case {
+        double start, step, end;
+        std::vector<double> tail;  // the grid's last points
+    };
+    const Case cases[] = {
+        {0.0, 0.05, 10.0, {9.95, 10.0}},          // the end on the grid: nothing added
+        {0.0, 0.3, 1.0, {0.6, 0.9, 1.0}},         // off the grid: the end follows
+        {9.95005, 0.05, 10.0, {9.95005, 10.0}},   // a restart at an event just before the end
+        {0.0, 0.25, 1.0 + 1e-9, {0.75, 1.0 + 1e-9}},  // a hair beyond the grid: moved onto the end
+        {10.0 - 1e-9, 0.05, 10.0, {10.0 - 1e-9}},  // a restart at the end: nothing left to do
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ":" << c.step << ":" << c.end);
+        const auto grid = OutputGridToEnd(c.start, c.step, c.end);
+        ASSERT_GE(grid.size(), c.tail.size());
+        const std::vector<double> tail(grid.end() - static_cast<long>(c.tail.size()), grid.end());
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            EXPECT_NEAR(tail[i], c.tail[i], 1e-12) << i;
+        }
+        EXPECT_EQ(grid.front(), c.start);
+    }
+    EXPECT_TRUE(OutputGridToEnd(1.0, 0.1, 0.0).empty());
+}
+
 TEST(StepSizeGuard, CountsStepPointsCloserThanTheMinimumStep)
 {
     struct Case {

@@ -37,4 +37,18 @@ std::vector<double> OutputGrid(double start, double step, double end)
     return grid;
 }
 
+std::vector<double> OutputGridToEnd(double start, double step, double end)
+{
+    std::vector<double> grid = OutputGrid(start, step, end);
+    if (grid.empty() || grid.back() >= end) {
+        return grid;
+    }
+    if (end - grid.back() >= 1e-6 * step) {
+        grid.push_back(end);
+    } else if (grid.size() > 1) {
+        grid.back() = end;
+    }
+    return grid;
+}
+
 } // namespace kinovo

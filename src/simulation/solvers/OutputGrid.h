@@ -11,4 +11,10 @@ namespace kinovo {
 // the start.
 std::vector<double> OutputGrid(double start, double step, double end);
 
+// The output grid of a run: OutputGrid, ended by `end` itself when the grid's last
+// point falls short of it, so that a run always ends with a row at its end time. A
+// last point closer to the end than a millionth of a step is moved onto the end instead
+// (unless it is the start: a run that short has nothing left to integrate).
+std::vector<double> OutputGridToEnd(double start, double step, double end);
+
 } // namespace kinovo
