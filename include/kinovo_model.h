@@ -22,10 +22,12 @@
  * state (an integer mode).
  *
  * Events: a library that exports event, trans AND StateMatrix is a hybrid model. Its
- * functions then receive the discrete state d (the bracketed argument above); a library
- * that lacks any of the three is called with the short argument lists and never sees
- * events. Define KINOVO_MODEL_WITH_EVENTS before including this header to get the
- * declarations of the hybrid form.
+ * functions then receive the discrete state d (the bracketed argument above). A library
+ * that exports none of the three is called with the short argument lists and never sees
+ * events. A library that exports some but not all of them is refused, with a message
+ * naming the missing ones (its functions would be called with argument lists they were
+ * not written for). Define KINOVO_MODEL_WITH_EVENTS before including this header to get
+ * the declarations of the hybrid form.
  *   event fills value[i] and direction[i] for every event i (value[0] belongs to event
  *   number 1); an event happens where value[i] crosses zero: direction 0 any crossing,
  *   +1 rising only, -1 falling only. Every event ends the current integration.

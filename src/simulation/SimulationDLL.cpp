@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -132,10 +133,13 @@ bool SSimulationDLL::Load(const std::string& libraryPath)
     }
 
     eventsUsable = true;
-    if (!ReadNames("_AnimNames", animNames) || !ReadNames("_ParamNames", paramNames) ||
-        !ReadNames("_StateNames", stateNames) || !ReadNames("_InsigNames", insigNames)) {
-        Unload();
-        return false;
+    for (const auto& [symbol, names] : {std::pair{"_AnimNames", &animNames}, std::pair{"_ParamNames", &paramNames},
+                                        std::pair{"_StateNames", &stateNames}, std::pair{"_InsigNames", &insigNames}}) {
+        if (!ReadNames(symbol, *names)) {
+            kinovo::LogLine(std::string("Simulation library missing the name table '") + (symbol + 1) + "'");
+            Unload();
+            return false;
+        }
     }
 
     struct Required {
@@ -157,26 +161,45 @@ bool SSimulationDLL::Load(const std::string& libraryPath)
         }
     }
 
-    stateMatrix = static_cast<const kinovo_transition*>(FindSymbol("StateMatrix"));
-    if (!stateMatrix) {
-        eventsUsable = false;
-        kinovo::LogLine("StateMatrix is missing (not fatal)");
+    if (!BindEvents()) {
+        Unload();
+        return false;
     }
-    eventFunction = reinterpret_cast<kinovo_event_fn>(FindFunction("_event"));
-    if (!eventFunction) {
-        eventsUsable = false;
-        kinovo::LogLine("Simulation library missing function 'event()' (not fatal)");
-    }
-    transFunction = reinterpret_cast<kinovo_trans_fn>(FindFunction("_trans"));
-    if (!transFunction) {
-        eventsUsable = false;
-        kinovo::LogLine("Simulation library missing function 'trans()' (not fatal)");
-    }
-    if (!eventsUsable)
-        kinovo::LogLine("Not using events");
 
     stateNames.insert(stateNames.begin(), "t");
     return SSimulation::Load(libraryPath);
+}
+
+bool SSimulationDLL::BindEvents()
+{
+    stateMatrix = static_cast<const kinovo_transition*>(FindSymbol("StateMatrix"));
+    eventFunction = reinterpret_cast<kinovo_event_fn>(FindFunction("_event"));
+    transFunction = reinterpret_cast<kinovo_trans_fn>(FindFunction("_trans"));
+    const std::pair<bool, const char*> parts[] = {
+        {stateMatrix != nullptr, "StateMatrix"},
+        {eventFunction != nullptr, "function 'event()'"},
+        {transFunction != nullptr, "function 'trans()'"},
+    };
+    std::string missing;
+    for (const auto& [present, name] : parts) {
+        if (!present)
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+    }
+    eventsUsable = missing.empty();
+    if (eventsUsable)
+        return true;
+    if (stateMatrix || eventFunction || transFunction) {
+        // Its functions take the discrete state or not: either way, half a hybrid model
+        // would be called with argument lists it was not written for.
+        kinovo::LogLine("Simulation library has events only in part, missing " + missing +
+                        " (a model with events exports StateMatrix, event() and trans())");
+        return false;
+    }
+    kinovo::LogLine("StateMatrix is missing (not fatal)");
+    kinovo::LogLine("Simulation library missing function 'event()' (not fatal)");
+    kinovo::LogLine("Simulation library missing function 'trans()' (not fatal)");
+    kinovo::LogLine("Not using events");
+    return true;
 }
 
 void SSimulationDLL::Anim(double t, const double* x, const double* p, const double* u, int d, double* a)

@@ -48,4 +48,7 @@ private:
     void* FindSymbol(const std::string& symbol) const;
     LibraryFunction FindFunction(const std::string& symbol) const;
     void ReleaseLibrary();
+    // Binds StateMatrix, event and trans: all three make a hybrid model, none a plain
+    // one; false (with a line naming the missing ones) for some but not all.
+    bool BindEvents();
 };

@@ -141,6 +141,9 @@ TEST_F(RunnerTest, FilesThatFailToLoadExitWith2)
         {{"--project", File("missing.qvp")}, "Unable to open the project"},
         {{"--set", "nosuch=1", Fixture("oscillator.dyn")}, "no parameter or state \"nosuch\""},
         {{"--continue", Fixture("oscillator.dyn")}, "no rows to continue"},
+        // A library with events in part is refused, never run; even --quiet says why.
+        {{"--quiet", std::string(KINOVO_FIXTURE_LIBS) + "/dll_no_state_matrix.so"}, "events only in part, missing StateMatrix"},
+        {{"--quiet", std::string(KINOVO_FIXTURE_LIBS) + "/dll_missing_names.so"}, "missing the name table 'InsigNames'"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.args);

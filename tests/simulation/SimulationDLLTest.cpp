@@ -119,37 +119,26 @@ TEST(SimulationDLL, UnmatchedEventsGetTheTerminatorsToState)
     EXPECT_EQ(simulation.NextMode(3, 1), 9);
 }
 
-TEST(SimulationDLL, WithoutTransTheLibraryRunsWithoutEvents)
+TEST(SimulationDLL, LibrariesWithEventsInPartAreRefusedNamingWhatIsMissing)
 {
-    Loaded loaded = LoadLibrary(Fixture("dll_no_trans"));
-    ASSERT_TRUE(loaded.ok) << loaded.log;
-    EXPECT_EQ(loaded.log, "Simulation library missing function 'trans()' (not fatal)\nNot using events\n");
-    SSimulationDLL& simulation = *loaded.simulation;
-    EXPECT_FALSE(simulation.eventsUsable);
-    EXPECT_EQ(simulation.EventCount(), 0);
-    EXPECT_EQ(simulation.NextMode(1, 0), 0);
-
-    // Called with the short argument lists: the outputs land where the library writes.
-    const double x[] = {2};
-    const double p[] = {5};
-    double u[1] = {};
-    simulation.Insig(1, x, p, 9, u);
-    EXPECT_EQ(u[0], 1 + 4 + 15);
-    double dxdt[1] = {};
-    simulation.Ode(0, x, p, u, 9, dxdt);
-    EXPECT_EQ(dxdt[0], -2 + 20);
-    double a[1] = {};
-    simulation.Anim(0, x, p, u, 9, a);
-    EXPECT_EQ(a[0], 40);
-
-    double value[1] = {-5}, direction[1] = {-5}, newX[1] = {-5};
-    simulation.Event(0, x, p, u, 0, value, direction);
-    simulation.Trans(0, x, p, u, 0, 1, newX);
-    EXPECT_EQ(value[0], -5);
-    EXPECT_EQ(newX[0], -5);
-    const int* eventCalls = static_cast<const int*>(dlsym(simulation.library, "eventCalls"));
-    ASSERT_NE(eventCalls, nullptr);
-    EXPECT_EQ(*eventCalls, 0);
+    const struct {
+        const char* fixture;
+        const char* missing;
+    } cases[] = {
+        {"dll_no_trans", "function 'trans()'"},
+        // Written with the discrete-state argument lists: called with the short ones it
+        // would crash, so it is refused before any call.
+        {"dll_no_state_matrix", "StateMatrix"},
+        {"dll_only_state_matrix", "function 'event()', function 'trans()'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Loaded loaded = LoadLibrary(Fixture(c.fixture));
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.log, std::string("Simulation library has events only in part, missing ") + c.missing +
+                                  " (a model with events exports StateMatrix, event() and trans())\n");
+        ExpectUnloaded(*loaded.simulation);
+    }
 }
 
 TEST(SimulationDLL, UnderscoreNamesBindAndThePlainNameWins)
@@ -201,7 +190,7 @@ TEST(SimulationDLL, MissingPartsFailTheLoadWithTheirMessage)
         {"dll_missing_anim", "Simulation library missing function 'anim()'\n"},
         {"dll_missing_ode", "Simulation library missing function 'ode()'\n"},
         {"dll_missing_insig", "Simulation library missing function 'insig()'\n"},
-        {"dll_missing_names", ""},
+        {"dll_missing_names", "Simulation library missing the name table 'InsigNames'\n"},
         {"dll_missing_functions", "Simulation library missing function 'anim()'\n"},
     };
     for (const Case& c : cases) {
