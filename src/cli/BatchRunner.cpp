@@ -1,4 +1,5 @@
 #include "BatchRunner.h"
+#include "OutputFiles.h"
 #include "PlotOutput.h"
 #include "SceneImage.h"
 #include "SceneVideo.h"
@@ -29,45 +30,6 @@
 
 namespace kinovo::cli {
 namespace {
-
-// The runner's own results go to standard output (the log stream, which is std::cout,
-// is carried to standard error).
-void Print(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-// A stream onto standard output itself, past the std::cout that carries the log.
-class StandardOutputBuffer : public std::streambuf {
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof())) {
-            return traits_type::not_eof(c);
-        }
-        return std::fputc(c, stdout) == EOF ? traits_type::eof() : c;
-    }
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(count), stdout));
-    }
-    int sync() override { return std::fflush(stdout) == 0 ? 0 : -1; }
-};
-
-// Writes an output file through `write`; the name "-" writes to standard output instead.
-bool WriteOutput(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error)
-{
-    if (path != standardOutputName) {
-        return WriteFileAtomically(path, write, error);
-    }
-    StandardOutputBuffer buffer;
-    std::ostream out(&buffer);
-    const bool written = write(out) && out.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (!written) {
-        error = "standard output could not be written";
-    }
-    return written;
-}
 
 // CSV with the shortest exact text of every value; the mode as a last column
 // "disc_state" when the rows carry it. With a simulation, each row is followed by its
@@ -164,7 +126,10 @@ public:
             return ExitBadInput;
         }
         if (options.describe) {
-            Print(DescribeSimulation(*document.Simulation(), document.simulationPath));
+            if (!Report(options, DescribeSimulation(*document.Simulation(), document.simulationPath))) {
+                Fail("--describe: the description could not be written");
+                return ExitBadInput;
+            }
             return ExitOk;
         }
         int status = ExitOk;
@@ -409,7 +374,8 @@ private:
         WaitForRun();
         runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const SOdeRunEnd end = document.Controller()->Statistics().end;
-        if (host.SawStepTooSmall() || end == SOdeRunEnd::StepTooSmall || end == SOdeRunEnd::SolverFailed) {
+        if (host.SawStepTooSmall() || end == SOdeRunEnd::StepTooSmall || end == SOdeRunEnd::SolverFailed ||
+            end == SOdeRunEnd::NothingToIntegrate) {
             // The log lines of the run say why it ended early; even --quiet shows them.
             sink.ShowKeptLines();
             return ExitRunFailed;
@@ -450,9 +416,9 @@ private:
 
     bool WriteOutputs()
     {
-        bool ok = true;
-        if (options.tree) {
-            PrintTree();
+        bool ok = MakeFolders();
+        if (options.tree && !PrintTree()) {
+            ok = false;
         }
         if (!paths.qvd.empty() && !WriteDataset()) {
             ok = false;
@@ -481,10 +447,23 @@ private:
                                                 !options.quiet && ::isatty(STDERR_FILENO) == 1, error)) {
             ok = Fail(error);
         }
-        if (options.stats && !options.IsSweep()) {
-            PrintStatistics();
+        if (options.stats && !options.IsSweep() && !PrintStatistics()) {
+            ok = false;
         }
         return ok;
+    }
+
+    // The folders of this run's output files (a sweep's differ from run to run).
+    bool MakeFolders()
+    {
+        const std::string* const outputs[] = {&paths.qvd,          &paths.mat,    &paths.csv,    &options.saveProject,
+                                               &options.plot,        &options.image, &options.video};
+        for (const std::string* path : outputs) {
+            if (std::string error; !path->empty() && *path != standardOutputName && !MakeFoldersFor(*path, error)) {
+                return Fail(error);
+            }
+        }
+        return true;
     }
 
     SceneFrustum Frustum() const { return {host.frontPlane, host.backPlane, host.fieldOfView}; }
@@ -501,11 +480,10 @@ private:
         return true;
     }
 
-    void PrintTree()
+    bool PrintTree()
     {
         if (document.Geometry() == nullptr) {
-            sink.Error("kinovo-run: --tree: no geometry is loaded");
-            return;
+            return Fail("--tree: no geometry is loaded");
         }
         std::string text;
         std::vector<ModelTreeLine> lines = ModelTreeLines(document.Geometry());
@@ -517,7 +495,7 @@ private:
             text += ModelTreeLineText(line);
             text += '\n';
         }
-        Print(text);
+        return Report(options, text) || Fail("--tree: the tree could not be written");
     }
 
     bool WriteDataset()
@@ -619,7 +597,7 @@ private:
         WriteResult(simulation, dataSet, writer);
     }
 
-    void PrintStatistics()
+    bool PrintStatistics()
     {
         const SOdeController* controller = document.Controller();
         const SolverSettings settings = document.CurrentSolverSettings();
@@ -636,7 +614,7 @@ private:
                       solver.c_str(),
                       statistics.steps, statistics.rhsEvaluations, statistics.events, document.RowCount(),
                       runSeconds);
-        Print(text);
+        return Report(options, text) || Fail("--stats: the statistics could not be written");
     }
 
     const RunnerOptions& options;

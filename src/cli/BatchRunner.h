@@ -3,6 +3,7 @@
 // the command line asks for.
 
 #include "ConsoleSink.h"
+#include "ExitStatus.h"
 #include "RunnerOptions.h"
 
 #include "document/HeadlessHost.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace kinovo::cli {
-
-enum ExitStatus { ExitOk = 0, ExitRunFailed = 1, ExitBadInput = 2, ExitCheckFailed = 3 };
 
 // Message boxes become error lines on standard error.
 class RunnerHost : public HeadlessHost {

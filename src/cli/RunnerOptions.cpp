@@ -1,5 +1,7 @@
 #include "RunnerOptions.h"
 
+#include "ExitStatus.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -112,7 +114,7 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
             return false;
         }
     }
-    for (const std::string* path : {&options.csv, &options.mat, &options.qvd, &options.summary, &options.h5}) {
+    for (const std::string* path : {&options.csv, &options.mat, &options.qvd, &options.h5}) {
         if (*path == standardOutputName) {
             error = "a sweep writes no file to standard output ('-')";
             return false;
@@ -171,11 +173,47 @@ bool CheckStandardOutputUse(const RunnerOptions& options, std::string& error)
     return true;
 }
 
+// One word of the command line after the GNU forms are taken apart.
+struct Argument {
+    std::string text;
+    bool inlineValue = false;  // the VALUE of --OPTION=VALUE
+    bool positional = false;   // after "--": never an option
+};
+
+// "--OPTION=VALUE" as "--OPTION" "VALUE", "-qh" as "-q" "-h" (when every letter is a
+// short option), and every word after "--" as a positional one.
+std::vector<Argument> GnuArguments(int argc, const char* const* argv)
+{
+    constexpr std::string_view shortOptions = "hq";
+    std::vector<Argument> args;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (optionsEnded) {
+            args.push_back({std::string(word), false, true});
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word.size() > 2 && word.substr(0, 2) == "--" && word.find('=') != std::string_view::npos) {
+            const std::size_t equals = word.find('=');
+            args.push_back({std::string(word.substr(0, equals))});
+            args.push_back({std::string(word.substr(equals + 1)), true});
+        } else if (word.size() > 2 && word[0] == '-' && word[1] != '-' &&
+                   word.find_first_not_of(shortOptions, 1) == std::string_view::npos) {
+            for (char letter : word.substr(1)) {
+                args.push_back({std::string{'-', letter}});
+            }
+        } else {
+            args.push_back({std::string(word)});
+        }
+    }
+    return args;
+}
+
 } // namespace
 
-const char* UsageText()
+std::string UsageText()
 {
-    return "Usage: kinovo-run [options] SIMULATION        (an equation file .dyn or a model library .so, .dll)\n"
+    return std::string("Usage: kinovo-run [options] SIMULATION        (an equation file .dyn or a model library .so, .dll)\n"
            "       kinovo-run [options] --project FILE.qvp\n"
            "\n"
            "Runs a simulation without a window and writes its results.\n"
@@ -220,7 +258,7 @@ const char* UsageText()
            "  --print-equations    write the equation file SIMULATION (.dyn) out as a plain\n"
            "                       equation file, the equations derived from a lagrangian section\n"
            "                       written out, to standard output; runs nothing\n"
-           "  --quiet              print only errors\n"
+           "  -q, --quiet          print only errors\n"
            "\n"
            "Sweeps (many runs of one simulation):\n"
            "  --sweep NAME=FROM:TO:COUNT   run COUNT values of a parameter or initial state from\n"
@@ -230,32 +268,43 @@ const char* UsageText()
            "  --shard K/M          only every M-th run of the grid from run K (0 <= K < M), to\n"
            "                       spread one sweep over M machines\n"
            "  --summary FILE.csv   one line per run: index, swept values, how it ended, its\n"
-           "                       statistics and its final state\n"
+           "                       statistics and its final state (- for standard output)\n"
            "  --merge OUT.h5 IN.h5...   merge the HDF5 files of a sweep's shards into one, or\n"
            "  --merge OUT.csv IN.csv... their summaries; every run must be there exactly once\n"
            "                       (exit status 3 lists the missing and doubled runs)\n"
            "  In sweeps --csv, --mat and --qvd name one file per run: {index} is replaced by the\n"
            "  run's index, {NAME} by the value of a swept NAME. The exit status is 1 if any run\n"
            "  failed.\n"
-           "  --help               print this text\n"
+           "  -h, --help           print this text\n"
            "  --version            print the version\n"
            "\n"
-           "Exit status: 0 the run finished (or nothing was run), 1 the run ended by the step-size\n"
-           "guard or a solver failure, 2 bad usage or a file that failed to load, parse or write.\n";
+           "Options with a value may also be given as --OPTION=VALUE; short options combine\n"
+           "(-qh); -- ends the options. When a data file goes to standard output (--csv -,\n"
+           "--qvd -, --summary -), every report (--stats, --tree) goes to standard error.\n"
+           "Output folders that do not exist are created.\n"
+           "\n") +
+           ExitStatusUsage();
 }
 
 std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* argv, std::string& error)
 {
     RunnerOptions options;
     std::vector<std::string_view> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    const std::vector<Argument> args = GnuArguments(argc, argv);
+    const int count = static_cast<int>(args.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string_view arg = args[static_cast<std::size_t>(i)].text;
+        if (args[static_cast<std::size_t>(i)].positional) {
+            positional.push_back(arg);
+            continue;
+        }
+        const int optionAt = i;
         auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= argc) {
+            if (i + 1 >= count) {
                 error = "option " + std::string(arg) + " needs a value";
                 return std::nullopt;
             }
-            return std::string_view(argv[++i]);
+            return std::string_view(args[static_cast<std::size_t>(++i)].text);
         };
         auto number = [&](double low, double high) -> std::optional<double> {
             const std::optional<std::string_view> text = value();
@@ -474,6 +523,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             ok = false;
         } else {
             positional.push_back(arg);
+        }
+        if (ok && i == optionAt && i + 1 < count && args[static_cast<std::size_t>(i + 1)].inlineValue) {
+            error = "option " + std::string(arg) + " takes no value";
+            ok = false;
         }
         if (!ok) {
             return std::nullopt;

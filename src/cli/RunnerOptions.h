@@ -72,7 +72,7 @@ inline constexpr const char* standardOutputName = "-";
 // Parses argv[1 ...]; on bad usage returns nothing and sets `error`.
 std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* argv, std::string& error);
 
-const char* UsageText();
+std::string UsageText();
 // What a usage error prints after saying what was wrong.
 inline constexpr const char* usageHint = "Try 'kinovo-run --help'.";
 

@@ -1,4 +1,5 @@
 #include "SweepRunner.h"
+#include "OutputFiles.h"
 
 #include "document/AtomicFile.h"
 #include "document/NumberText.h"
@@ -336,7 +337,7 @@ bool WriteSummary(const std::string& path, const std::string& header, const std:
                   ConsoleSink& sink)
 {
     std::string error;
-    const bool written = WriteFileAtomically(
+    const bool written = WriteOutput(
         path,
         [&](std::ostream& out) {
             out << header << '\n';
@@ -352,12 +353,12 @@ bool WriteSummary(const std::string& path, const std::string& header, const std:
     return written;
 }
 
-void PrintSweepStatistics(long runs, long failed, double wallSeconds)
+bool PrintSweepStatistics(const RunnerOptions& options, long runs, long failed, double wallSeconds)
 {
     char text[256];
     std::snprintf(text, sizeof text, "runs: %ld\nfailed: %ld\nwall time: %.6f s\nruns per second: %.1f\n", runs,
                   failed, wallSeconds, wallSeconds > 0 ? static_cast<double>(runs) / wallSeconds : 0.0);
-    std::fputs(text, stdout);
+    return Report(options, text);
 }
 
 std::optional<SweepPlan> PlanFor(const RunnerOptions& options, ConsoleSink& sink)
@@ -607,8 +608,10 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
     } else {
         RunInThreads(options, sink, *plan, jobs, *session, outcomes, progress, report);
     }
-    if (options.stats) {
-        PrintSweepStatistics(static_cast<long>(plan->runs.size()), outcomes.FailedCount(), wallSeconds);
+    if (options.stats &&
+        !PrintSweepStatistics(options, static_cast<long>(plan->runs.size()), outcomes.FailedCount(), wallSeconds)) {
+        sink.Error("kinovo-run: --stats: the statistics could not be written");
+        summaryWritten = false;
     }
     if (!summaryWritten) {
         return ExitBadInput;

@@ -3,7 +3,9 @@
 #include "BatchRunner.h"
 #include "ConsoleSink.h"
 #include "EquationPrinting.h"
+#include "ExitStatus.h"
 #include "MergeCommand.h"
+#include "OutputFiles.h"
 #include "RunnerOptions.h"
 #include "SweepRunner.h"
 
@@ -11,6 +13,20 @@
 
 #include <cstdio>
 #include <iostream>
+
+namespace {
+
+// What --help and --version print; a standard output that cannot take it is an error.
+int PrintAndExit(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "kinovo-run: standard output could not be written\n");
+        return kinovo::cli::ExitBadInput;
+    }
+    return kinovo::cli::ExitOk;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,25 +37,30 @@ int main(int argc, char** argv)
         return kinovo::cli::ExitBadInput;
     }
     if (options->help) {
-        std::fputs(kinovo::cli::UsageText(), stdout);
-        return kinovo::cli::ExitOk;
+        return PrintAndExit(kinovo::cli::UsageText());
     }
     if (options->version) {
-        std::printf("kinovo-run %s\n", KINOVO_VERSION);
-        return kinovo::cli::ExitOk;
+        return PrintAndExit(std::string("kinovo-run ") + KINOVO_VERSION + "\n");
+    }
+    if (!kinovo::cli::MakeOutputFolders(*options, error)) {
+        std::fprintf(stderr, "kinovo-run: %s\n", error.c_str());
+        return kinovo::cli::ExitBadInput;
     }
     // The program's log stream is standard output; here it is carried to standard error,
     // leaving standard output to the runner's own results (--tree, --stats).
     kinovo::cli::ConsoleSink sink(options->quiet);
     SWinBuf logBuffer(&sink);
     logBuffer.Install(std::cout);
-    const int status = options->printEquations         ? kinovo::cli::PrintEquations(*options)
-                       : !options->mergeOutput.empty() ? kinovo::cli::RunMerge(*options, sink)
-                       : options->IsSweep()
-                           ? kinovo::cli::RunSweep(*options, sink, std::vector<std::string>(argv, argv + argc))
-                           : kinovo::cli::RunBatch(*options, sink);
+    int status = options->printEquations         ? kinovo::cli::PrintEquations(*options)
+                 : !options->mergeOutput.empty() ? kinovo::cli::RunMerge(*options, sink)
+                 : options->IsSweep()
+                     ? kinovo::cli::RunSweep(*options, sink, std::vector<std::string>(argv, argv + argc))
+                     : kinovo::cli::RunBatch(*options, sink);
     std::cout.flush();
     logBuffer.Uninstall();
-    std::fflush(stdout);
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kinovo::cli::ExitOk) {
+        std::fprintf(stderr, "kinovo-run: standard output could not be written\n");
+        status = kinovo::cli::ExitBadInput;
+    }
     return status;
 }

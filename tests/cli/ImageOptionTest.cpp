@@ -67,7 +67,8 @@ TEST_F(ImageOptionTest, FailuresAreReportedWithExitStatus2)
         {{"--image", "view.png", "--size", "640"}, "--size needs", false},
         {{"--image", "view.png", "--camera", "0.05,0,0"}, "--camera needs", false},
         {{"--image", "view.png", "--camera", "8,1"}, "--camera needs", false},
-        {{"--image", "no-such-folder/view.png"}, "cannot write the image file", true},
+        // A folder that exists but takes no files (missing folders are created).
+        {{"--image", "/proc/kinovo-view.png"}, "cannot write the image file", true},
     };
     for (const Case& c : cases) {
         if (c.needsDisplay && !HaveDisplay()) {

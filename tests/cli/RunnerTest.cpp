@@ -335,7 +335,7 @@ TEST_F(RunnerTest, AProjectWithoutASimulationRefusesWhatNeedsOne)
     } cases[] = {
         {{"--no-run", "--csv", "run.csv"}, 2, "no simulation is loaded"},
         {{"--no-run", "--set", "k=1"}, 2, "no simulation is loaded"},
-        {{"--no-run", "--tree"}, 0, "no geometry is loaded"},
+        {{"--no-run", "--tree"}, 2, "no geometry is loaded"},  // an output asked for and not made
         {{}, 2, "No Simulation Library loaded!"},
     };
     for (const auto& c : cases) {
@@ -361,10 +361,32 @@ TEST_F(RunnerTest, QuietShowsTheReasonOfAFailure)
 
 TEST_F(RunnerTest, OutputsThatCannotBeWrittenExitWith2)
 {
+    // A folder cannot be made where a file is.
+    WriteFile("file", "not a folder");
     for (const char* option : {"--csv", "--qvd", "--mat", "--save-project"}) {
-        const Outcome outcome = Run({"--total", "0.2", option, File("no/such/folder/out"), Fixture("oscillator.dyn")});
+        const Outcome outcome = Run({"--total", "0.2", option, File("file/folder/out"), Fixture("oscillator.dyn")});
         EXPECT_EQ(outcome.status, 2) << option;
-        EXPECT_NE(outcome.err, "") << option;
+        EXPECT_EQ(Lines(outcome.err).size(), 1u) << option << "\n" << outcome.err;
+        EXPECT_TRUE(outcome.ErrHas("cannot create the folder")) << outcome.err;
+        EXPECT_FALSE(outcome.ErrHas("Loading Simulation")) << "refused before loading anything";
+    }
+}
+
+TEST_F(RunnerTest, TheFoldersOfOutputFilesAreCreated)
+{
+    const std::string model = Fixture("oscillator.dyn");
+    const Outcome single = Run({"--total", "0.2", "--csv", "a/b/run.csv", "--qvd", "a/c/run.qvd", "--mat", "m/run.mat",
+                                "--save-project", "p/q/run.qvp", model});
+    ASSERT_EQ(single.status, 0) << single.err;
+    for (const char* file : {"a/b/run.csv", "a/c/run.qvd", "m/run.mat", "p/q/run.qvp"}) {
+        EXPECT_TRUE(fs::is_regular_file(File(file))) << file;
+    }
+    // The README's sweep: one folder before the runs, one per run inside it.
+    const Outcome sweep = Run({"--total", "0.2", "--sweep", "k=1:2:3", "--csv", "runs/run{index}.csv", "--qvd",
+                               "runs/{index}/run.qvd", "--summary", "out/summary.csv", model});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    for (const char* file : {"runs/run0.csv", "runs/run2.csv", "runs/1/run.qvd", "out/summary.csv"}) {
+        EXPECT_TRUE(fs::is_regular_file(File(file))) << file;
     }
 }
 

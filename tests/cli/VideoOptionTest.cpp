@@ -159,7 +159,8 @@ TEST_F(VideoOptionTest, FailuresSayWhyExitWithStatus2AndLeaveNoFile)
         {{"--fps", "25"}, "--fps needs --video", false},
         {{"--video", "clip.mp4", "--sweep", "l=1:2:2"}, "--video cannot be used with a sweep", false},
         {{"--video", "clip.mp4"}, "--video needs a display", false, true},
-        {{"--video", "no-such-folder/clip.mp4"}, "cannot write the video file", true},
+        // A folder that exists but takes no files (missing folders are created).
+        {{"--video", "/proc/kinovo-clip.mp4"}, "cannot write the video file", true},
         {{"--video", "clip.mp4", "--size", "1x1"}, "cannot be encoded", true},
         {{"--video", "clip.mp4", "--no-run"}, "the current DataSet has no rows", true},
     };
