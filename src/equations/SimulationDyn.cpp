@@ -12,6 +12,13 @@ namespace {
 
 constexpr const char* kLoadFailed = "Unable to load simulation library (dyn)";
 
+// The line after kLoadFailed, which names what was not loaded.
+void LogNotLoaded(const std::string& path)
+{
+    kinovo::LogLine(kLoadFailed);
+    kinovo::LogLine("The equation file \"" + path + "\" was not loaded");
+}
+
 // Opens `path` for reading; on failure returns the system's reason.
 std::string OpenForReading(std::ifstream& file, const std::string& path)
 {
@@ -41,7 +48,7 @@ bool SSimulationDyn::Load(const std::string& path)
     const std::string reason = OpenForReading(file, path);
     if (!reason.empty()) {
         kinovo::LogLine("Cannot open equation file \"" + path + "\": " + reason);
-        kinovo::LogLine(kLoadFailed);
+        LogNotLoaded(path);
         Unload();
         return false;
     }
@@ -53,7 +60,7 @@ bool SSimulationDyn::Load(const std::string& path)
     if (parsed && readFailed)
         kinovo::LogLine("Cannot read equation file \"" + path + "\": read error");
     if (!parsed || readFailed) {
-        kinovo::LogLine(kLoadFailed);
+        LogNotLoaded(path);
         Unload();
         return false;
     }

@@ -176,7 +176,9 @@ TEST_F(RunnerTest, CsvHoldsExactValuesThatMatchTheMatFile)
     }
     EXPECT_EQ(Lines(ReadFile(File("run.qvd"))).size(), 3u + 201u);
     EXPECT_TRUE(outcome.ErrHas("Loading Simulation "));
-    EXPECT_TRUE(outcome.ErrHas("matlab binary file successfully saved"));
+    EXPECT_TRUE(outcome.ErrHas("matlab binary file successfully saved\nSaved the current DataSet (201 rows) as the MAT file " +
+                               File("run.mat") + "\n"))
+        << outcome.err;
 }
 
 TEST_F(RunnerTest, OutputsAddInputSignalsAndAnimationVariablesPerRow)
@@ -355,7 +357,9 @@ TEST_F(RunnerTest, QuietShowsTheReasonOfAFailure)
 {
     const Outcome outcome = Run({"--quiet", Fixture("broken.dyn")});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_TRUE(outcome.ErrHas("Unable to load simulation library (dyn)"));
+    EXPECT_TRUE(outcome.ErrHas("Unable to load simulation library (dyn)\nThe equation file \"" +
+                               Fixture("broken.dyn") + "\" was not loaded"))
+        << outcome.err;
     EXPECT_TRUE(outcome.ErrHas("broken.dyn("));  // the parser's line
 }
 

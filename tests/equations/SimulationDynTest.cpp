@@ -157,7 +157,8 @@ TEST(SimulationDyn, AFileThatDoesNotParseFailsTheLoadAfterItsErrorLine)
     LogCapture log;
     EXPECT_FALSE(sim.Load(file.Path()));
     EXPECT_EQ(log.Text(), file.Path() + "(2) : error 206: Undeclared variable \"y\"\n"
-                                        "Unable to load simulation library (dyn)\n");
+                                        "Unable to load simulation library (dyn)\n"
+                                        "The equation file \"" + file.Path() + "\" was not loaded\n");
     ExpectUnloaded(sim);
 }
 
@@ -179,7 +180,8 @@ TEST(SimulationDyn, AFileThatCannotBeOpenedIsReportedWithTheReason)
         LogCapture log;
         EXPECT_FALSE(sim.Load(c.path));
         EXPECT_EQ(log.Text(), "Cannot open equation file \"" + c.path + "\": " + c.reason +
-                                  "\nUnable to load simulation library (dyn)\n");
+                                  "\nUnable to load simulation library (dyn)\nThe equation file \"" + c.path +
+                                  "\" was not loaded\n");
         ExpectUnloaded(sim);
     }
 }
