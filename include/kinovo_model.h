@@ -40,7 +40,11 @@
  *   cursor (the user may edit it), a continued run in that of the last stored row.
  *   The number of events is the largest event number in the table.
  *
- * Every state and parameter starts at 0 when the library is loaded; the user sets
+ * Defaults (optional): const double StateDefaults[] and ParamDefaults[] (the same
+ * underscore rule) give the values the states and parameters start with when the
+ * library is loaded: one value per name, in the order of StateNames and ParamNames,
+ * then NAN as the end mark. A table whose end mark is missing or comes early is ignored
+ * (with a line in the log). Without a table every value starts at 0; the user changes
  * values in the state and parameter views.
  *
  * The functions may be called from the simulation thread and from the user-interface
@@ -97,6 +101,9 @@ KINOVO_MODEL_EXPORT const char* AnimNames[];
 KINOVO_MODEL_EXPORT const char* ParamNames[];
 KINOVO_MODEL_EXPORT const char* StateNames[];
 KINOVO_MODEL_EXPORT const char* InsigNames[];
+/* Optional, each ended by NAN after one value per name:
+ *   KINOVO_MODEL_EXPORT const double StateDefaults[];
+ *   KINOVO_MODEL_EXPORT const double ParamDefaults[]; */
 
 #ifdef KINOVO_MODEL_WITH_EVENTS
 KINOVO_MODEL_EXPORT void insig(double t, const double* x, const double* p, int d, double* u);

@@ -24,11 +24,14 @@
  * simulation's step-size guard then ends the run ("Simulation stopped due to too small
  * integration step"), which is what a physical bouncing ball does too (it comes to rest).
  *
- * Kinovo starts every state and parameter at 0: set, for instance, h = 1 in the state
- * view and g = 9.81, e = 0.8, r = 0.1 in the parameter view before starting a run.
+ * StateDefaults and ParamDefaults give the values a run starts from after loading:
+ * dropped from h = 1 at rest, with g = 9.81, e = 0.8 and r = 0.1. Each table has one
+ * value per name and ends with NAN. Change them in the state and parameter views.
  */
 #define KINOVO_MODEL_WITH_EVENTS
 #include "kinovo_model.h"
+
+#include <math.h>
 
 enum { H, V };       /* state indices */
 enum { G, E, R };    /* parameter indices */
@@ -37,6 +40,12 @@ const char* StateNames[] = {"h", "v", 0};
 const char* ParamNames[] = {"g", "e", "r", 0};
 const char* InsigNames[] = {"energy", 0};
 const char* AnimNames[] = {"z", "radius", 0};
+
+/* The starting values, one per name, each table ended by NAN. */
+KINOVO_MODEL_EXPORT const double StateDefaults[];
+KINOVO_MODEL_EXPORT const double ParamDefaults[];
+const double StateDefaults[] = {1.0, 0.0, NAN};
+const double ParamDefaults[] = {9.81, 0.8, 0.1, NAN};
 
 /* {from state, event, to state, unused}; the record with event 0 ends the table. */
 const kinovo_transition StateMatrix[] = {

@@ -3,9 +3,11 @@
 #include "support/Log.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -82,6 +84,8 @@ void SSimulationDLL::ReleaseLibrary()
     transFunction = nullptr;
     stateMatrix = nullptr;
     eventsUsable = false;
+    stateDefaults.clear();
+    paramDefaults.clear();
     if (library) {
         dlclose(library);
         library = nullptr;
@@ -166,6 +170,8 @@ bool SSimulationDLL::Load(const std::string& libraryPath)
         return false;
     }
 
+    stateDefaults = ReadDefaults("_StateDefaults", stateNames.size());
+    paramDefaults = ReadDefaults("_ParamDefaults", paramNames.size());
     stateNames.insert(stateNames.begin(), "t");
     return SSimulation::Load(libraryPath);
 }
@@ -200,6 +206,51 @@ bool SSimulationDLL::BindEvents()
     kinovo::LogLine("Simulation library missing function 'trans()' (not fatal)");
     kinovo::LogLine("Not using events");
     return true;
+}
+
+std::vector<double> SSimulationDLL::ReadDefaults(const std::string& symbol, std::size_t count) const
+{
+    const auto* table = static_cast<const double*>(FindSymbol(symbol));
+    if (!table)
+        return {};
+    // The symbol's size, where the loader knows it, keeps the reading inside the table.
+    std::size_t available = count + 1;
+    Dl_info info{};
+    void* extra = nullptr;
+    if (dladdr1(table, &info, &extra, RTLD_DL_SYMENT) != 0 && extra != nullptr) {
+        const auto* entry = static_cast<const ElfW(Sym)*>(extra);
+        if (entry->st_size > 0)
+            available = std::min(available, static_cast<std::size_t>(entry->st_size / sizeof(double)));
+    }
+    const std::string name = symbol.substr(1);
+    for (std::size_t i = 0; i < available; ++i) {
+        if (std::isnan(table[i])) {
+            if (i == count)
+                return std::vector<double>(table, table + count);
+            kinovo::LogLine("Simulation library's " + name + " is ignored: it ends after " + std::to_string(i) +
+                            " values, not after the " + std::to_string(count) + " of its names");
+            return {};
+        }
+    }
+    kinovo::LogLine("Simulation library's " + name + " is ignored: no NaN ends it after the " +
+                    std::to_string(count) + " values of its names");
+    return {};
+}
+
+void SSimulationDLL::InitialStates(double* x)
+{
+    if (stateDefaults.empty())
+        SSimulation::InitialStates(x);
+    else
+        std::copy(stateDefaults.begin(), stateDefaults.end(), x);
+}
+
+void SSimulationDLL::InitialParams(double* p)
+{
+    if (paramDefaults.empty())
+        SSimulation::InitialParams(p);
+    else
+        std::copy(paramDefaults.begin(), paramDefaults.end(), p);
 }
 
 void SSimulationDLL::Anim(double t, const double* x, const double* p, const double* u, int d, double* a)

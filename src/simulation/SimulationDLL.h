@@ -29,6 +29,9 @@ public:
     int EventCount() override;
     int NextMode(int event, int d) override;
     bool ReadNames(const std::string& symbol, std::vector<std::string>& names) override;
+    // The library's StateDefaults and ParamDefaults when it exports usable ones, else 0.
+    void InitialStates(double* x) override;
+    void InitialParams(double* p) override;
 
     // A model function as found in the library; called through the short or the
     // hybrid signature depending on eventsUsable.
@@ -41,6 +44,10 @@ public:
     kinovo_trans_fn transFunction = nullptr;
     const kinovo_transition* stateMatrix = nullptr;
     bool eventsUsable = false;
+    // Read by Load from StateDefaults and ParamDefaults; empty when the library has no
+    // usable table.
+    std::vector<double> stateDefaults;
+    std::vector<double> paramDefaults;
     void* library = nullptr;
 
 private:
@@ -51,4 +58,7 @@ private:
     // Binds StateMatrix, event and trans: all three make a hybrid model, none a plain
     // one; false (with a line naming the missing ones) for some but not all.
     bool BindEvents();
+    // The table `symbol` of `count` values ended by a NaN; empty (with a log line) when
+    // its end mark is missing or early, empty without a line when it is not exported.
+    std::vector<double> ReadDefaults(const std::string& symbol, std::size_t count) const;
 };

@@ -76,7 +76,7 @@ ReadBack FromMat(const std::string& path)
         back.modes.push_back(static_cast<int>(mat.discState[i]));
     }
     EXPECT_EQ(mat.paramNames, (std::vector<std::string>{"g", "e", "r"}));
-    EXPECT_EQ(mat.params, (std::vector<double>{9.81, 0.9, 0}));
+    EXPECT_EQ(mat.params, (std::vector<double>{9.81, 0.9, 0.1}));  // r from the library's defaults
     return back;
 }
 

@@ -106,6 +106,18 @@ TEST_F(RunnerTest, AProjectNamingAModelLibraryLoadsItWithoutAsking)
     EXPECT_FALSE(outcome.ErrHas("was not loaded"));
 }
 
+TEST_F(RunnerTest, ALibrarysDefaultsAreTheValuesItStartsWith)
+{
+    // The bundled ball gives h = 1, v = 0 and g, e, r: it runs without a single --set.
+    const std::string ball = std::string(KINOVO_FIXTURE_LIBS) + "/../examples/bouncing_ball.so";
+    const Outcome outcome = Run({"--total", "0.3", "--csv", "-", ball});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "0,1,0,0");
+    EXPECT_EQ(lines[2].rfind("0.05,0.987", 0), 0u) << lines[2];  // falling with g = 9.81
+}
+
 TEST_F(RunnerTest, ADashWithoutASimulationIsRefused)
 {
     WriteFile("empty.qvp", std::string("\x06QVP1.0\x00\x00\x00\x00\x00\x00", 13));

@@ -264,3 +264,30 @@ TEST(SimulationDLL, BouncingBallExampleBouncesWithRestitution)
     EXPECT_EQ(after[0], 0);
     EXPECT_DOUBLE_EQ(after[1], 2.4);
 }
+
+TEST(SimulationDLL, DefaultTablesGiveTheFirstValuesWhenTheyFitTheNames)
+{
+    const struct {
+        const char* fixture;
+        std::vector<double> state;  // time first
+        std::vector<double> params;
+        std::string log;
+    } cases[] = {
+        {"dll_defaults", {0, 0.5}, {2.0}, "Not using events\n"},
+        {"dll_bad_defaults",
+         {0, 0},
+         {0},
+         "Not using events\n"
+         "Simulation library's StateDefaults is ignored: it ends after 0 values, not after the 1 of its names\n"
+         "Simulation library's ParamDefaults is ignored: no NaN ends it after the 1 values of its names\n"},
+        {"dll_underscore", {0, 0, 0, 0}, {0}, "Not using events\n"},  // no tables: every value 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Loaded loaded = LoadLibrary(Fixture(c.fixture));
+        ASSERT_TRUE(loaded.ok) << loaded.log;
+        EXPECT_THAT(loaded.log, testing::EndsWith(c.log));
+        EXPECT_EQ(loaded.simulation->state, c.state);
+        EXPECT_EQ(loaded.simulation->params, c.params);
+    }
+}
