@@ -208,7 +208,7 @@ void SSimParser::CheckMassAtInitialState(const LagrangianSection& section)
             const auto entry = odeimpl.find({section.coordinates[static_cast<std::size_t>(i)].velocity,
                                              section.coordinates[static_cast<std::size_t>(j)].velocity});
             if (entry != odeimpl.end())
-                block[static_cast<std::size_t>(i * n + j)] = EvaluateEquation(*entry->second, values);
+                block[static_cast<std::size_t>(i * n + j)] = EvaluateEquation(*entry->second, values, OnFailure::Zero);
         }
     const std::vector<int> singular = kinovo::SingularUnknowns(std::move(block), n);
     if (singular.empty())

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -553,7 +554,7 @@ int SSimParser::InitialParams(double* out) const
 // ---------------------------------------------------------------------------------------
 // Evaluation
 
-double SSimParser::EvaluateEquation(Equation& equation, const Values& values)
+double SSimParser::EvaluateEquation(Equation& equation, const Values& values, OnFailure onFailure)
 {
     FunctionInterpreter& interpreter = *equation.interpreter;
     // Indexed by SymbolKind; the time is a list of one.
@@ -567,13 +568,14 @@ double SSimParser::EvaluateEquation(Equation& equation, const Values& values)
     try {
         return interpreter.Evaluate();
     } catch (const ParseErrorMsg& error) {
+        const bool zero = onFailure == OnFailure::Zero;
         if (!equation.failureReported) {
             equation.failureReported = true;
             kinovo::LogLine(FileName() + ": " + equation.label + " = " + equation.text + ": " +
                             OneLine(std::string(kinovo::ExpressionErrorMessage(error.type))) +
-                            " The value 0 is used (reported once).");
+                            (zero ? " The value 0 is used (reported once)." : " The value is NaN (reported once)."));
         }
-        return 0.0;
+        return zero ? 0.0 : std::numeric_limits<double>::quiet_NaN();
     }
 }
 
@@ -582,7 +584,7 @@ void SSimParser::Insig(double t, const double* x, const double* p, double* u)
     const Values values{t, x, p, u, nullptr};
     const std::size_t count = insignalEquations.size();
     for (std::size_t i = 0; i < count; ++i)
-        u[i] = EvaluateEquation(*insignalEquations[i], values);
+        u[i] = EvaluateEquation(*insignalEquations[i], values, OnFailure::NotANumber);
 }
 
 void SSimParser::Anim(double t, const double* x, const double* p, const double* u, double* a)
@@ -590,7 +592,7 @@ void SSimParser::Anim(double t, const double* x, const double* p, const double* 
     const Values values{t, x, p, u, a};
     const std::size_t count = animEquations.size();
     for (std::size_t i = 0; i < count; ++i)
-        a[i] = EvaluateEquation(*animEquations[i], values);
+        a[i] = EvaluateEquation(*animEquations[i], values, OnFailure::Zero);
 }
 
 void SSimParser::Ode(double t, const double* x, const double* p, const double* u, double* dx)
@@ -598,7 +600,7 @@ void SSimParser::Ode(double t, const double* x, const double* p, const double* u
     const Values values{t, x, p, u, nullptr};
     std::fill(dx, dx + StateCount(), 0.0);
     for (auto& [state, equation] : odeexpl)
-        dx[state] = EvaluateEquation(*equation, values);
+        dx[state] = EvaluateEquation(*equation, values, OnFailure::NotANumber);
     if (!odeimpl.empty())
         SolveWithMass(values, dx);
 }
@@ -612,7 +614,7 @@ void SSimParser::SolveWithMass(const Values& values, double* dx)
     pivots.resize(size);
     for (auto& [position, equation] : odeimpl)
         massMatrix[static_cast<std::size_t>(position.first) * size + static_cast<std::size_t>(position.second)] =
-            EvaluateEquation(*equation, values);
+            EvaluateEquation(*equation, values, OnFailure::NotANumber);
     kinovo::LuDecompose(massMatrix.data(), n, pivots.data(), rowScale.data());
     kinovo::LuBackSubstitute(massMatrix.data(), n, pivots.data(), dx);
 }

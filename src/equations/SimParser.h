@@ -170,7 +170,11 @@ private:
 
     void CopyIntoToken(const std::string& text);
 
-    double EvaluateEquation(Equation& equation, const Values& values);
+    // What an equation whose evaluation fails gives: the derivatives and input signals
+    // a NaN, which the solver answers with a smaller step (and a run that cannot avoid
+    // it stops); the animation variables 0, which only pose the geometry.
+    enum class OnFailure { NotANumber, Zero };
+    double EvaluateEquation(Equation& equation, const Values& values, OnFailure onFailure);
     void SolveWithMass(const Values& values, double* dx);
 
     char token[kTokenCapacity + 1];

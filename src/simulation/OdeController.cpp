@@ -48,6 +48,13 @@ double ResolvableRelTol(double relTol)
     return kFinestRelTol;
 }
 
+// The name of state `index` (from 0, without the time), or its number.
+std::string StateName(const SSimulation& simulation, int index)
+{
+    const auto position = static_cast<std::size_t>(index) + 1;
+    return position < simulation.stateNames.size() ? simulation.stateNames[position] : std::to_string(index);
+}
+
 // Below-normal priority for the calling thread; Linux applies a nice value per thread.
 void LowerThisThreadsPriority()
 {
@@ -426,8 +433,13 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
             Finish(worker, statistics, SOdeRunEnd::StepTooSmall);
             return;
         case CallEnd::Failed:
-            LogLine(std::string(solver->Name()) + " failed at t = " + Number(call.failedAt) + ": " +
-                    call.reason);
+            if (call.nonFiniteComponent >= 0) {
+                LogLine("Non-finite value in rhs[" + StateName(*worker.simulation, call.nonFiniteComponent) +
+                        "] at t = " + Number(call.nonFiniteAt));
+            } else {
+                LogLine(std::string(solver->Name()) + " failed at t = " + Number(call.failedAt) + ": " +
+                        call.reason);
+            }
             Finish(worker, statistics, SOdeRunEnd::SolverFailed);
             return;
         case CallEnd::Event:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,29 @@ TEST_F(RunnerTest, EveryOutcomeHasItsExitCode)
             EXPECT_TRUE(outcome.ErrHas(c.says)) << outcome.err;
         }
     }
+}
+
+TEST_F(RunnerTest, ANonFiniteRightHandSideStopsTheRunUnlessASmallerStepAvoidsIt)
+{
+    // sqrt(1 - t) is no number after t = 1, whatever the step.
+    WriteFile("edge.dyn", "time t;\nstates x = 0;\node { rhs[x] = sqrt(1 - t); }\n");
+    const Outcome stopped = Run({"--quiet", "--total", "2", "--csv", "run.csv", "edge.dyn"});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_TRUE(stopped.ErrHas("Non-finite value in rhs[x] at t = 1")) << stopped.err;
+    std::vector<std::string> header;
+    const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NEAR(rows.back()[0], 1.0, 1e-6);  // the rows up to the edge are kept
+    EXPECT_NEAR(rows.back()[1], 2.0 / 3.0, 1e-4);
+
+    // Full steps of this fast decay overshoot below 0, where sqrt gives no number;
+    // smaller ones do not, and the run goes to its end.
+    WriteFile("fast.dyn", "states x = 1;\node { rhs[x] = -40*x + 0*sqrt(x); }\n");
+    const Outcome avoided = Run({"--quiet", "--total", "1", "--csv", "fast.csv", "fast.dyn"});
+    EXPECT_EQ(avoided.status, 0) << avoided.err;
+    const auto fast = CsvRows(ReadFile(File("fast.csv")), header);
+    ASSERT_EQ(fast.size(), 21u);
+    EXPECT_NEAR(fast.back()[1], std::exp(-40.0), 1e-6);
 }
 
 TEST_F(RunnerTest, TheExitCodeTableIsInTheUsage)

@@ -325,7 +325,7 @@ TEST_F(RunnerTest, RunsEndedByTheGuardOrASolverFailureExitWith1)
 
     const Outcome failure = Run({"--total", "2", std::string(KINOVO_FIXTURE_LIBS) + "/doc_nan_model.so"});
     EXPECT_EQ(failure.status, 1);
-    EXPECT_TRUE(failure.ErrHas("failed at t = 0.5")) << failure.err;
+    EXPECT_TRUE(failure.ErrHas("Non-finite value in rhs[x] at t = 0.5")) << failure.err;
 
     // --quiet still says why the run ended early, and nothing else.
     const Outcome quiet = Run({"--quiet", "--total", "2", Fixture("blowup.dyn")});
@@ -334,7 +334,7 @@ TEST_F(RunnerTest, RunsEndedByTheGuardOrASolverFailureExitWith1)
               std::vector<std::string>{"Simulation stopped due to too small integration step. Possible singularity?"});
     const Outcome quietFailure = Run({"--quiet", "--total", "2", std::string(KINOVO_FIXTURE_LIBS) + "/doc_nan_model.so"});
     EXPECT_EQ(quietFailure.status, 1);
-    EXPECT_TRUE(quietFailure.ErrHas("failed at t = 0.5")) << quietFailure.err;
+    EXPECT_TRUE(quietFailure.ErrHas("Non-finite value in rhs[x] at t = 0.5")) << quietFailure.err;
     EXPECT_FALSE(quietFailure.ErrHas("Loading Simulation ")) << quietFailure.err;
 }
 

@@ -487,9 +487,11 @@ TEST(SimParserEvaluation, RightHandSidesReadTheInsignals)
     EXPECT_EQ(dx[0], 3);
 }
 
-TEST(SimParserEvaluation, AnEvaluationErrorGivesZeroAndIsLoggedOncePerEquation)
+TEST(SimParserEvaluation, AnEvaluationErrorGivesNaNInTheRunsEquationsAndIsLoggedOncePerEquation)
 {
-    ParserOn p("states x, y; insignals { u = sqrt(x); }\n"
+    // NaN in a derivative or an input signal makes the solver try a smaller step, and
+    // stop the run when none helps; an animation variable only poses the geometry: 0.
+    ParserOn p("states x, y; insignals { u = sqrt(x); } anims { a = ln(y); }\n"
                "ode { rhs[x] = 1/x; rhs[y] = 1/y + 1; }");
     ASSERT_TRUE(ParseText(p.parser).ok);
     LogCapture log;
@@ -497,29 +499,34 @@ TEST(SimParserEvaluation, AnEvaluationErrorGivesZeroAndIsLoggedOncePerEquation)
     const double ok[] = {4, 0.5};
     double dx[2];
     double u[1];
+    double a[1];
 
     p.parser.Ode(0, zero, nullptr, nullptr, dx);
-    EXPECT_EQ(dx[0], 0.0);
-    EXPECT_EQ(dx[1], 0.0);
+    EXPECT_TRUE(std::isnan(dx[0]));
+    EXPECT_TRUE(std::isnan(dx[1]));
     p.parser.Ode(0, ok, nullptr, nullptr, dx);   // evaluates normally again
     EXPECT_EQ(dx[0], 0.25);
     EXPECT_EQ(dx[1], 3);
     p.parser.Ode(0, zero, nullptr, nullptr, dx);  // fails again, silently
-    EXPECT_EQ(dx[0], 0.0);
+    EXPECT_TRUE(std::isnan(dx[0]));
 
     const double negative[] = {-1, 0};
     p.parser.Insig(0, negative, nullptr, u);
-    EXPECT_EQ(u[0], 0.0);
+    EXPECT_TRUE(std::isnan(u[0]));
     p.parser.Insig(0, negative, nullptr, u);
+    p.parser.Anim(0, negative, nullptr, u, a);
+    EXPECT_EQ(a[0], 0.0);
 
     EXPECT_EQ(log.Text(),
-              "m.dyn: rhs[x] = 1/x: Error: Division by zero. The value 0 is used (reported once).\n"
-              "m.dyn: rhs[y] = 1/y+1: Error: Division by zero. The value 0 is used (reported once).\n"
+              "m.dyn: rhs[x] = 1/x: Error: Division by zero. The value is NaN (reported once).\n"
+              "m.dyn: rhs[y] = 1/y+1: Error: Division by zero. The value is NaN (reported once).\n"
               "m.dyn: u = sqrt(x): Error: Square root of a negative number is not allowed. "
+              "The value is NaN (reported once).\n"
+              "m.dyn: a = ln(y): Error: Ln of a negative number is not allowed. "
               "The value 0 is used (reported once).\n");
 }
 
-TEST(SimParserEvaluation, AFailingMassEntryCountsAsZero)
+TEST(SimParserEvaluation, AFailingMassEntryGivesNaN)
 {
     ParserOn p("states x, y; ode { rhs[x] = 1; rhs[y] = 6;\n"
                "mass[x][x] = 1; mass[x][y] = 1/x; mass[y][y] = 2; }");
@@ -528,9 +535,8 @@ TEST(SimParserEvaluation, AFailingMassEntryCountsAsZero)
     const double x[] = {0, 0};
     double dx[2];
     p.parser.Ode(0, x, nullptr, nullptr, dx);
-    EXPECT_DOUBLE_EQ(dx[0], 1);
-    EXPECT_DOUBLE_EQ(dx[1], 3);
-    EXPECT_EQ(log.Text(), "m.dyn: mass[x][y] = 1/x: Error: Division by zero. The value 0 is used (reported once).\n");
+    EXPECT_FALSE(std::isfinite(dx[0]));
+    EXPECT_EQ(log.Text(), "m.dyn: mass[x][y] = 1/x: Error: Division by zero. The value is NaN (reported once).\n");
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -253,7 +255,7 @@ TEST(SimulationDynCopyOnce, ReportsItsOwnFirstEvaluationError)
     kinovo::test::LogCapture log;
     dx[0] = 1;
     copy->Ode(0, bad, p, nullptr, 0, dx);
-    EXPECT_EQ(dx[0], 0.0);
+    EXPECT_TRUE(std::isnan(dx[0]));
     EXPECT_NE(log.Text().find(file.Path() + ": rhs[x] = sqrt(x)"), std::string::npos) << log.Text();
 }
 

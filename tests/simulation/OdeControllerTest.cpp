@@ -428,20 +428,27 @@ TEST(OdeController, NonFiniteDerivativeEndsTheRunWithOneLogLine)
         dxdt[0] = broken && t > 1.0 ? std::numeric_limits<double>::quiet_NaN() : -x[0];
     };
     Bench bench(model);
-    bench.Prepare(0.0, 0.05, 10.0, {1.0});
-    {
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        ASSERT_TRUE(bench.controller->SetSolver(kind));
+        bench.Prepare(0.0, 0.05, 10.0, {1.0});
         LogCapture log;
         ASSERT_TRUE(bench.RunToEnd());
+        // However small the steps (down to the minimum step), the value stays not a
+        // number after t = 1.
         const std::string text = log.Text();
+        const std::string prefix = "Non-finite value in rhs[x] at t = ";
+        ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        EXPECT_EQ(text.rfind("ode45 failed at t = ", 0), 0u) << text;
-        EXPECT_NE(text.find("the model returned a non-finite derivative"), std::string::npos) << text;
-    }
-    EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::SolverFailed);
-    EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), 0);
-    EXPECT_LE(bench.target->rows.back()[0], 1.0 + 1e-9);
-    for (std::size_t i = 0; i < bench.target->rows.size(); ++i) {
-        EXPECT_TRUE(std::isfinite(bench.target->rows[i][1]));
+        const double at = std::strtod(text.c_str() + prefix.size(), nullptr);
+        EXPECT_GE(at, 1.0);
+        EXPECT_LT(at, 1.0 + 1e-7);
+        EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::SolverFailed);
+        EXPECT_EQ(bench.observer.Count(SOdeMessage::StepTooSmall), 0);
+        EXPECT_LE(bench.target->rows.back()[0], 1.0 + 1e-9);
+        for (std::size_t i = 0; i < bench.target->rows.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(bench.target->rows[i][1]));
+        }
     }
 
     // The controller is usable afterwards.

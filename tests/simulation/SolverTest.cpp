@@ -388,6 +388,24 @@ TEST_P(SolverKind, NonFiniteDerivativeFailsWithItsReason)
     for (double value : call.Y) {
         EXPECT_TRUE(std::isfinite(value));
     }
+    // The steps shrank onto the edge before giving up: the value and its time are kept.
+    EXPECT_EQ(call.nonFiniteComponent, 0);
+    EXPECT_GT(call.nonFiniteAt, 0.5);
+    EXPECT_NEAR(call.nonFiniteAt, 0.5, 1e-6);
+}
+
+TEST_P(SolverKind, ANonFiniteDerivativeThatASmallerStepAvoidsOnlyRejectsTheStep)
+{
+    // y' = -40 y is not a number below 0: the full steps' stages overshoot below 0, the
+    // smaller ones do not, and the solution never gets there.
+    LambdaSystem halfDefined(1, [](double, const double* y, double* dy) {
+        dy[0] = y[0] < 0.0 ? std::numeric_limits<double>::quiet_NaN() : -40.0 * y[0];
+        return true;
+    });
+    const SolverCall call = Run(halfDefined, 0.0, 0.05, 1.0, {1.0});
+    ASSERT_EQ(call.end, CallEnd::GridDone) << call.reason;
+    EXPECT_NEAR(call.Y.back(), std::exp(-40.0), 1e-4);
+    EXPECT_EQ(call.nonFiniteComponent, -1);
 }
 
 TEST_P(SolverKind, FiniteTimeBlowUpEndsBeforeTheSingularity)

@@ -155,6 +155,11 @@ StepOutcome ExplicitRungeKuttaSolver::Advance()
         }
         const double tNew = reachesEnd ? tEnd : t + h;
         const Evaluation status = TakeStages(h, tNew);
+        if (status == Evaluation::NonFinite && RetryAfterNonFinite(h, hMin)) {
+            ++failedSteps;
+            rejected = true;
+            continue;
+        }
         if (status != Evaluation::Ok) {
             return OutcomeOf(status);
         }

@@ -60,6 +60,11 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
         if (end == CallEnd::Failed) {
             call.failedAt = solver.Time();
             call.reason = solver.FailureReason();
+            call.nonFiniteComponent = solver.LastNonFinite().component;
+            call.nonFiniteAt = solver.LastNonFinite().t;
+            if (call.reason.empty() && call.nonFiniteComponent >= 0) {
+                call.reason = "the model returned a non-finite derivative";
+            }
         }
         call.statistics = statistics();
         return call;
@@ -74,9 +79,13 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
     };
 
     // The point reached is the last output; the guard's index is the one after the model's.
+    // Steps that shrank to avoid non-finite derivatives end the call as that failure.
     auto endTooSmall = [&] {
         if (recorder.Output(solver.Time(), solver.State())) {
             return finish(CallEnd::Stopped);
+        }
+        if (solver.LastNonFinite().component >= 0) {
+            return finish(CallEnd::Failed);
         }
         call.IE = {system.EventFunctionCount() + 1};
         return finish(CallEnd::StepTooSmall);
@@ -95,6 +104,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
     std::vector<double> y(static_cast<std::size_t>(n));
     std::size_t next = 1;
     for (;;) {
+        solver.ForgetNonFinite();
         outcome = solver.Advance();
         if (outcome == StepOutcome::Stopped || outcome == StepOutcome::Failed) {
             return finish(endOf(outcome));

@@ -35,6 +35,10 @@ struct SolverCall {
     CallEnd end = CallEnd::GridDone;
     double failedAt = 0.0;
     std::string reason;
+    // A failure at a derivative that stayed non-finite however small the step: the
+    // component (from 0) and the time of that evaluation; -1 for other failures.
+    int nonFiniteComponent = -1;
+    double nonFiniteAt = 0.0;
     SolverStatistics statistics;
 };
 

@@ -412,7 +412,13 @@ StepOutcome NdfSolver::Advance()
             return StepOutcome::Stopped;
         }
         if (newton == Newton::NonFinite) {
-            return StepOutcome::Failed;
+            double smaller = h;
+            if (!RetryAfterNonFinite(smaller, hMin)) {
+                return StepOutcome::Failed;
+            }
+            ++failedSteps;
+            ChangeStep(smaller / h);
+            continue;
         }
         if (newton == Newton::TooSlow) {
             if (!jacobianCurrent) {

@@ -1,19 +1,26 @@
 #include "simulation/solvers/OdeSolver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kinovo {
 
 namespace {
 
-bool AllFinite(const double* values, int count)
+// The first value that is not finite, -1 when all are.
+int FirstNonFinite(const double* values, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(values[i])) {
-            return false;
+            return i;
         }
     }
-    return true;
+    return -1;
+}
+
+bool AllFinite(const double* values, int count)
+{
+    return FirstNonFinite(values, count) < 0;
 }
 
 } // namespace
@@ -24,7 +31,8 @@ OdeSolver::Evaluation OdeSolver::Derivatives(double t, const double* y, double* 
     if (!system->Derivatives(t, y, dydt)) {
         return Evaluation::Stop;
     }
-    if (!AllFinite(dydt, system->Dimension())) {
+    if (const int component = FirstNonFinite(dydt, system->Dimension()); component >= 0) {
+        nonFinite = {component, t};
         Fail("the model returned a non-finite derivative");
         return Evaluation::NonFinite;
     }
@@ -47,6 +55,17 @@ void OdeSolver::ClearCallState()
 {
     located.clear();
     failure.clear();
+    nonFinite = {};
+}
+
+bool OdeSolver::RetryAfterNonFinite(double& h, double hMin)
+{
+    if (!(h > hMin)) {
+        return false;
+    }
+    failure.clear();
+    h = std::max(0.25 * h, hMin);
+    return true;
 }
 
 } // namespace kinovo

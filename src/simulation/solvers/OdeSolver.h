@@ -96,6 +96,17 @@ public:
     const std::vector<int>& LocatedEvents() const { return located; }
 
     const std::string& FailureReason() const { return failure; }
+
+    // The last derivative evaluation that gave a non-finite value since ForgetNonFinite
+    // (or the start): the component (from 0) and the time; component -1 when none did.
+    // A step whose derivatives are not finite is retried smaller; only at the smallest
+    // step does it fail the call.
+    struct NonFiniteValue {
+        int component = -1;
+        double t = 0.0;
+    };
+    const NonFiniteValue& LastNonFinite() const { return nonFinite; }
+    void ForgetNonFinite() { nonFinite = {}; }
     virtual SolverStatistics Statistics() const = 0;
 
 protected:
@@ -113,11 +124,15 @@ protected:
 
     void Fail(std::string reason) { failure = std::move(reason); }
     void ClearCallState();
+    // After a step attempt whose derivatives were not finite: true with h cut (to a
+    // quarter, not below hMin) and the failure forgotten when a smaller step is left.
+    bool RetryAfterNonFinite(double& h, double hMin);
 
     OdeSystem* system = nullptr;
     long rhsCalls = 0;
     std::vector<int> located;
     std::string failure;
+    NonFiniteValue nonFinite;
 };
 
 } // namespace kinovo

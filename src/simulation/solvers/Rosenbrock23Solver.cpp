@@ -115,6 +115,11 @@ StepOutcome Rosenbrock23Solver::Advance()
             work[Size(i)] = y[Size(i)] + 0.5 * h * k1[Size(i)];
         }
         if ((status = Derivatives(t + 0.5 * h, work.data(), f1.data())) != Evaluation::Ok) {
+            if (status == Evaluation::NonFinite && RetryAfterNonFinite(h, hMin)) {
+                ++failedSteps;
+                rejected = true;
+                continue;
+            }
             return OutcomeOf(status);
         }
         for (int i = 0; i < n; ++i) {
@@ -127,6 +132,11 @@ StepOutcome Rosenbrock23Solver::Advance()
         }
         const double tNew = reachesEnd ? tEnd : t + h;
         if ((status = Derivatives(tNew, yNew.data(), f2.data())) != Evaluation::Ok) {
+            if (status == Evaluation::NonFinite && RetryAfterNonFinite(h, hMin)) {
+                ++failedSteps;
+                rejected = true;
+                continue;
+            }
             return OutcomeOf(status);
         }
         for (int i = 0; i < n; ++i) {

@@ -219,7 +219,10 @@ int SundialsSolver::RhsCallback(double time, N_Vector state, N_Vector ydot, void
         solver->stopRequested = true;
         return -1;
     case Evaluation::NonFinite:
-        return -1;
+        // Recoverable: SUNDIALS retries with a smaller step, and reports a failure of
+        // the right-hand side only when that does not help.
+        solver->failure.clear();
+        return 1;
     }
     return -1;
 }
