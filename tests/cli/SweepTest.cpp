@@ -210,6 +210,19 @@ TEST_F(SweepTest, LibraryRunsInWorkerProcessesAgreeWithOneProcessAndFailuresStop
     EXPECT_EQ(rows.back()[end], "finished");  // e = 1 bounces on to the end time
 }
 
+TEST_F(SweepTest, RunsWithEventsAllEndAtTheEndTimeSoTheirFinalValuesCompare)
+{
+    const std::string ball = std::string(KINOVO_FIXTURE_LIBS) + "/../examples/bouncing_ball.so";
+    const Outcome outcome = Run({"--total", "3", "--jobs", "1", "--sweep", "e=0.85:1:4", "--summary", "summary.csv", ball});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto rows = Summary("summary.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    const std::size_t finalT = Column(header, "final_t") - 1;  // run_time is left out
+    for (const auto& row : rows) {
+        EXPECT_EQ(row[finalT], "3");  // each bounced a different number of times
+    }
+}
+
 TEST_F(SweepTest, SweepsThatCannotRunAreRefusedBeforeAnyRun)
 {
     const std::string model = Fixture("oscillator.dyn");
