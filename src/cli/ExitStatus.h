@@ -22,9 +22,9 @@ struct ExitStatusText {
 
 inline constexpr ExitStatusText exitStatusTable[] = {
     {ExitOk, "everything asked for was done"},
-    {ExitRunFailed, "a run did not reach its end (the step-size guard, a solver failure, non-finite values)"},
-    {ExitBadInput, "bad usage, or a file that could not be read or written (an output not produced)"},
-    {ExitCheckFailed, "a check that was asked for failed (an accuracy check not resolved, a merge with runs missing)"},
+    {ExitRunFailed, "a run did not reach its end (step-size guard, solver failure, non-finite values)"},
+    {ExitBadInput, "bad usage, or a file that could not be read or written"},
+    {ExitCheckFailed, "a check that was asked for failed (accuracy check, merge with runs missing)"},
 };
 
 // The table as the usage text shows it.
