@@ -443,7 +443,10 @@ void CQuorvaDoc::SetCurrentDataSet(std::size_t position)
         if (const double spacing = kinovo::RowSpacing(dataSet); spacing > 0.0) {
             timeStep = spacing;
         }
-        maximum = TruncateToInt(span / timeStep);
+        // The slider moves over rows: an end row off the grid (or an event's row) must
+        // stay in reach.
+        const int lastRow = static_cast<int>(std::min<std::size_t>(rows - 1, 0x7fffffff));
+        maximum = std::max(TruncateToInt(span / timeStep), lastRow);
     } else {
         maximum = TruncateToInt(totalTime / timeStep);
     }

@@ -333,7 +333,7 @@ TEST_F(DocumentTest, TheEndRowOfARunOffItsGridChangesNeitherDtNorTheTimeStep)
     document.timeStep = 0.2;
     document.SetCurrentDataSet(0);
     EXPECT_NEAR(document.timeStep, 0.05, 1e-12);
-    EXPECT_EQ(host.slider.maximum, 20);
+    EXPECT_EQ(host.slider.maximum, 21);  // the end row stays in reach of the slider
     EXPECT_EQ(host.slider.selectionEnd, 22);
     kinovo::test::ScratchFolder folder;
     ASSERT_TRUE(document.OnSaveDocument(folder.File("p.qvp")));
