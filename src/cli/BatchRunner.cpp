@@ -456,8 +456,8 @@ private:
     // The folders of this run's output files (a sweep's differ from run to run).
     bool MakeFolders()
     {
-        const std::string* const outputs[] = {&paths.qvd,          &paths.mat,    &paths.csv,    &options.saveProject,
-                                               &options.plot,        &options.image, &options.video};
+        const std::string* const outputs[] = {&paths.qvd,   &paths.mat,   &paths.csv,    &paths.h5,
+                                               &options.saveProject, &options.plot, &options.image, &options.video};
         for (const std::string* path : outputs) {
             if (std::string error; !path->empty() && *path != standardOutputName && !MakeFoldersFor(*path, error)) {
                 return Fail(error);

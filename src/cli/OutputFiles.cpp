@@ -69,8 +69,9 @@ bool WriteOutput(const std::string& path, const std::function<bool(std::ostream&
 
 bool MakeOutputFolders(const RunnerOptions& options, std::string& error)
 {
-    for (const std::string* path : {&options.qvd, &options.mat, &options.csv, &options.saveProject, &options.plot,
-                                    &options.image, &options.video, &options.summary}) {
+    for (const std::string* path : {&options.qvd, &options.mat, &options.csv, &options.h5, &options.saveProject,
+                                    &options.plot, &options.image, &options.video, &options.summary,
+                                    &options.mergeOutput}) {
         if (path->empty() || *path == standardOutputName) {
             continue;
         }

@@ -392,9 +392,9 @@ TEST_F(RunnerTest, TheFoldersOfOutputFilesAreCreated)
 {
     const std::string model = Fixture("oscillator.dyn");
     const Outcome single = Run({"--total", "0.2", "--csv", "a/b/run.csv", "--qvd", "a/c/run.qvd", "--mat", "m/run.mat",
-                                "--save-project", "p/q/run.qvp", model});
+                                "--h5", "h/run.h5", "--save-project", "p/q/run.qvp", model});
     ASSERT_EQ(single.status, 0) << single.err;
-    for (const char* file : {"a/b/run.csv", "a/c/run.qvd", "m/run.mat", "p/q/run.qvp"}) {
+    for (const char* file : {"a/b/run.csv", "a/c/run.qvd", "m/run.mat", "h/run.h5", "p/q/run.qvp"}) {
         EXPECT_TRUE(fs::is_regular_file(File(file))) << file;
     }
     // The README's sweep: one folder before the runs, one per run inside it.
