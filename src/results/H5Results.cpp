@@ -88,19 +88,35 @@ bool ReadLongAttribute(hid_t object, const char* name, long& value)
     return true;
 }
 
+// Fixed-length strings, padded with NULs: Octave's load reads them as a char matrix, which
+// it cannot do with variable-length ones; h5py and MATLAB read both. Names are ASCII here
+// (the expressions' identifiers and the summary's words).
+H5Handle FixedStringType(std::size_t length)
+{
+    H5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+    H5Tset_size(type.Get(), std::max<std::size_t>(length, 1));
+    H5Tset_strpad(type.Get(), H5T_STR_NULLPAD);
+    H5Tset_cset(type.Get(), H5T_CSET_ASCII);  // Octave converts from ASCII only
+    return type;
+}
+
 bool WriteStrings(hid_t parent, const char* name, const std::vector<std::string>& values)
 {
+    std::size_t length = 1;
+    for (const std::string& value : values) {
+        length = std::max(length, value.size());
+    }
+    std::string packed(values.size() * length, '\0');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        packed.replace(i * length, values[i].size(), values[i]);
+    }
     const hsize_t count = values.size();
     H5Handle space(H5Screate_simple(1, &count, nullptr), H5Sclose);
-    const H5Handle type = StringType();
+    const H5Handle type = FixedStringType(length);
     H5Handle dataset(H5Dcreate2(parent, name, type.Get(), space.Get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
                      H5Dclose);
-    std::vector<const char*> texts;
-    for (const std::string& value : values) {
-        texts.push_back(value.c_str());
-    }
     return dataset.Valid() &&
-           (values.empty() || H5Dwrite(dataset.Get(), type.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, texts.data()) >= 0);
+           (values.empty() || H5Dwrite(dataset.Get(), type.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, packed.data()) >= 0);
 }
 
 bool ReadStrings(hid_t parent, const char* name, std::vector<std::string>& values)
@@ -110,22 +126,24 @@ bool ReadStrings(hid_t parent, const char* name, std::vector<std::string>& value
     }
     H5Handle dataset(H5Dopen2(parent, name, H5P_DEFAULT), H5Dclose);
     H5Handle space(H5Dget_space(dataset.Get()), H5Sclose);
-    if (!dataset.Valid() || H5Sget_simple_extent_ndims(space.Get()) != 1) {
+    H5Handle stored(H5Dget_type(dataset.Get()), H5Tclose);
+    if (!dataset.Valid() || H5Sget_simple_extent_ndims(space.Get()) != 1 ||
+        H5Tget_class(stored.Get()) != H5T_STRING || H5Tis_variable_str(stored.Get()) != 0) {
         return false;
     }
     hsize_t count = 0;
     H5Sget_simple_extent_dims(space.Get(), &count, nullptr);
-    std::vector<char*> texts(count, nullptr);
-    const H5Handle type = StringType();
-    if (count > 0 && H5Dread(dataset.Get(), type.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, texts.data()) < 0) {
+    const std::size_t length = H5Tget_size(stored.Get());
+    const H5Handle type = FixedStringType(length);
+    std::string packed(count * length, '\0');
+    if (count > 0 && H5Dread(dataset.Get(), type.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, packed.data()) < 0) {
         return false;
     }
     values.clear();
-    for (char* text : texts) {
-        values.emplace_back(text != nullptr ? text : "");
-    }
-    if (count > 0) {
-        H5Dvlen_reclaim(type.Get(), space.Get(), H5P_DEFAULT, texts.data());
+    for (hsize_t i = 0; i < count; ++i) {
+        std::string value = packed.substr(i * length, length);
+        value.erase(std::find(value.begin(), value.end(), '\0'), value.end());
+        values.push_back(std::move(value));
     }
     return true;
 }

@@ -282,8 +282,9 @@ TEST(DataSetFile, TheModesAreALastColumnWhenTheyMatterAndReadBack)
         }();
         ASSERT_EQ(lines.size(), 6u);
         EXPECT_EQ(lines[2], Field("t") + Field("x") + Field("v") + (c.column ? Field("disc_state") : ""));
-        if (c.column)
+        if (c.column) {
             EXPECT_EQ(lines[4], Field("0.5") + Field("5") + Field("-0.5") + Field(std::to_string(*(c.modes.begin() + 1))));
+        }
 
         const ReadResult read = Read(*simulation, text);
         ASSERT_TRUE(read.ok) << read.log;
@@ -316,8 +317,9 @@ TEST(DataSetFile, ModeColumnsAndSectionsThatDoNotReadAreRefused)
         SCOPED_TRACE(c.name);
         const ReadResult read = Read(*simulation, c.text);
         EXPECT_EQ(read.ok, c.ok) << read.log;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(read.dataSet->rows.size(), c.rows);
+        }
     }
 }
 
