@@ -46,10 +46,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             return {CommandLine::Action::Version, {}, {}};
         }
         if (argument == "--open") {
-            if (i + 1 >= arguments.size()) {
-                return {CommandLine::Action::Error, {}, "--open needs a project file"};
+            // The desktop entry's "--open %f" loses its file when the menu starts the
+            // program: a last --open starts it without a project.
+            if (i + 1 < arguments.size()) {
+                result.openPath = arguments[++i];
             }
-            result.openPath = arguments[++i];
             continue;
         }
         if (argument.rfind("--open=", 0) == 0) {
@@ -82,7 +83,7 @@ std::string HelpText()
     return UsageLine() +
            "\n\n"
            "Kinovo simulates and animates mechanical multibody systems.\n\n"
-           "  --open FILE.qvp  open the project FILE.qvp after start-up\n"
+           "  --open FILE.qvp  open the project FILE.qvp after start-up (without FILE: no project)\n"
            "  --help           print this text and exit\n"
            "  --version        print the version and exit\n\n"
            "A file name given without --open is not opened. kinovo-run runs projects without a window.\n";

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line: `--open FILE.qvp` opens that project after start-up,
-// `--help` and `--version` print and exit. A bare file name opens nothing. The standard
+// `--help` and `--version` print and exit. A bare file name opens nothing, nor does a
+// last `--open` without a file (a desktop entry's `--open %f` started with no file). The standard
 // Qt options (-platform, -display, -style, ...) are let through for QApplication.
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "PlotOutput.h"
 
+#include "ModuleFolder.h"
+
 #include "document/QuorvaDoc.h"
 #include "simulation/Simulation.h"
 #include "views/PlotModuleApi.h"
@@ -12,21 +14,9 @@
 namespace kinovo::cli {
 namespace {
 
-// The module beside the program (the build tree) or in its lib/kinovo folder (installed).
-std::vector<std::filesystem::path> ModuleCandidates()
-{
-    std::error_code failed;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (failed) {
-        return {};
-    }
-    const std::filesystem::path folder = program.parent_path();
-    return {folder / KINOVO_PLOT_MODULE_NAME, folder.parent_path() / "lib" / "kinovo" / KINOVO_PLOT_MODULE_NAME};
-}
-
 KinovoPlotWrite OpenModule(std::string& error)
 {
-    for (const std::filesystem::path& candidate : ModuleCandidates()) {
+    for (const std::filesystem::path& candidate : ModuleCandidates(KINOVO_PLOT_MODULE_NAME)) {
         if (!std::filesystem::exists(candidate)) {
             continue;
         }

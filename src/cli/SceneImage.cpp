@@ -1,5 +1,7 @@
 #include "SceneImage.h"
 
+#include "ModuleFolder.h"
+
 #include "render/SceneImageRequest.h"
 
 #include <cstdlib>
@@ -18,14 +20,10 @@ bool Set(const char* name)
     return value != nullptr && *value != '\0';
 }
 
-// The module beside the program (the build tree), else in ../lib/kinovo (an installation).
 void* LoadRenderer(const char* name, std::string& error)
 {
     std::error_code failed;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-    const std::filesystem::path folder = failed ? std::filesystem::path(".") : program.parent_path();
-    const std::filesystem::path candidates[] = {folder / name, folder / ".." / "lib" / "kinovo" / name};
-    for (const std::filesystem::path& candidate : candidates) {
+    for (const std::filesystem::path& candidate : ModuleCandidates(name)) {
         if (std::filesystem::exists(candidate, failed)) {
             if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
                 return module;

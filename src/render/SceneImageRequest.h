@@ -30,5 +30,5 @@ inline constexpr const char* kSceneImageFunctionName = "KinovoWriteSceneImage";
 // Called once after the last picture or video of a run: ends what the renderer started.
 using CloseRendererFunction = void (*)();
 inline constexpr const char* kCloseRendererFunctionName = "KinovoCloseOffscreenRenderer";
-// The module that holds it, beside kinovo-run or in ../lib/kinovo.
+// The module that holds it, beside kinovo-run or in its installation's lib/kinovo/modules.
 inline constexpr const char* kSceneImageModuleName = "kinovo-render-offscreen.so";

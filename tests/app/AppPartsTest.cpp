@@ -26,7 +26,9 @@ TEST(CommandLineTest, OnlyOpenOpensAProject)
         {{"-platform", "xcb", "--open", "c.qvp"}, CommandLine::Action::Run, "c.qvp"},
         {{"--help"}, CommandLine::Action::Help, ""},
         {{"--version"}, CommandLine::Action::Version, ""},
-        {{"--open"}, CommandLine::Action::Error, ""},
+        {{"--open"}, CommandLine::Action::Run, ""},  // the desktop entry's "--open %f" without a file
+        {{"project.qvp", "--open"}, CommandLine::Action::Run, ""},
+        {{"--open="}, CommandLine::Action::Error, ""},
         {{"--bogus"}, CommandLine::Action::Error, ""},
         {{"--open", "a.qvp", "-x"}, CommandLine::Action::Error, ""},
     };
