@@ -1,44 +1,51 @@
 #!/usr/bin/env bash
 # desktop_exec_test.sh EXEC PROJECT
 # Starts the desktop entry's Exec line as a menu does (no file: %f drops out) and as a
-# file manager does (%f is PROJECT), under xvfb-run when there is no display, and checks
-# the main window each time: "Kinovo" alone, then "Kinovo - NAME.qvp".
+# file manager does (%f is PROJECT), on an Xvfb of its own, and checks the main window
+# each time: "Kinovo" alone, then "Kinovo - NAME.qvp".
 set -euo pipefail
 exec_line=$1 project=$2
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "$@"
-fi
+# The server picks a free display itself, and does not reset between the two programs
+# (a resetting server refuses the next client for a moment).
+scratch=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -rf "$scratch"' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "FAILED: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")"
 
-# The title of the program's main window once it is shown, or nothing after 20 s.
+# The title of the program's main window, or nothing while it has none.
 main_window_title() {
-  local pid=$1
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || return 1
-    local title
-    title=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": ("kinovo" "Kinovo").*/\1/p' | head -n 1)
-    if [ -n "$title" ]; then
-      echo "$title"
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
+  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": ("kinovo" "Kinovo").*/\1/p' | head -n 1
 }
 
+# Starts the command and waits up to 20 s for its main window to be titled `expected`
+# (a project opens just after the window shows); then the window must keep that title
+# and the program must keep running for another second.
 check() {
   local expected=$1; shift
   "$@" >/dev/null 2>&1 &
-  local pid=$! title status=0
-  title=$(main_window_title "$pid") || status=$?
+  local pid=$! title="" status=1
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    title=$(main_window_title)
+    if [ "$title" = "$expected" ]; then
+      sleep 1
+      title=$(main_window_title)
+      kill -0 "$pid" 2>/dev/null && [ "$title" = "$expected" ] && status=0
+      break
+    fi
+    sleep 0.2
+  done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   if [ $status -ne 0 ]; then
-    echo "FAILED: '$*' showed no main window" >&2
-    return 1
-  fi
-  if [ "$title" != "$expected" ]; then
-    echo "FAILED: '$*' shows \"$title\", expected \"$expected\"" >&2
+    echo "FAILED: '$*' shows \"${title:-no main window}\", expected \"$expected\"" >&2
     return 1
   fi
   echo "'$*': \"$title\""

@@ -4,7 +4,10 @@
 Runs what the user guide's pages show, so that the pages stay true. Each page runs in a
 scratch folder of its own that holds a copy of EXAMPLES as examples/, with every BINDIR
 first on PATH and `pkg-config kinovo-model` giving INCLUDE, its blocks in the order the
-page shows them:
+page shows them. The pages' `xvfb-run` commands run on one display for the whole test, an
+Xvfb that the test starts (else the display it was given): servers started one after
+another by `xvfb-run -a` race for display numbers with everything else on a busy machine,
+and a server that resets when its last client leaves refuses the next one for a moment.
 
   <pre class="file" data-name="NAME">  the text is written to NAME (folders made as needed)
   <pre class="run">                     run by bash, stopping at the first failing command
@@ -33,6 +36,17 @@ INTERPRETERS = {"shell": ["bash", "-e", "-o", "pipefail", "-c"],
                 "python": [SYSTEM_PYTHON, "-c"],
                 "octave": ["octave-cli", "--norc", "--quiet", "--no-window-system", "--eval"]}
 TIMEOUT_SECONDS = 120
+# xvfb-run's options dropped, its command run on the display the test already has.
+XVFB_RUN_ON_THIS_DISPLAY = """#!/bin/sh
+while [ $# -gt 0 ]; do
+  case $1 in
+    -s|-n|-e|-f|-p|-w|--server-args|--server-num|--error-file|--auth-file|--xauth-protocol|--wait) shift 2 ;;
+    -*) shift ;;
+    *) break ;;
+  esac
+done
+exec "$@"
+"""
 
 
 class Block:
@@ -139,6 +153,21 @@ def run_page(page, examples, environment):
     return ""
 
 
+def start_virtual_display():
+    """An Xvfb on a display number it chose itself, and that display's name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        number = announced.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("FAILED: Xvfb did not start")
+    return server, ":" + number
+
+
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
@@ -152,13 +181,28 @@ def main():
     with open(os.path.join(environment["XDG_CONFIG_HOME"], "kinovo-model.pc"), "w", encoding="utf-8") as pc:
         pc.write(f"Name: kinovo-model\nDescription: Kinovo model header\nVersion: 0\nCflags: -I{include}\n")
     environment["PKG_CONFIG_PATH"] = environment["XDG_CONFIG_HOME"]
+    server = None
+    if shutil.which("Xvfb"):
+        server, environment["DISPLAY"] = start_virtual_display()
+    if environment.get("DISPLAY"):
+        shim = os.path.join(environment["XDG_CONFIG_HOME"], "bin")
+        os.makedirs(shim)
+        with open(os.path.join(shim, "xvfb-run"), "w", encoding="utf-8") as script:
+            script.write(XVFB_RUN_ON_THIS_DISPLAY)
+        os.chmod(os.path.join(shim, "xvfb-run"), 0o755)
+        environment["PATH"] = shim + os.pathsep + environment["PATH"]
     failures = []
-    for page in sorted(os.listdir(docs)):
-        if page.endswith(".html"):
-            result = run_page(os.path.join(docs, page), examples, environment)
-            if result:
-                failures.append(result)
-    shutil.rmtree(environment["XDG_CONFIG_HOME"], ignore_errors=True)
+    try:
+        for page in sorted(os.listdir(docs)):
+            if page.endswith(".html"):
+                result = run_page(os.path.join(docs, page), examples, environment)
+                if result:
+                    failures.append(result)
+    finally:
+        if server is not None:
+            server.terminate()
+            server.wait()
+        shutil.rmtree(environment["XDG_CONFIG_HOME"], ignore_errors=True)
     for failure in failures:
         print("FAILED: " + failure)
     sys.exit(1 if failures else 0)
