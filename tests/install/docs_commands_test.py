@@ -3,7 +3,8 @@
 
 Runs what the user guide's pages show, so that the pages stay true. Each page runs in a
 scratch folder of its own that holds a copy of EXAMPLES as examples/, with every BINDIR
-first on PATH and `pkg-config kinovo-model` giving INCLUDE, its blocks in the order the
+first on PATH and `pkg-config kinovo-model` and `find_package(KinovoModel)` giving
+INCLUDE, its blocks in the order the
 page shows them. The pages' `xvfb-run` commands run on one display for the whole test, an
 Xvfb that the test starts (else the display it was given): servers started one after
 another by `xvfb-run -a` race for display numbers with everything else on a busy machine,
@@ -32,7 +33,9 @@ import tempfile
 VARIES = "\x00"
 # The system's Python, where Debian's python3-scipy is installed, before any other.
 SYSTEM_PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else "python3"
-INTERPRETERS = {"shell": ["bash", "-e", "-o", "pipefail", "-c"],
+# bash stops at the first failing command, as a reader would; like a reader's shell it
+# takes a pipeline's status from its last command, so `... | head` stays quiet.
+INTERPRETERS = {"shell": ["bash", "-e", "-c"],
                 "python": [SYSTEM_PYTHON, "-c"],
                 "octave": ["octave-cli", "--norc", "--quiet", "--no-window-system", "--eval"]}
 TIMEOUT_SECONDS = 120
@@ -153,6 +156,21 @@ def run_page(page, examples, environment):
     return ""
 
 
+def provide_model_header(include, environment):
+    """`pkg-config kinovo-model` and `find_package(KinovoModel)` as kinovo-dev gives them
+    (the install test checks the real ones), pointing at the header in INCLUDE."""
+    folder = environment["XDG_CONFIG_HOME"]
+    with open(os.path.join(folder, "kinovo-model.pc"), "w", encoding="utf-8") as pc:
+        pc.write(f"Name: kinovo-model\nDescription: Kinovo model header\nVersion: 0\nCflags: -I{include}\n")
+    environment["PKG_CONFIG_PATH"] = folder
+    package = os.path.join(folder, "share", "cmake", "KinovoModel")
+    os.makedirs(package)
+    with open(os.path.join(package, "KinovoModelConfig.cmake"), "w", encoding="utf-8") as config:
+        config.write("add_library(KinovoModel::KinovoModel INTERFACE IMPORTED)\n"
+                     f"set_target_properties(KinovoModel::KinovoModel PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"{include}\")\n")
+    environment["CMAKE_PREFIX_PATH"] = folder
+
+
 def start_virtual_display():
     """An Xvfb on a display number it chose itself, and that display's name."""
     read_end, write_end = os.pipe()
@@ -178,9 +196,7 @@ def main():
     # The pages' programs keep their settings apart from the user's, and find the model
     # header as an installed kinovo-dev gives it.
     environment["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="kinovo-docs-config-")
-    with open(os.path.join(environment["XDG_CONFIG_HOME"], "kinovo-model.pc"), "w", encoding="utf-8") as pc:
-        pc.write(f"Name: kinovo-model\nDescription: Kinovo model header\nVersion: 0\nCflags: -I{include}\n")
-    environment["PKG_CONFIG_PATH"] = environment["XDG_CONFIG_HOME"]
+    provide_model_header(include, environment)
     server = None
     if shutil.which("Xvfb"):
         server, environment["DISPLAY"] = start_virtual_display()
