@@ -40,9 +40,11 @@ endfunction()
 
 set(man_dir ${CMAKE_INSTALL_MANDIR}/man1)
 kinovo_install_configured(${PROJECT_SOURCE_DIR}/packaging/man/kinovo.1 ${man_dir} kinovo.1 GZIP COMPONENT kinovo)
-if(DEFINED KINOVO_RUN_MAN_OPTIONS)
+# kinovo-run's page takes its OPTIONS from the option table, printed by src/cli's build.
+get_property(run_options GLOBAL PROPERTY KINOVO_RUN_MAN_OPTIONS)
+if(run_options)
   kinovo_install_configured(${PROJECT_SOURCE_DIR}/packaging/man/kinovo-run.1 ${man_dir} kinovo-run.1 GZIP
-                            OPTIONS_FILE ${KINOVO_RUN_MAN_OPTIONS} COMPONENT kinovo)
+                            OPTIONS_FILE ${run_options} COMPONENT kinovo)
 endif()
 
 # The copyright file says which licence the build as a whole carries.
