@@ -48,13 +48,13 @@ for f in "${expect[@]}"; do
 done
 # Compiled code lives under lib/, never under share/.
 while IFS= read -r -d '' f; do
-  file -b "$f" | grep -q '^ELF' && fail "${f#"$prefix"/} is compiled code under $datadir"
+  [[ $(file -b "$f") == ELF* ]] && fail "${f#"$prefix"/} is compiled code under $datadir"
 done < <(find "$prefix/$datadir" -type f -print0)
 
 # A picture alone must not load FFmpeg's libraries: only the video module links them.
 picture="$prefix/lib/kinovo/modules/kinovo-render-offscreen.so"
 if [ -e "$picture" ] && command -v readelf >/dev/null; then
-  readelf -d "$picture" | grep -q 'libav' && fail "the picture module links FFmpeg's libraries"
+  grep -q 'libav' <<<"$(readelf -d "$picture")" && fail "the picture module links FFmpeg's libraries"
 fi
 
 # The manual pages name the prefix they were installed to, and kinovo-run's page lists

@@ -18,8 +18,11 @@ ls "$out"/kinovo-dbgsym_*.ddeb >/dev/null || fail "no kinovo-dbgsym package with
 
 field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$dev" Architecture)" = all ] || fail "kinovo-dev is not architecture-independent"
-dpkg-deb -c "$dev" | grep -q './usr/include/kinovo_model.h$' || fail "kinovo-dev lacks the header"
-dpkg-deb -c "$program" | grep -q 'kinovo_model.h' && fail "the header is in kinovo, not only in kinovo-dev"
+# Listings read whole: grep -q ending a pipe early would fail it (pipefail).
+dev_files=$(dpkg-deb -c "$dev")
+program_files=$(dpkg-deb -c "$program")
+grep -q './usr/include/kinovo_model.h$' <<<"$dev_files" || fail "kinovo-dev lacks the header"
+grep -q 'kinovo_model.h' <<<"$program_files" && fail "the header is in kinovo, not only in kinovo-dev"
 depends=$(field "$program" Depends)
 for unwanted in libgl1-mesa-dri desktop-file-utils shared-mime-info; do
   grep -qw -- "$unwanted" <<<"$depends" && fail "kinovo depends on $unwanted: $depends"
