@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""docs_commands_test.py DOCS EXAMPLES INCLUDE BINDIR...
+"""docs_commands_test.py DOCS EXAMPLES BUILT_EXAMPLES INCLUDE BINDIR...
 
 Runs what the user guide's pages show, so that the pages stay true. Each page runs in a
-scratch folder of its own that holds a copy of EXAMPLES as examples/, with every BINDIR
+scratch folder of its own that holds examples/ as an installation has it (EXAMPLES, with
+what the build makes of them from BUILT_EXAMPLES: model libraries, FMUs), with every BINDIR
 first on PATH and `pkg-config kinovo-model` and `find_package(KinovoModel)` giving
 INCLUDE, its blocks in the order the
 page shows them. The pages' `xvfb-run` commands run on one display for the whole test, an
@@ -115,7 +116,14 @@ def lines_of(text):
     return [line.rstrip() for line in text.strip("\n").split("\n")] if text.strip() else []
 
 
-def run_page(page, examples, environment):
+def copy_examples(examples, built_examples, target):
+    shutil.copytree(examples, target, ignore=shutil.ignore_patterns("CMakeLists.txt"))
+    if os.path.isdir(built_examples):
+        shutil.copytree(built_examples, target, dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake", "stage", "build.ninja", "Makefile"))
+
+
+def run_page(page, examples, built_examples, environment):
     reader = PageReader()
     with open(page, encoding="utf-8") as source:
         reader.feed(source.read())
@@ -123,8 +131,7 @@ def run_page(page, examples, environment):
         return None
     name = os.path.basename(page)
     with tempfile.TemporaryDirectory(prefix="kinovo-docs-") as folder:
-        shutil.copytree(examples, os.path.join(folder, "examples"),
-                        ignore=shutil.ignore_patterns("CMakeLists.txt"))
+        copy_examples(examples, built_examples, os.path.join(folder, "examples"))
         last_output = None
         for number, block in enumerate(reader.blocks, 1):
             where = f"{name}, block {number}"
@@ -187,10 +194,10 @@ def start_virtual_display():
 
 
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
-    docs, examples, include = (os.path.abspath(path) for path in sys.argv[1:4])
-    bindirs = [os.path.abspath(folder) for folder in sys.argv[4:] if folder]
+    docs, examples, built_examples, include = (os.path.abspath(path) for path in sys.argv[1:5])
+    bindirs = [os.path.abspath(folder) for folder in sys.argv[5:] if folder]
     environment = dict(os.environ)
     environment["PATH"] = os.pathsep.join(bindirs + [environment.get("PATH", "")])
     # The pages' programs keep their settings apart from the user's, and find the model
@@ -211,7 +218,7 @@ def main():
     try:
         for page in sorted(os.listdir(docs)):
             if page.endswith(".html"):
-                result = run_page(os.path.join(docs, page), examples, environment)
+                result = run_page(os.path.join(docs, page), examples, built_examples, environment)
                 if result:
                     failures.append(result)
     finally:
