@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# docs_links_test.sh DOCS: every page of the user guide is reached from the index, and
-# every local link and picture of every page names a file that exists.
+# docs_links_test.sh DOCS [KINOVO_RUN]: every page of the user guide is reached from the
+# index, every local link and picture of every page names a file that exists, and (given
+# the program) every option that kinovo-run --help lists has its row in kinovo-run.html.
 set -euo pipefail
-docs=$1
+docs=$1 program=${2:-}
 status=0
+if [ -n "$program" ]; then
+  for option in $("$program" --help | grep -oE '^  --[a-z0-9-]+' | tr -d ' ' | sort -u); do
+    if ! grep -q -- "<code>$option" "$docs/kinovo-run.html"; then
+      echo "FAILED: kinovo-run.html does not describe $option"
+      status=1
+    fi
+  done
+fi
 for page in "$docs"/*.html; do
   name=$(basename "$page")
   if [ "$name" != index.html ] && ! grep -q "href=\"$name\"" "$docs/index.html"; then
