@@ -145,7 +145,8 @@ def run_page(page, examples, built_examples, environment):
                 if last_output is None:
                     return f"{where}: an output block without a run block before it"
                 if not output_matches(lines_of(block.text), lines_of(last_output)):
-                    return f"{where}: the page shows\n{block.text.strip()}\nbut the commands printed\n{last_output}"
+                    shown = block.text.strip().replace(VARIES, "<varies>")
+                    return f"{where}: the page shows\n{shown}\nbut the commands printed\n{last_output}"
                 continue
             command = INTERPRETERS[block.language][0]
             if shutil.which(command) is None:
