@@ -183,8 +183,8 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
               "write the equation file SIMULATION (.dyn) to standard output as a plain equation file: the "
               "equations derived from a lagrangian section written out, every constant with 17 significant "
               "digits; nothing is run"},
-             {{{"--quiet", ""}, {"-q", ""}}, "print only errors"},
-             {{{"--help", ""}, {"-h", ""}}, "print this text and exit"},
+             {{{"-q", ""}, {"--quiet", ""}}, "print only errors"},
+             {{{"-h", ""}, {"--help", ""}}, "print this text and exit"},
              {{{"--version", ""}}, "print the version and exit"},
          },
          "A file name - for --csv, --qvd or --summary writes to standard output; the log, and then every "

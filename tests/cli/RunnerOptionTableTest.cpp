@@ -24,7 +24,7 @@ const std::vector<OptionGroup>& SampleGroups()
         {"",
          {
              {{{"--row", "N"}}, "move the time cursor to row N"},
-             {{{"--quiet", ""}, {"-q", ""}}, "print only errors"},
+             {{{"-q", ""}, {"--quiet", ""}}, "print only errors"},
              {{{"--plot", "FILE.png|FILE.svg NAME[,NAME...]"}},
               "draw the named states of the current DataSet over the whole run into a PNG or SVG picture "
               "with --size"},
@@ -41,7 +41,7 @@ TEST(RunnerOptionTableTest, HelpPutsTextsInOneColumnWrappedTo80Characters)
 {
     EXPECT_EQ(FormatOptionsForHelp(SampleGroups()),
               "  --row N              move the time cursor to row N\n"
-              "  --quiet, -q          print only errors\n"
+              "  -q, --quiet          print only errors\n"
               "  --plot FILE.png|FILE.svg NAME[,NAME...]\n"
               "                       draw the named states of the current DataSet over the\n"
               "                       whole run into a PNG or SVG picture with --size\n"
@@ -55,7 +55,7 @@ TEST(RunnerOptionTableTest, ManualSetsNamesInBoldEscapesDashesAndGuardsControlCh
 {
     EXPECT_EQ(FormatOptionsForManual(SampleGroups()),
               ".TP\n\\fB\\-\\-row\\fR \\fIN\\fR\nMove the time cursor to row N.\n"
-              ".TP\n\\fB\\-\\-quiet\\fR, \\fB\\-q\\fR\nPrint only errors.\n"
+              ".TP\n\\fB\\-q\\fR, \\fB\\-\\-quiet\\fR\nPrint only errors.\n"
               ".TP\n\\fB\\-\\-plot\\fR \\fIFILE.png|FILE.svg NAME[,NAME...]\\fR\n"
               "Draw the named states of the current DataSet over the whole run into a PNG or SVG picture "
               "with \\fB\\-\\-size\\fR.\n"

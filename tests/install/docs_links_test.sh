@@ -6,7 +6,7 @@ set -euo pipefail
 docs=$1 program=${2:-}
 status=0
 if [ -n "$program" ]; then
-  for option in $("$program" --help | grep -oE '^  --[a-z0-9-]+' | tr -d ' ' | sort -u); do
+  for option in $("$program" --help | grep -oE '^  (-[a-z], )?--[a-z0-9-]+' | grep -oE -- '--[a-z0-9-]+' | sort -u); do
     if ! grep -q -- "<code>$option" "$docs/kinovo-run.html"; then
       echo "FAILED: kinovo-run.html does not describe $option"
       status=1

@@ -68,9 +68,10 @@ for page in kinovo kinovo-run; do
     [ -z "$problems" ] || fail "man reports problems in $page.1: $problems"
   fi
 done
-help_options=$("$prefix/$bindir/kinovo-run" --help | grep -oE '^  --[a-z-]+' | tr -d ' ' | sort -u)
+# The long names at the start of each entry ("--csv FILE", "-q, --quiet").
+help_options=$("$prefix/$bindir/kinovo-run" --help | grep -oE '^  (-[a-z], )?--[a-z0-9-]+' | grep -oE -- '--[a-z0-9-]+' | sort -u)
 man_options=$(MANWIDTH=200 man -l "$prefix/$mandir/man1/kinovo-run.1.gz" 2>/dev/null |
-              grep -oE '^ {7}--[a-z-]+' | tr -d ' ' | sort -u)
+              grep -oE '^ {7}(-[a-z], )?--[a-z0-9-]+' | grep -oE -- '--[a-z0-9-]+' | sort -u)
 [ -n "$help_options" ] || fail "kinovo-run --help lists no options"
 [ "$help_options" = "$man_options" ] ||
   fail "kinovo-run.1 and --help list different options: $(diff <(echo "$help_options") <(echo "$man_options") | grep '^[<>]' | tr '\n' ' ')"
