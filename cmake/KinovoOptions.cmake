@@ -25,7 +25,9 @@ function(kinovo_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main kinovo_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE KINOVO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-                                             KINOVO_FIXTURE_LIBS="${PROJECT_BINARY_DIR}/fixtures")
+                                             KINOVO_FIXTURE_LIBS="${PROJECT_BINARY_DIR}/fixtures"
+                                             # compiled equations of the tests, shared by their cases
+                                             KINOVO_TEST_NATIVE_CACHE="${PROJECT_BINARY_DIR}/tests/native-cache")
   add_dependencies(${name} kinovo_fixtures)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

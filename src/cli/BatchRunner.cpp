@@ -614,7 +614,13 @@ private:
                       solver.c_str(),
                       statistics.steps, statistics.rhsEvaluations, statistics.events, document.RowCount(),
                       runSeconds);
-        return Report(options, text) || Fail("--stats: the statistics could not be written");
+        std::string report = text;
+        if (auto* equations = dynamic_cast<SSimulationDyn*>(document.Simulation())) {
+            report += equations->RunsCompiled()
+                          ? "equations: compiled (" + std::to_string(equations->CompiledCalls()) + " native evaluations)\n"
+                          : std::string("equations: interpreted\n");
+        }
+        return Report(options, report) || Fail("--stats: the statistics could not be written");
     }
 
     const RunnerOptions& options;

@@ -183,6 +183,10 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
               "write the equation file SIMULATION (.dyn) to standard output as a plain equation file: the "
               "equations derived from a lagrangian section written out, every constant with 17 significant "
               "digits; nothing is run"},
+             {{{"--interpret", ""}},
+              "run an equation file's equations interpreted (by default they are compiled to native code "
+              "with the system's C compiler, or $KINOVO_CC, and cached under $XDG_CACHE_HOME/kinovo)"},
+             {{{"--print-generated", "FILE.dyn"}}, "write the C source made from the equations of FILE.dyn"},
              {{{"-q", ""}, {"--quiet", ""}}, "print only errors"},
              {{{"-h", ""}, {"--help", ""}}, "print this text and exit"},
              {{{"--version", ""}}, "print the version and exit"},

@@ -419,6 +419,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             options.stats = true;
         } else if (arg == "--print-equations") {
             options.printEquations = true;
+        } else if (arg == "--interpret") {
+            options.interpret = true;
+        } else if (arg == "--print-generated") {
+            ok = text(options.printGenerated);
         } else if (arg == "--sweep") {
             std::string given;
             ok = text(given);
@@ -469,7 +473,7 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             return std::nullopt;
         }
     }
-    if (options.help || options.version) {
+    if (options.help || options.version || !options.printGenerated.empty()) {
         return options;
     }
     if (!options.mergeOutput.empty()) {

@@ -49,6 +49,8 @@ struct RunnerOptions {
     bool fpsGiven = false;
     bool stats = false;
     bool printEquations = false;         // --print-equations: write the equation file out, run nothing
+    bool interpret = false;              // --interpret: no native code for equation files
+    std::string printGenerated;          // --print-generated FILE.dyn
     bool quiet = false;
     bool help = false;
     bool version = false;

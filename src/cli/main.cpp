@@ -4,12 +4,14 @@
 #include "ConsoleSink.h"
 #include "EquationPrinting.h"
 #include "ExitStatus.h"
+#include "GeneratedSource.h"
 #include "MergeCommand.h"
 #include "OutputFiles.h"
 #include "RunnerOptions.h"
 #include "SweepRunner.h"
 
 #include "document/WinBuf.h"
+#include "equations/NativeEquations.h"
 
 #include <cstdio>
 #include <iostream>
@@ -51,8 +53,14 @@ int main(int argc, char** argv)
     kinovo::cli::ConsoleSink sink(options->quiet);
     SWinBuf logBuffer(&sink);
     logBuffer.Install(std::cout);
-    int status = options->printEquations         ? kinovo::cli::PrintEquations(*options)
-                 : !options->mergeOutput.empty() ? kinovo::cli::RunMerge(*options, sink)
+    // Equation files run as native code, compiled before the run when the cache has none;
+    // a sweep's jobs share what the first load made.
+    kinovo::NativeCode().mode = options->interpret || options->printEquations || !options->printGenerated.empty()
+                                    ? kinovo::NativeCodeSettings::Mode::Interpret
+                                    : kinovo::NativeCodeSettings::Mode::Compile;
+    int status = options->printEquations             ? kinovo::cli::PrintEquations(*options)
+                 : !options->mergeOutput.empty()     ? kinovo::cli::RunMerge(*options, sink)
+                 : !options->printGenerated.empty() ? kinovo::cli::PrintGeneratedSource(options->printGenerated, sink)
                  : options->IsSweep()
                      ? kinovo::cli::RunSweep(*options, sink, std::vector<std::string>(argv, argv + argc))
                      : kinovo::cli::RunBatch(*options, sink);

@@ -2,7 +2,7 @@
 
 #include "document/DocumentHost.h"
 #include "document/ProjectPaths.h"
-#include "document/Sha256.h"
+#include "simulation/Sha256.h"
 #include "document/SettingsStore.h"
 
 #include <optional>

@@ -44,3 +44,9 @@ struct Equation {
     std::string text;    // the expression text as compiled
     bool failureReported = false;
 };
+
+// The value of `equation` with each variable read from `sources` by its binding (indexed
+// by SymbolKind; the time is a list of one). An expression error gives 0 and the error's
+// type in `error`; otherwise `error` is left as it is. Writes the interpreter's values, so
+// one equation evaluates on one thread at a time.
+double EvaluateBound(const Equation& equation, const double* const sources[5], int& error);

@@ -122,6 +122,7 @@ SSimParser::SSimParser(const SSimParser& finished)
         odeexpl.emplace(state, equation->Copy());
     for (const auto& [position, equation] : finished.odeimpl)
         odeimpl.emplace(position, equation->Copy());
+    UseCompiled(finished.compiled);
 }
 
 SSimParser::~SSimParser()
@@ -499,6 +500,7 @@ void SSimParser::RaiseAt(Errors error, int line, const std::string& quoted)
 
 void SSimParser::Cleanup()
 {
+    UseCompiled(nullptr);
     auto release = [](std::unique_ptr<Equation>& equation, const char* entryMissing,
                       const char* interpreterMissing) {
         if (!equation)
@@ -556,31 +558,38 @@ int SSimParser::InitialParams(double* out) const
 
 double SSimParser::EvaluateEquation(Equation& equation, const Values& values, OnFailure onFailure)
 {
-    FunctionInterpreter& interpreter = *equation.interpreter;
     // Indexed by SymbolKind; the time is a list of one.
     const double* const sources[] = {&values.t, values.x, values.p, values.u, values.a};
-    const int count = static_cast<int>(equation.bindings.size());
-    for (int i = 0; i < count; ++i) {
-        const Symbol& binding = equation.bindings[static_cast<std::size_t>(i)];
-        // Called without virtual dispatch: this is the right-hand side's innermost loop.
-        interpreter.FunctionInterpreter::SetValueAt(i, sources[binding.kind][binding.index]);
-    }
-    try {
-        return interpreter.Evaluate();
-    } catch (const ParseErrorMsg& error) {
-        const bool zero = onFailure == OnFailure::Zero;
-        if (!equation.failureReported) {
-            equation.failureReported = true;
-            kinovo::LogLine(FileName() + ": " + equation.label + " = " + equation.text + ": " +
-                            OneLine(std::string(kinovo::ExpressionErrorMessage(error.type))) +
-                            (zero ? " The value 0 is used (reported once)." : " The value is NaN (reported once)."));
-        }
-        return zero ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-    }
+    int error = -1;
+    const double value = EvaluateBound(equation, sources, error);
+    if (error < 0)
+        return value;
+    ReportEvaluationFailure(equation, error, onFailure);
+    return FailedValue(onFailure);
+}
+
+double SSimParser::FailedValue(OnFailure onFailure)
+{
+    return onFailure == OnFailure::Zero ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+}
+
+void SSimParser::ReportEvaluationFailure(Equation& equation, int errorType, OnFailure onFailure)
+{
+    if (equation.failureReported)
+        return;
+    equation.failureReported = true;
+    kinovo::LogLine(FileName() + ": " + equation.label + " = " + equation.text + ": " +
+                    OneLine(std::string(kinovo::ExpressionErrorMessage(errorType))) +
+                    (onFailure == OnFailure::Zero ? " The value 0 is used (reported once)."
+                                                  : " The value is NaN (reported once)."));
 }
 
 void SSimParser::Insig(double t, const double* x, const double* p, double* u)
 {
+    if (compiled) {
+        compiled->insig(&compiledEnvironment, t, x, p, u, u);
+        return;
+    }
     const Values values{t, x, p, u, nullptr};
     const std::size_t count = insignalEquations.size();
     for (std::size_t i = 0; i < count; ++i)
@@ -589,6 +598,10 @@ void SSimParser::Insig(double t, const double* x, const double* p, double* u)
 
 void SSimParser::Anim(double t, const double* x, const double* p, const double* u, double* a)
 {
+    if (compiled) {
+        compiled->anim(&compiledEnvironment, t, x, p, u, a);
+        return;
+    }
     const Values values{t, x, p, u, a};
     const std::size_t count = animEquations.size();
     for (std::size_t i = 0; i < count; ++i)
@@ -597,8 +610,18 @@ void SSimParser::Anim(double t, const double* x, const double* p, const double* 
 
 void SSimParser::Ode(double t, const double* x, const double* p, const double* u, double* dx)
 {
-    const Values values{t, x, p, u, nullptr};
     std::fill(dx, dx + StateCount(), 0.0);
+    if (compiled) {
+        compiled->rhs(&compiledEnvironment, t, x, p, u, dx);
+        if (!odeimpl.empty()) {
+            const std::size_t size = static_cast<std::size_t>(StateCount());
+            massMatrix.assign(size * size, 0.0);
+            compiled->mass(&compiledEnvironment, t, x, p, u, massMatrix.data());
+            Solve(dx);
+        }
+        return;
+    }
+    const Values values{t, x, p, u, nullptr};
     for (auto& [state, equation] : odeexpl)
         dx[state] = EvaluateEquation(*equation, values, OnFailure::NotANumber);
     if (!odeimpl.empty())
@@ -607,14 +630,57 @@ void SSimParser::Ode(double t, const double* x, const double* p, const double* u
 
 void SSimParser::SolveWithMass(const Values& values, double* dx)
 {
-    const int n = StateCount();
-    const std::size_t size = static_cast<std::size_t>(n);
+    const std::size_t size = static_cast<std::size_t>(StateCount());
     massMatrix.assign(size * size, 0.0);
-    rowScale.resize(size);
-    pivots.resize(size);
     for (auto& [position, equation] : odeimpl)
         massMatrix[static_cast<std::size_t>(position.first) * size + static_cast<std::size_t>(position.second)] =
             EvaluateEquation(*equation, values, OnFailure::NotANumber);
+    Solve(dx);
+}
+
+void SSimParser::Solve(double* dx)
+{
+    const int n = StateCount();
+    rowScale.resize(static_cast<std::size_t>(n));
+    pivots.resize(static_cast<std::size_t>(n));
     kinovo::LuDecompose(massMatrix.data(), n, pivots.data(), rowScale.data());
     kinovo::LuBackSubstitute(massMatrix.data(), n, pivots.data(), dx);
+}
+
+SSimParser::OrderedEquations SSimParser::EvaluationOrder() const
+{
+    OrderedEquations order;
+    for (std::size_t i = 0; i < insignalEquations.size(); ++i)
+        order.insignals.emplace_back(static_cast<int>(i), insignalEquations[i].get());
+    for (std::size_t i = 0; i < animEquations.size(); ++i)
+        order.anims.emplace_back(static_cast<int>(i), animEquations[i].get());
+    for (const auto& [state, equation] : odeexpl)
+        order.rhs.emplace_back(state, equation.get());
+    const int n = StateCount();
+    for (const auto& [position, equation] : odeimpl)
+        order.mass.emplace_back(position.first * n + position.second, equation.get());
+    return order;
+}
+
+void SSimParser::UseCompiled(std::shared_ptr<const kinovo::CompiledEquations> native)
+{
+    compiledNumbering.clear();
+    if (native) {
+        const OrderedEquations order = EvaluationOrder();
+        for (const auto* group : {&order.insignals, &order.anims, &order.rhs, &order.mass})
+            for (const auto& [position, equation] : *group)
+                compiledNumbering.push_back(const_cast<Equation*>(equation));
+        compiledEnvironment.helpers = &kinovo::EvaluationHelpers();
+        compiledEnvironment.fail = &SSimParser::CompiledFailure;
+        compiledEnvironment.context = this;
+    }
+    compiled = std::move(native);
+}
+
+void SSimParser::CompiledFailure(void* parser, int number, int errorType)
+{
+    auto& self = *static_cast<SSimParser*>(parser);
+    if (number >= 0 && static_cast<std::size_t>(number) < self.compiledNumbering.size())
+        self.ReportEvaluationFailure(*self.compiledNumbering[static_cast<std::size_t>(number)], errorType,
+                                     OnFailure::NotANumber);
 }

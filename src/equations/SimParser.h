@@ -13,6 +13,7 @@
 // variable values into the shared interpreters (SSimulationDyn keeps its callers apart).
 // A Copy shares nothing with its original, so the two may evaluate side by side.
 
+#include "equations/CompiledEquations.h"
 #include "equations/Equation.h"
 #include "equations/LagrangianSection.h"
 #include "geometry/GenericParser.h"
@@ -101,6 +102,25 @@ public:
     // file gives one.
     void Ode(double t, const double* x, const double* p, const double* u, double* dx);
 
+    // The compiled equations in the order evaluation runs them, each with the position its
+    // value goes to (u, a or dx; row * StateCount() + column for the mass matrix).
+    struct OrderedEquations {
+        std::vector<std::pair<int, const Equation*>> insignals;
+        std::vector<std::pair<int, const Equation*>> anims;
+        std::vector<std::pair<int, const Equation*>> rhs;
+        std::vector<std::pair<int, const Equation*>> mass;
+    };
+    OrderedEquations EvaluationOrder() const;
+
+    // Native code of these equations (made from EvaluationOrder's equations, checked
+    // equal to them), which the evaluation runs instead of the interpreter from the next
+    // call on; null goes back to the interpreter. Not while another thread evaluates.
+    void UseCompiled(std::shared_ptr<const kinovo::CompiledEquations> compiled);
+    bool UsesCompiled() const { return compiled != nullptr; }
+    const std::shared_ptr<const kinovo::CompiledEquations>& Compiled() const { return compiled; }
+    // The evaluations the native code has made: the count it keeps itself.
+    unsigned long long CompiledCalls() const { return compiledEnvironment.calls; }
+
 private:
     SSimParser(const SSimParser& finished);
 
@@ -175,7 +195,13 @@ private:
     // it stops); the animation variables 0, which only pose the geometry.
     enum class OnFailure { NotANumber, Zero };
     double EvaluateEquation(Equation& equation, const Values& values, OnFailure onFailure);
+    static double FailedValue(OnFailure onFailure);
+    void ReportEvaluationFailure(Equation& equation, int errorType, OnFailure onFailure);
+    // The mass matrix's entries into massMatrix (all others 0), then the solve.
     void SolveWithMass(const Values& values, double* dx);
+    void Solve(double* dx);
+    // The native code's report of an expression error in its equation `number`.
+    static void CompiledFailure(void* parser, int number, int errorType);
 
     char token[kTokenCapacity + 1];
     int tokenKind = TokenUnknown;
@@ -203,4 +229,9 @@ private:
     std::vector<double> massMatrix;
     std::vector<double> rowScale;
     std::vector<int> pivots;
+
+    std::shared_ptr<const kinovo::CompiledEquations> compiled;
+    kinovo_equation_env compiledEnvironment{};
+    // The equations in the numbering of the native code (EvaluationOrder, group by group).
+    std::vector<Equation*> compiledNumbering;
 };

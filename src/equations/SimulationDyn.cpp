@@ -39,6 +39,7 @@ SSimulationDyn::SSimulationDyn() = default;
 
 SSimulationDyn::~SSimulationDyn()
 {
+    nativeJob.reset();
     parser.reset();
 }
 
@@ -65,7 +66,58 @@ bool SSimulationDyn::Load(const std::string& path)
         return false;
     }
 
-    return TakeParsedFile(path);
+    if (!TakeParsedFile(path))
+        return false;
+    StartNativeCode();
+    return true;
+}
+
+void SSimulationDyn::StartNativeCode()
+{
+    const kinovo::NativeCodeSettings& settings = kinovo::NativeCode();
+    switch (settings.mode) {
+    case kinovo::NativeCodeSettings::Mode::Interpret: break;
+    case kinovo::NativeCodeSettings::Mode::Compile:
+        parser->UseCompiled(kinovo::PrepareNativeEquations(*parser, settings));
+        break;
+    case kinovo::NativeCodeSettings::Mode::CompileInBackground:
+        try {
+            nativeJob = std::make_unique<kinovo::NativeCompileJob>(parser->Copy(), settings);
+        } catch (const ParseErrorMsg&) {
+            kinovo::LogLine(parser->FileName() + ": the equations run interpreted: out of memory");
+        }
+        break;
+    }
+}
+
+void SSimulationDyn::AdoptNativeCode()
+{
+    if (nativeJob && nativeJob->Done()) {
+        nativeJob->Wait();
+        if (parser)
+            parser->UseCompiled(nativeJob->Result());
+        nativeJob.reset();
+    }
+}
+
+void SSimulationDyn::WaitForNativeCode()
+{
+    std::lock_guard<std::mutex> lock(evaluation);
+    if (nativeJob)
+        nativeJob->Wait();
+    AdoptNativeCode();
+}
+
+bool SSimulationDyn::RunsCompiled()
+{
+    std::lock_guard<std::mutex> lock(evaluation);
+    return parser && parser->UsesCompiled();
+}
+
+unsigned long long SSimulationDyn::CompiledCalls()
+{
+    std::lock_guard<std::mutex> lock(evaluation);
+    return parser ? parser->CompiledCalls() : 0;
 }
 
 bool SSimulationDyn::TakeParsedFile(const std::string& path)
@@ -96,6 +148,7 @@ void SSimulationDyn::Unload()
 {
     {
         std::lock_guard<std::mutex> lock(evaluation);
+        nativeJob.reset();
         parser.reset();
     }
     SSimulation::Unload();
@@ -104,6 +157,7 @@ void SSimulationDyn::Unload()
 void SSimulationDyn::Anim(double t, const double* x, const double* p, const double* u, int, double* a)
 {
     std::lock_guard<std::mutex> lock(evaluation);
+    AdoptNativeCode();
     if (parser)
         parser->Anim(t, x, p, u, a);
 }
@@ -111,6 +165,7 @@ void SSimulationDyn::Anim(double t, const double* x, const double* p, const doub
 void SSimulationDyn::Ode(double t, const double* x, const double* p, const double* u, int, double* dx)
 {
     std::lock_guard<std::mutex> lock(evaluation);
+    AdoptNativeCode();
     if (parser)
         parser->Ode(t, x, p, u, dx);
 }
@@ -118,6 +173,7 @@ void SSimulationDyn::Ode(double t, const double* x, const double* p, const doubl
 void SSimulationDyn::Insig(double t, const double* x, const double* p, int, double* u)
 {
     std::lock_guard<std::mutex> lock(evaluation);
+    AdoptNativeCode();
     if (parser)
         parser->Insig(t, x, p, u);
 }

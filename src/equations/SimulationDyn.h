@@ -8,6 +8,7 @@
 // values into the shared interpreters, so every callback holds one lock for its whole
 // evaluation; uncontended, the lock costs two atomic operations per call.
 
+#include "equations/NativeEquations.h"
 #include "equations/SimParser.h"
 #include "simulation/Simulation.h"
 
@@ -44,10 +45,24 @@ public:
     // The loaded file, or null.
     const SSimParser* Parser() const { return parser.get(); }
 
+    // Whether the equations run as native code (kinovo::NativeCode() says when Load
+    // makes it; a copy shares the original's), and how many evaluations it has made.
+    bool RunsCompiled();
+    unsigned long long CompiledCalls();
+    // Waits for a compile that Load started in the background and takes its result.
+    void WaitForNativeCode();
+
 private:
     // The name lists from the parser, then the base Load: the steps after parsing.
     bool TakeParsedFile(const std::string& path);
 
+    // Native code for the parser, made at load as kinovo::NativeCode() says.
+    void StartNativeCode();
+    // Takes a finished background compile's native code; under the evaluation lock,
+    // so the switch falls between two evaluations (whose results are the same either way).
+    void AdoptNativeCode();
+
     std::unique_ptr<SSimParser> parser;
+    std::unique_ptr<kinovo::NativeCompileJob> nativeJob;
     std::mutex evaluation;
 };

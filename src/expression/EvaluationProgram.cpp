@@ -1,6 +1,7 @@
 #include "expression/EvaluationProgram.h"
 
 #include "expression/Constant.h"
+#include "expression/ExpressionClasses.h"
 #include "expression/ExpressionRules.h"
 #include "expression/FunctionInterpreter.h"
 #include "expression/FunctionParser.h"
@@ -108,47 +109,9 @@ Op UnaryForm(Op acc, const Operand& operand)
     return static_cast<Op>(static_cast<int>(acc) + (operand.InAccumulator() ? 0 : 1));
 }
 
-// The classes whose rules the program knows, by type number; the dynamic class must be
-// exactly the one, since any other class may evaluate in its own way.
-const std::type_info* FunctionClass(int type)
-{
-    switch (type) {
-    case 1: return &typeid(LnFunction);
-    case 2: return &typeid(LogFunction);
-    case 3: return &typeid(ExpFunction);
-    case 4: return &typeid(AbsFunction);
-    case 5: return &typeid(SqrtFunction);
-    case 6: return &typeid(NegFunction);
-    case 8: return &typeid(SinFunction);
-    case 9: return &typeid(CosFunction);
-    case 10: return &typeid(TanFunction);
-    case 11: return &typeid(SecFunction);
-    case 12: return &typeid(CscFunction);
-    case 13: return &typeid(CotFunction);
-    case 14: return &typeid(ArcSinFunction);
-    case 15: return &typeid(ArcCosFunction);
-    case 16: return &typeid(ArcTanFunction);
-    case 17: return &typeid(ArcSecFunction);
-    case 18: return &typeid(ArcCscFunction);
-    case 19: return &typeid(ArcCotFunction);
-    case 20: return &typeid(HSinFunction);
-    case 21: return &typeid(HCosFunction);
-    case 22: return &typeid(HTanFunction);
-    case 23: return &typeid(HSecFunction);
-    case 24: return &typeid(HCscFunction);
-    case 25: return &typeid(HCotFunction);
-    case 26: return &typeid(NotFunction);
-    case 27: return &typeid(BitwiseCompliment);
-    case 28: return &typeid(CeilingFunction);
-    case 29: return &typeid(FloorFunction);
-    default: return nullptr;
-    }
-}
-
 enum class Order { LeftFirst, RightFirst };
 
 struct OperatorRule {
-    const std::type_info* type;
     Op op;
     Order order;
 };
@@ -157,23 +120,23 @@ struct OperatorRule {
 bool FindOperatorRule(int type, OperatorRule& rule)
 {
     switch (type) {
-    case 3: rule = {&typeid(PlusOperator), Op::AddAccMem, Order::RightFirst}; return true;
-    case 4: rule = {&typeid(MinusOperator), Op::SubtractAccMem, Order::LeftFirst}; return true;
-    case 5: rule = {&typeid(MultiplyOperator), Op::MultiplyAccMem, Order::RightFirst}; return true;
-    case 6: rule = {&typeid(DivideOperator), Op::DivideAccMem, Order::RightFirst}; return true;
-    case 7: rule = {&typeid(ModulusOperator), Op::ModulusAccMem, Order::RightFirst}; return true;
-    case 8: rule = {&typeid(PowerOperator), Op::PowerAccMem, Order::LeftFirst}; return true;
-    case 9: rule = {&typeid(IsLessThanOperator), Op::LessAccMem, Order::LeftFirst}; return true;
-    case 10: rule = {&typeid(IsGreaterThanOperator), Op::GreaterAccMem, Order::LeftFirst}; return true;
-    case 11: rule = {&typeid(IsEqualToOperator), Op::EqualAccMem, Order::LeftFirst}; return true;
-    case 12: rule = {&typeid(IsNotEqualToOperator), Op::NotEqualAccMem, Order::LeftFirst}; return true;
-    case 13: rule = {&typeid(IsLessThanOrEqualToOperator), Op::LessOrEqualAccMem, Order::LeftFirst}; return true;
-    case 14: rule = {&typeid(IsGreaterThanOrEqualToOperator), Op::GreaterOrEqualAccMem, Order::LeftFirst}; return true;
-    case 15: rule = {&typeid(AndOperator), Op::AndAccMem, Order::LeftFirst}; return true;
-    case 16: rule = {&typeid(OrOperator), Op::OrAccMem, Order::LeftFirst}; return true;
-    case 18: rule = {&typeid(BitwiseAndOperator), Op::BitwiseAndAccMem, Order::LeftFirst}; return true;
-    case 19: rule = {&typeid(BitwiseInclusiveOrOperator), Op::BitwiseOrAccMem, Order::LeftFirst}; return true;
-    case 20: rule = {&typeid(BitwiseExclusiveOrOperator), Op::BitwiseXorAccMem, Order::LeftFirst}; return true;
+    case 3: rule = {Op::AddAccMem, Order::RightFirst}; return true;
+    case 4: rule = {Op::SubtractAccMem, Order::LeftFirst}; return true;
+    case 5: rule = {Op::MultiplyAccMem, Order::RightFirst}; return true;
+    case 6: rule = {Op::DivideAccMem, Order::RightFirst}; return true;
+    case 7: rule = {Op::ModulusAccMem, Order::RightFirst}; return true;
+    case 8: rule = {Op::PowerAccMem, Order::LeftFirst}; return true;
+    case 9: rule = {Op::LessAccMem, Order::LeftFirst}; return true;
+    case 10: rule = {Op::GreaterAccMem, Order::LeftFirst}; return true;
+    case 11: rule = {Op::EqualAccMem, Order::LeftFirst}; return true;
+    case 12: rule = {Op::NotEqualAccMem, Order::LeftFirst}; return true;
+    case 13: rule = {Op::LessOrEqualAccMem, Order::LeftFirst}; return true;
+    case 14: rule = {Op::GreaterOrEqualAccMem, Order::LeftFirst}; return true;
+    case 15: rule = {Op::AndAccMem, Order::LeftFirst}; return true;
+    case 16: rule = {Op::OrAccMem, Order::LeftFirst}; return true;
+    case 18: rule = {Op::BitwiseAndAccMem, Order::LeftFirst}; return true;
+    case 19: rule = {Op::BitwiseOrAccMem, Order::LeftFirst}; return true;
+    case 20: rule = {Op::BitwiseXorAccMem, Order::LeftFirst}; return true;
     default: return false;
     }
 }
@@ -227,8 +190,12 @@ private:
     static bool CompiledOperation(const Parser& node, OperatorRule& rule)
     {
         const OperationParser* operation = OperationParser::Link(&node);
-        return operation != nullptr && FindOperatorRule(operation->OperatorType(), rule) &&
-               *rule.type == typeid(node) && operation->left && operation->right;
+        if (operation == nullptr)
+            return false;
+        const int type = operation->OperatorType();
+        const std::type_info* expected = OperatorClass(type);
+        return FindOperatorRule(type, rule) && expected != nullptr && *expected == typeid(node) && operation->left &&
+               operation->right;
     }
 
     // One link of a chain of operators whose left operand is the next link. Plain, so

@@ -81,7 +81,8 @@ protected:
         std::vector<char*> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const bool display = std::strncmp(*entry, "DISPLAY=", 8) == 0 || std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0;
-            if (!(withoutDisplay && display)) {
+            const bool cache = std::strncmp(*entry, "XDG_CACHE_HOME=", 15) == 0;
+            if (!(withoutDisplay && display) && !cache) {
                 environment.push_back(*entry);
             }
         }
@@ -90,6 +91,9 @@ protected:
         // checked by the runs without pictures.
         std::string noLeakCheck = "LSAN_OPTIONS=detect_leaks=0";
         environment.push_back(noLeakCheck.data());
+        // Compiled equations go to the tests' own cache, never the user's.
+        std::string cacheFolder = std::string("XDG_CACHE_HOME=") + KINOVO_TEST_NATIVE_CACHE;
+        environment.push_back(cacheFolder.data());
         environment.push_back(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {

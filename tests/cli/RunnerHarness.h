@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kinovo::test {
@@ -72,8 +73,20 @@ protected:
                           const std::string& workingFolder = "") const
     {
         const std::string errPath = File(".stderr");
+        return Finish(Start(args, outPath, errPath, workingFolder), outPath, errPath);
+    }
+
+    // Starts kinovo-run without waiting for it; Finish waits and collects what it printed.
+    pid_t Start(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+                const std::string& workingFolder = "") const
+    {
         const pid_t child = ::fork();
         if (child == 0) {
+            // Compiled equations go to the tests' own cache, never the user's.
+            ::setenv("XDG_CACHE_HOME", KINOVO_TEST_NATIVE_CACHE, 1);
+            for (const auto& [name, value] : environment) {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
             if (::chdir(workingFolder.empty() ? folder.c_str() : workingFolder.c_str()) != 0 ||
                 !std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) {
                 ::_exit(127);
@@ -87,6 +100,11 @@ protected:
             ::execv(KINOVO_RUN, argv.data());
             ::_exit(126);
         }
+        return child;
+    }
+
+    static Outcome Finish(pid_t child, const std::string& outPath, const std::string& errPath)
+    {
         Outcome outcome;
         int status = 0;
         if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
@@ -100,6 +118,8 @@ protected:
     }
 
     std::string folder;
+    // Set in kinovo-run's environment, after XDG_CACHE_HOME names the tests' cache.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The CSV values as numbers, row by row (the header skipped).

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "document/Sha256.h"
+#include "simulation/Sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(mktemp -d)
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
+# Equations compiled by the installed kinovo-run are cached here, not in the user's cache.
+export XDG_CACHE_HOME="$work/cache"
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 

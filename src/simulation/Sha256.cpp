@@ -1,4 +1,4 @@
-#include "document/Sha256.h"
+#include "simulation/Sha256.h"
 
 #include <bit>
 #include <cstring>
