@@ -22,6 +22,7 @@
 #include "simulation/VanDerPolReference.h"
 
 #ifdef KINOVO_BENCH_EQUATIONS
+#include "equations/NativeEquations.h"
 #include "equations/SimulationDyn.h"
 #endif
 
@@ -244,6 +245,113 @@ void BM_ArenstorfEquationFile(benchmark::State& state)
     ArenstorfRun(state, model);
 }
 BENCHMARK(BM_ArenstorfEquationFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Equation files compiled to native code, against the same equations as libraries ---
+
+// A cache of this process's own for the compiled objects.
+const std::string& BenchCache()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kinovo-bench-cache-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        std::atexit([] { std::filesystem::remove_all(BenchCache()); });
+        return std::string(made != nullptr ? made : "/tmp");
+    }();
+    return folder;
+}
+
+std::string FixtureFile(const std::string& name) { return std::string(KINOVO_FIXTURES) + "/equations/" + name; }
+
+enum Variant { Library = 0, Compiled = 1, Interpreted = 2 };
+const char* const kVariantNames[] = {"library", "equation file, compiled", "equation file, interpreted"};
+
+// The model of a variant: the fixture library, or the equation file loaded with native
+// code (the compile happens here, outside the timed runs) or without.
+std::shared_ptr<SSimulation> Model(Variant variant, const std::string& library, const std::string& equations)
+{
+    if (variant == Library)
+        return LoadLibrary(library);
+    kinovo::NativeCodeSettings& settings = kinovo::NativeCode();
+    settings.mode = variant == Compiled ? kinovo::NativeCodeSettings::Mode::Compile
+                                        : kinovo::NativeCodeSettings::Mode::Interpret;
+    settings.cacheFolder = BenchCache();
+    auto model = std::make_shared<SSimulationDyn>();
+    const bool loaded = LoadQuietly(*model, FixtureFile(equations));
+    settings.mode = kinovo::NativeCodeSettings::Mode::Interpret;
+    if (!loaded || (variant == Compiled && !model->RunsCompiled()))
+        throw std::runtime_error("the equation file did not load " + std::string(kVariantNames[variant]));
+    return model;
+}
+
+// Runs of a variant; the run's own time in the "perRun" counter (seconds).
+void TimedRuns(benchmark::State& state, RunBench& bench, double tEnd, double dt, const std::vector<double>& x0,
+               const std::vector<double>& p)
+{
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        bench.Run(0.0, dt, tEnd, x0, p);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    Report(state, bench);
+    state.SetLabel(kVariantNames[state.range(0)]);
+    state.counters["perRun"] = seconds / static_cast<double>(state.iterations());
+}
+
+// Arenstorf's orbit, five periods at AbsTol = RelTol = 1e-10, ode45.
+void BM_ArenstorfFivePeriods(benchmark::State& state)
+{
+    const auto variant = static_cast<Variant>(state.range(0));
+    RunBench bench(Model(variant, "controller_arenstorf", "arenstorf.dyn"), 0, 1e-10);
+    TimedRuns(state, bench, 5 * kPeriod, kPeriod / 400.0, kArenstorfStart, {kMu});
+    const double* end = bench.LastRow();
+    state.counters["endError"] = std::hypot(end[1] - kArenstorfStart[0], end[2] - kArenstorfStart[1]);
+}
+BENCHMARK(BM_ArenstorfFivePeriods)->Arg(Library)->Arg(Compiled)->Arg(Interpreted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const std::vector<double> kChainParams = {9.81, 1.0, 4.0};
+std::vector<double> ChainStart()
+{
+    std::vector<double> x(80, 0.0);
+    x[0] = 0.5;
+    return x;
+}
+
+// The chain of 40 coupled pendulums (80 states), 20 s at AbsTol = RelTol = 1e-8, ode45.
+void BM_Chain40(benchmark::State& state)
+{
+    const auto variant = static_cast<Variant>(state.range(0));
+    RunBench bench(Model(variant, "controller_chain40", "chain40.dyn"), 0, 1e-8);
+    TimedRuns(state, bench, 20.0, 0.05, ChainStart(), kChainParams);
+    state.counters["q40End"] = bench.LastRow()[40];
+}
+BENCHMARK(BM_Chain40)->Arg(Library)->Arg(Compiled)->Arg(Interpreted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Native code for the chain: with an empty cache (generate, compile, load, check) and
+// with the object in the cache (generate, find, load, check).
+void BM_Chain40NativeCode(benchmark::State& state)
+{
+    const bool cold = state.range(0) == 0;
+    auto model = std::make_shared<SSimulationDyn>();
+    if (!LoadQuietly(*model, FixtureFile("chain40.dyn"))) {
+        state.SkipWithError("the chain did not load");
+        return;
+    }
+    kinovo::NativeCodeSettings settings;
+    settings.mode = kinovo::NativeCodeSettings::Mode::Compile;
+    settings.cacheFolder = BenchCache() + "/chain";
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            std::filesystem::remove_all(settings.cacheFolder);
+            state.ResumeTiming();
+        }
+        if (!kinovo::PrepareNativeEquations(*model->Parser(), settings))
+            state.SkipWithError("no native code");
+    }
+    state.SetLabel(cold ? "compile (empty cache)" : "cache hit");
+}
+BENCHMARK(BM_Chain40NativeCode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 void BM_VanDerPolStiff(benchmark::State& state)

@@ -4,6 +4,8 @@
 #include "app/MainFrame.h"
 #include "app/QSettingsStore.h"
 #include "app/QuorvaVisualApp.h"
+#include "app/dialogs/PreferencesDialog.h"
+#include "equations/NativeEquations.h"
 #include "render/SurfaceFormat.h"
 
 #include <QApplication>
@@ -38,6 +40,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(KINOVO_VERSION));
 
     CQuorvaVisualApp app(std::make_unique<QSettingsStore>(), std::make_unique<QtUserPrompts>());
+    // Equation files are compiled to native code while they already run interpreted.
+    kinovo::NativeCode().mode = kinovo::NativeCodeSettings::Mode::CompileInBackground;
+    kinovo::NativeCode().compiler = ReadPreferences(app.Settings()).compiler;
     if (!app.InitInstance()) {
         return 1;
     }

@@ -5,13 +5,14 @@
 
 namespace {
 
-constexpr std::array<SettingDefault, 10> settingDefaults{{
+constexpr std::array<SettingDefault, 11> settingDefaults{{
     {"Settings", "Precision", "3"},
     {"Settings", "SmoothRealtime", "0"},
     {"Settings", "SimulationDir", ""},
     {"Settings", "ComponentDir", ""},
     {"Settings", "DataSetDir", ""},
     {"Settings", "MatSetDir", ""},
+    {"Settings", "CCompiler", ""},  // the compiler of equation files; empty: $KINOVO_CC, else cc
     {"GLSettings", "front", "   0.5"},
     {"GLSettings", "back", "1500.0"},
     {"GLSettings", "fieldofview", "   45"},

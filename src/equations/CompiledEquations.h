@@ -4,8 +4,12 @@
 // file expects. Its four entry points evaluate the insignals, the anims, the right-hand
 // sides and the mass-matrix entries exactly as the interpreter does; the functions of the
 // catalogue are the interpreter's own (kinovo_helpers), reached through the environment
-// that every call passes, and an expression error calls the environment's `fail` and
-// gives 0 for that equation.
+// that every call passes. An expression error gives 0 for that equation, and the error's
+// type goes to env->errors[its number] (the entries of equations without one stay as they
+// are) with env->failed set: the caller reports them after the call, in the order of the
+// numbers, which is the order of evaluation. (A report made during the call would be a
+// call the compiler must assume to change any memory, and would keep it from merging the
+// equations' common parts.)
 //
 // The object holds no state of its own, so one loaded object serves any number of
 // simulations and threads at once; each caller brings its own environment.
@@ -19,8 +23,8 @@
 KINOVO_DECLARED_WITH_TEXT(kEquationEnvironmentText,
 struct kinovo_equation_env {
     const struct kinovo_helpers* helpers;
-    void (*fail)(void* context, int equation, int error);
-    void* context;
+    int* errors;
+    int failed;
     unsigned long long calls;
 };)
 

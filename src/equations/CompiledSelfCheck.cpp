@@ -66,23 +66,36 @@ Outcome Interpreted(const SSimParser::OrderedEquations& order, const Sample& sam
     return outcome;
 }
 
-void RecordFailure(void* failures, int equation, int error)
+// The errors the native code recorded in its last call, in the order of their numbers.
+void TakeFailures(kinovo_equation_env& environment, std::vector<int>& errors, Failures& failures)
 {
-    static_cast<Failures*>(failures)->emplace_back(equation, error);
+    if (!environment.failed)
+        return;
+    environment.failed = 0;
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        if (errors[i] >= 0)
+            failures.emplace_back(static_cast<int>(i), errors[i]);
+        errors[i] = -1;
+    }
 }
 
 Outcome Compiled(const CompiledEquations& native, const kinovo_helpers& helpers, const Sample& sample, int n,
-                 std::size_t insignals, std::size_t anims)
+                 std::size_t insignals, std::size_t anims, std::size_t equations)
 {
     Outcome outcome{std::vector<double>(insignals), std::vector<double>(anims), std::vector<double>(n),
                     std::vector<double>(static_cast<std::size_t>(n) * n), {}};
-    kinovo_equation_env environment{&helpers, &RecordFailure, &outcome.failures, 0};
+    std::vector<int> errors(equations, -1);
+    kinovo_equation_env environment{&helpers, errors.data(), 0, 0};
     const double* x = sample.x.data();
     const double* p = sample.p.data();
     native.insig(&environment, sample.t, x, p, outcome.u.data(), outcome.u.data());
+    TakeFailures(environment, errors, outcome.failures);
     native.anim(&environment, sample.t, x, p, outcome.u.data(), outcome.a.data());
+    TakeFailures(environment, errors, outcome.failures);
     native.rhs(&environment, sample.t, x, p, outcome.u.data(), outcome.dx.data());
+    TakeFailures(environment, errors, outcome.failures);
     native.mass(&environment, sample.t, x, p, outcome.u.data(), outcome.mass.data());
+    TakeFailures(environment, errors, outcome.failures);
     return outcome;
 }
 
@@ -103,7 +116,8 @@ bool MatchesInterpreter(const SSimParser& parser, const CompiledEquations& nativ
     int index = 0;
     for (const Sample& sample : Samples(parser)) {
         const Outcome expected = Interpreted(order, sample, n, insignals, anims);
-        const Outcome found = Compiled(native, helpers, sample, n, insignals, anims);
+        const Outcome found = Compiled(native, helpers, sample, n, insignals, anims,
+                                       insignals + anims + order.rhs.size() + order.mass.size());
         const std::pair<const char*, bool> checks[] = {
             {"insignals", SameBits(expected.u, found.u)},
             {"anims", SameBits(expected.a, found.a)},

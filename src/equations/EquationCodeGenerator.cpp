@@ -46,9 +46,6 @@ constexpr const char* kBitsFunction =
     "    return v.d;\n"
     "}\n";
 
-constexpr const char* kParameters =
-    "(struct kinovo_equation_env* env, double t, const double* x, const double* p, const double* u, "
-    "const double* a)";
 
 // The operators whose right operand is evaluated first (see their Evaluate).
 bool RightFirst(int type) { return type == 3 || type == 5 || type == 6 || type == 7; }
@@ -82,11 +79,16 @@ const char* HelperOperator(int type)
     }
 }
 
+bool IsConstantTwo(const Parser& node)
+{
+    return node.kind == NodeKind::Constant && static_cast<const Constant&>(node).value == 2.0;
+}
+
 // The body of one equation's function: its nodes in the interpreter's order, walked with
 // a stack of its own so that long chains and deep nesting cost no native stack.
 class EquationWriter {
 public:
-    explicit EquationWriter(const Equation& equation) : equation(equation) {}
+    EquationWriter(const Equation& equation, int number) : equation(equation), number(number) {}
 
     Result Write(std::string& body, std::string& value)
     {
@@ -104,8 +106,8 @@ public:
         return Result::Generated;
     }
 
-    bool usesHelpers = false;
     bool canFail = false;
+    bool canJump = false; // to the failure's label
 
 private:
     struct Frame {
@@ -171,10 +173,9 @@ private:
         } else if (type == 26) { // ! is a comparison with 0
             code += "const double " + result + " = " + argument + " == 0 ? 1.0 : 0.0;\n";
         } else {
-            usesHelpers = true;
             code += "const double " + result + " = h->function[" + std::to_string(type) + "](" + argument + ", &e);\n";
             if (FunctionCanFail(type))
-                Check();
+                canFail = true;
         }
         Finish(result);
         return Result::Generated;
@@ -198,11 +199,13 @@ private:
             frames[top].first = Pop();
             const std::string& value = frames[top].first;
             if (type == 6) {
-                code += "if (" + value + " == 0) { e = 0; goto fail; }\n";
+                code += "if (" + value + " == 0 && e < 0) e = 0;\n";
                 canFail = true;
             } else if (type == 7) {
-                usesHelpers = true;
-                code += "if (h->modulus_divisor_is_zero(" + value + ")) { e = 0; goto fail; }\n";
+                    // The remainder of a division by zero is not even computed.
+                code += "if (h->modulus_divisor_is_zero(" + value + ")) { if (e < 0) e = 0; goto fail" +
+                        std::to_string(number) + "; }\n";
+                canJump = true;
                 canFail = true;
             } else if (type == 15 || type == 16) {
                 const int result = temporaries++;
@@ -233,20 +236,16 @@ private:
                 code += "const double " + result + " = " + l + " " + symbol + " " + r + " ? 1.0 : 0.0;\n";
             else
                 code += "const double " + result + " = " + l + " " + symbol + " " + r + ";\n";
+        } else if (type == 8 && IsConstantTwo(*operation.right)) {
+            // The power rule's own first case: the square is the product.
+            code += "const double " + result + " = " + l + " * " + l + ";\n";
         } else if (const char* helper = HelperOperator(type)) {
-            usesHelpers = true;
             code += "const double " + result + " = h->" + helper + "(" + l + ", " + r + ");\n";
         } else {
             return Result::Unsupported;
         }
         Finish(result);
         return Result::Generated;
-    }
-
-    void Check()
-    {
-        code += "if (e >= 0) goto fail;\n";
-        canFail = true;
     }
 
     std::string NewTemporary() { return "v" + std::to_string(temporaries++); }
@@ -265,45 +264,63 @@ private:
     }
 
     const Equation& equation;
+    const int number; // in the numbering that `fail` reports
     std::vector<Frame> frames;
     std::vector<std::string> values;
     std::string code;
     int temporaries = 0;
 };
 
-Result WriteEquation(const Equation& equation, int number, std::string& out)
+// One equation as a block of its group's entry point: its value stored at its position,
+// or, after an expression error, the report and 0.
+Result WriteEquation(const Equation& equation, int number, int position, std::string& out)
 {
-    EquationWriter writer(equation);
+    EquationWriter writer(equation, number);
     std::string body;
     std::string value;
     const Result result = writer.Write(body, value);
     if (result != Result::Generated)
         return result;
-    out += "static double kinovo_q" + std::to_string(number) + kParameters + "\n{\n";
-    if (writer.usesHelpers)
-        out += "const struct kinovo_helpers* h = env->helpers;\n";
-    if (writer.canFail || writer.usesHelpers)
-        out += "int e = -1;\n";
-    out += body;
-    out += "return " + value + ";\n";
-    if (writer.canFail)
-        out += "fail:\nenv->fail(env->context, " + std::to_string(number) + ", e);\nreturn 0.0;\n";
-    out += "}\n";
+    const std::string target = "out[" + std::to_string(position) + "]";
+    const std::string suffix = std::to_string(number);
+    out += "{\n" + body;
+    if (!writer.canFail) {
+        out += target + " = " + value + ";\n}\n";
+        return Result::Generated;
+    }
+    // After an error the rest of the equation is evaluated too, on values that no longer
+    // matter (the helpers keep the first error), and the equation gives 0: the same value
+    // and error as the interpreter, which stops at the error, without a branch at every
+    // check.
+    out += "if (e < 0) {\n" + target + " = " + value + ";\n} else {\n";
+    if (writer.canJump)
+        out += "fail" + suffix + ":\n";
+    out += "env->errors[" + suffix + "] = e;\nenv->failed = 1;\n" + target + " = 0.0;\ne = -1;\n}\n}\n";
     return Result::Generated;
 }
 
-// The entry point of one group: each equation's value stored at its position, in order.
-void WriteEntry(const char* name, const std::vector<std::pair<int, const Equation*>>& group, int firstNumber,
-                const char* uArgument, const char* aArgument, std::string& out)
+// The entry point of one group: each equation in order. The arrays that the group only
+// reads never overlap the one it writes (restrict), except the insignals', which read
+// the insignals before them from `out` itself.
+Result WriteEntry(const char* name, const std::vector<std::pair<int, const Equation*>>& group, int firstNumber,
+                  bool readsOut, std::string& out)
 {
     out += std::string("void ") + name +
-           "(struct kinovo_equation_env* env, double t, const double* x, const double* p, const double* u, "
-           "double* out)\n{\nenv->calls += 1;\n";
-    for (std::size_t i = 0; i < group.size(); ++i)
-        out += "out[" + std::to_string(group[i].first) + "] = kinovo_q" +
-               std::to_string(firstNumber + static_cast<int>(i)) + "(env, t, x, p, " + uArgument + ", " + aArgument +
-               ");\n";
+           "(struct kinovo_equation_env* env, double t, const double* restrict x, const double* restrict p, " +
+           (readsOut ? "const double* u, double* out)\n{\n" : "const double* restrict u, double* restrict out)\n{\n");
+    out += "const struct kinovo_helpers* h = env->helpers;\n";
+    out += "const double* a = out;\n";
+    out += "int e = -1;\n";
+    out += "(void)h; (void)a; (void)e; (void)t; (void)x; (void)p; (void)u;\n";
+    out += "env->calls += 1;\n";
+    int number = firstNumber;
+    for (const auto& [position, equation] : group) {
+        const Result result = WriteEquation(*equation, number++, position, out);
+        if (result != Result::Generated)
+            return result;
+    }
     out += "}\n";
+    return Result::Generated;
 }
 
 } // namespace
@@ -327,27 +344,27 @@ GeneratedEquations GenerateEquationSource(const SSimParser::OrderedEquations& eq
            std::to_string(shape.anims) + ", " + std::to_string(shape.rhs) + ", " + std::to_string(shape.mass) + ", " +
            std::to_string(shape.states) + "};\n";
 
-    const std::vector<std::pair<int, const Equation*>>* const groups[] = {&equations.insignals, &equations.anims,
-                                                                          &equations.rhs, &equations.mass};
+    struct Group {
+        const char* name;
+        const std::vector<std::pair<int, const Equation*>>* equations;
+        bool readsOut;
+    };
+    const Group groups[] = {
+        {kCompiledInsigSymbol, &equations.insignals, true},
+        {kCompiledAnimSymbol, &equations.anims, false},
+        {kCompiledRhsSymbol, &equations.rhs, false},
+        {kCompiledMassSymbol, &equations.mass, false},
+    };
     int number = 0;
-    for (const auto* group : groups) {
-        for (const auto& [position, equation] : *group) {
-            const Result result = WriteEquation(*equation, number++, out);
-            if (result != Result::Generated) {
-                generated.result = result;
-                generated.source.clear();
-                return generated;
-            }
+    for (const Group& group : groups) {
+        const Result result = WriteEntry(group.name, *group.equations, number, group.readsOut, out);
+        if (result != Result::Generated) {
+            generated.result = result;
+            generated.source.clear();
+            return generated;
         }
+        number += static_cast<int>(group.equations->size());
     }
-
-    const int anims = shape.insignals;
-    const int rhs = anims + shape.anims;
-    const int mass = rhs + shape.rhs;
-    WriteEntry(kCompiledInsigSymbol, equations.insignals, 0, "out", "0", out);
-    WriteEntry(kCompiledAnimSymbol, equations.anims, anims, "u", "out", out);
-    WriteEntry(kCompiledRhsSymbol, equations.rhs, rhs, "u", "0", out);
-    WriteEntry(kCompiledMassSymbol, equations.mass, mass, "u", "0", out);
     generated.result = Result::Generated;
     return generated;
 }

@@ -586,8 +586,12 @@ void SSimParser::ReportEvaluationFailure(Equation& equation, int errorType, OnFa
 
 void SSimParser::Insig(double t, const double* x, const double* p, double* u)
 {
+    if (insignalEquations.empty())
+        return; // the solver asks for them before every right-hand side
     if (compiled) {
         compiled->insig(&compiledEnvironment, t, x, p, u, u);
+        if (compiledEnvironment.failed)
+            ReportCompiledFailures();
         return;
     }
     const Values values{t, x, p, u, nullptr};
@@ -600,6 +604,8 @@ void SSimParser::Anim(double t, const double* x, const double* p, const double* 
 {
     if (compiled) {
         compiled->anim(&compiledEnvironment, t, x, p, u, a);
+        if (compiledEnvironment.failed)
+            ReportCompiledFailures();
         return;
     }
     const Values values{t, x, p, u, a};
@@ -617,8 +623,11 @@ void SSimParser::Ode(double t, const double* x, const double* p, const double* u
             const std::size_t size = static_cast<std::size_t>(StateCount());
             massMatrix.assign(size * size, 0.0);
             compiled->mass(&compiledEnvironment, t, x, p, u, massMatrix.data());
-            Solve(dx);
         }
+        if (compiledEnvironment.failed)
+            ReportCompiledFailures();
+        if (!odeimpl.empty())
+            Solve(dx);
         return;
     }
     const Values values{t, x, p, u, nullptr};
@@ -670,17 +679,21 @@ void SSimParser::UseCompiled(std::shared_ptr<const kinovo::CompiledEquations> na
         for (const auto* group : {&order.insignals, &order.anims, &order.rhs, &order.mass})
             for (const auto& [position, equation] : *group)
                 compiledNumbering.push_back(const_cast<Equation*>(equation));
-        compiledEnvironment.helpers = &kinovo::EvaluationHelpers();
-        compiledEnvironment.fail = &SSimParser::CompiledFailure;
-        compiledEnvironment.context = this;
     }
+    compiledErrors.assign(compiledNumbering.size(), -1);
+    compiledEnvironment.helpers = &kinovo::EvaluationHelpers();
+    compiledEnvironment.errors = compiledErrors.data();
+    compiledEnvironment.failed = 0;
     compiled = std::move(native);
 }
 
-void SSimParser::CompiledFailure(void* parser, int number, int errorType)
+void SSimParser::ReportCompiledFailures()
 {
-    auto& self = *static_cast<SSimParser*>(parser);
-    if (number >= 0 && static_cast<std::size_t>(number) < self.compiledNumbering.size())
-        self.ReportEvaluationFailure(*self.compiledNumbering[static_cast<std::size_t>(number)], errorType,
-                                     OnFailure::NotANumber);
+    compiledEnvironment.failed = 0;
+    for (std::size_t i = 0; i < compiledErrors.size(); ++i) {
+        if (compiledErrors[i] >= 0) {
+            ReportEvaluationFailure(*compiledNumbering[i], compiledErrors[i], OnFailure::NotANumber);
+            compiledErrors[i] = -1;
+        }
+    }
 }

@@ -200,8 +200,8 @@ private:
     // The mass matrix's entries into massMatrix (all others 0), then the solve.
     void SolveWithMass(const Values& values, double* dx);
     void Solve(double* dx);
-    // The native code's report of an expression error in its equation `number`.
-    static void CompiledFailure(void* parser, int number, int errorType);
+    // Reports the expression errors the native code recorded in its last call.
+    void ReportCompiledFailures();
 
     char token[kTokenCapacity + 1];
     int tokenKind = TokenUnknown;
@@ -232,6 +232,8 @@ private:
 
     std::shared_ptr<const kinovo::CompiledEquations> compiled;
     kinovo_equation_env compiledEnvironment{};
-    // The equations in the numbering of the native code (EvaluationOrder, group by group).
+    // The equations in the numbering of the native code (EvaluationOrder, group by group),
+    // and the error each recorded (-1: none).
     std::vector<Equation*> compiledNumbering;
+    std::vector<int> compiledErrors;
 };

@@ -102,7 +102,7 @@ void SSimulationDyn::AdoptNativeCode()
 
 void SSimulationDyn::WaitForNativeCode()
 {
-    std::lock_guard<std::mutex> lock(evaluation);
+    std::lock_guard<kinovo::EvaluationLock> lock(evaluation);
     if (nativeJob)
         nativeJob->Wait();
     AdoptNativeCode();
@@ -110,13 +110,13 @@ void SSimulationDyn::WaitForNativeCode()
 
 bool SSimulationDyn::RunsCompiled()
 {
-    std::lock_guard<std::mutex> lock(evaluation);
+    std::lock_guard<kinovo::EvaluationLock> lock(evaluation);
     return parser && parser->UsesCompiled();
 }
 
 unsigned long long SSimulationDyn::CompiledCalls()
 {
-    std::lock_guard<std::mutex> lock(evaluation);
+    std::lock_guard<kinovo::EvaluationLock> lock(evaluation);
     return parser ? parser->CompiledCalls() : 0;
 }
 
@@ -147,7 +147,7 @@ std::unique_ptr<SSimulationDyn> SSimulationDyn::Copy() const
 void SSimulationDyn::Unload()
 {
     {
-        std::lock_guard<std::mutex> lock(evaluation);
+        std::lock_guard<kinovo::EvaluationLock> lock(evaluation);
         nativeJob.reset();
         parser.reset();
     }
@@ -156,7 +156,7 @@ void SSimulationDyn::Unload()
 
 void SSimulationDyn::Anim(double t, const double* x, const double* p, const double* u, int, double* a)
 {
-    std::lock_guard<std::mutex> lock(evaluation);
+    std::lock_guard<kinovo::EvaluationLock> lock(evaluation);
     AdoptNativeCode();
     if (parser)
         parser->Anim(t, x, p, u, a);
@@ -164,7 +164,7 @@ void SSimulationDyn::Anim(double t, const double* x, const double* p, const doub
 
 void SSimulationDyn::Ode(double t, const double* x, const double* p, const double* u, int, double* dx)
 {
-    std::lock_guard<std::mutex> lock(evaluation);
+    std::lock_guard<kinovo::EvaluationLock> lock(evaluation);
     AdoptNativeCode();
     if (parser)
         parser->Ode(t, x, p, u, dx);
@@ -172,7 +172,7 @@ void SSimulationDyn::Ode(double t, const double* x, const double* p, const doubl
 
 void SSimulationDyn::Insig(double t, const double* x, const double* p, int, double* u)
 {
-    std::lock_guard<std::mutex> lock(evaluation);
+    std::lock_guard<kinovo::EvaluationLock> lock(evaluation);
     AdoptNativeCode();
     if (parser)
         parser->Insig(t, x, p, u);

@@ -6,8 +6,9 @@
 // The worker thread of a run calls Insig and Ode while the user-interface thread may
 // call ComputeOutputs (Insig and Anim) on the same object. Evaluation writes variable
 // values into the shared interpreters, so every callback holds one lock for its whole
-// evaluation; uncontended, the lock costs two atomic operations per call.
+// evaluation; uncontended, the lock costs one atomic operation per call.
 
+#include "equations/EvaluationLock.h"
 #include "equations/NativeEquations.h"
 #include "equations/SimParser.h"
 #include "simulation/Simulation.h"
@@ -64,5 +65,5 @@ private:
 
     std::unique_ptr<SSimParser> parser;
     std::unique_ptr<kinovo::NativeCompileJob> nativeJob;
-    std::mutex evaluation;
+    kinovo::EvaluationLock evaluation;
 };

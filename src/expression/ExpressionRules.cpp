@@ -6,10 +6,12 @@ namespace kinovo {
 
 namespace {
 
-// Each function of the catalogue, with its domain check.
+// Each function of the catalogue, with its domain check. The first error of an
+// evaluation is the one it reports, so an error already noted stays.
 double Fail(int* error, int type)
 {
-    *error = type;
+    if (*error < 0)
+        *error = type;
     return 0.0;
 }
 

@@ -5,6 +5,7 @@
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
 #include "document/SettingsStore.h"
+#include "equations/NativeEquations.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,20 @@ TEST(Preferences, ReadFromAStoreNeverWrittenGivesTheDefaults)
     EXPECT_EQ(preferences.backPlane, 1500.0);
     EXPECT_EQ(preferences.fieldOfView, 45.0);
     EXPECT_EQ(preferences.precision, 3);
+    EXPECT_EQ(preferences.compiler, "");
+}
+
+TEST(Preferences, TheCompilerIsStoredAndEquationFilesLoadWithIt)
+{
+    MemorySettingsStore store;
+    const std::string before = kinovo::NativeCode().compiler;
+    Preferences preferences;
+    preferences.compiler = "/opt/gcc-13/bin/gcc";
+    ApplyPreferences(preferences, store, nullptr);
+    EXPECT_EQ(store.Read("Settings", "CCompiler"), "/opt/gcc-13/bin/gcc");
+    EXPECT_EQ(ReadPreferences(store).compiler, "/opt/gcc-13/bin/gcc");
+    EXPECT_EQ(kinovo::NativeCode().compiler, "/opt/gcc-13/bin/gcc");
+    kinovo::NativeCode().compiler = before;
 }
 
 TEST(Preferences, WithoutAProjectOnlyTheStoredSettingsChange)

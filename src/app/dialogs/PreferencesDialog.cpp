@@ -4,17 +4,21 @@
 #include "document/NumberText.h"
 #include "document/QuorvaDoc.h"
 #include "document/SettingsStore.h"
+#include "equations/NativeEquations.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <charconv>
 #include <string>
 
 namespace {
+
+constexpr const char* kCompilerSetting = "CCompiler";
 
 double StoredNumber(const SettingsStore& store, const char* name)
 {
@@ -40,6 +44,7 @@ Preferences ReadPreferences(const SettingsStore& store)
     preferences.precision = store.ReadInt("Settings", "Precision");
     preferences.drawComponents = store.ReadInt("GLSettings", "DrawComponents") != 0;
     preferences.smoothRealtime = store.ReadInt("Settings", "SmoothRealtime") != 0;
+    preferences.compiler = store.ReadText("Settings", kCompilerSetting);
     return preferences;
 }
 
@@ -52,6 +57,8 @@ void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuo
     const bool drawnBefore = store.ReadInt("GLSettings", "DrawComponents") != 0;
     store.WriteInt("GLSettings", "DrawComponents", preferences.drawComponents ? 1 : 0);
     store.WriteInt("Settings", "SmoothRealtime", preferences.smoothRealtime ? 1 : 0);
+    store.Write("Settings", kCompilerSetting, preferences.compiler);
+    kinovo::NativeCode().compiler = preferences.compiler;
     if (activeDocumentOrNull == nullptr) {
         return;
     }
@@ -93,6 +100,14 @@ CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDia
     smoothRealtime->setChecked(initial.smoothRealtime);
     displayForm->addRow(smoothRealtime);
 
+    auto* equations = new QGroupBox(tr("Equation Files"));
+    auto* equationsForm = new QFormLayout(equations);
+    compiler = new QLineEdit(QString::fromStdString(initial.compiler));
+    compiler->setObjectName("compiler");
+    compiler->setPlaceholderText(tr("cc"));
+    compiler->setToolTip(tr("The C compiler that compiles equation files to native code; empty: $KINOVO_CC, else cc"));
+    equationsForm->addRow(tr("C compiler"), compiler);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -100,6 +115,7 @@ CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDia
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frustum);
     layout->addWidget(display);
+    layout->addWidget(equations);
     layout->addWidget(buttons);
 }
 
@@ -115,5 +131,6 @@ void CQuorvaDXProp::accept()
     values.precision = static_cast<int>((*entered)[3]);
     values.drawComponents = drawComponents->isChecked();
     values.smoothRealtime = smoothRealtime->isChecked();
+    values.compiler = compiler->text().trimmed().toStdString();
     QDialog::accept();
 }

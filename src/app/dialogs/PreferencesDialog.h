@@ -1,13 +1,17 @@
 #pragma once
 // Preferences: the animation views' viewing frustum, whether they draw components and
-// mesh files, the digits of precision of every displayed number, and whether realtime
-// playback is smooth. The main frame reads them from the settings store, shows the
-// dialog, and on OK hands its values to ApplyPreferences.
+// mesh files, the digits of precision of every displayed number, whether realtime
+// playback is smooth, and the C compiler that equation files are compiled with. The main
+// frame reads them from the settings store, shows the dialog, and on OK hands its values
+// to ApplyPreferences.
 
 #include <QDialog>
 
+#include <string>
+
 class CNumberEdit;
 class QCheckBox;
+class QLineEdit;
 class CQuorvaDoc;
 class SettingsStore;
 
@@ -19,14 +23,16 @@ struct Preferences {
     bool drawComponents = true;  // components' shapes and mesh files in the scene
     // Realtime playback poses the animation views between rows (Settings/SmoothRealtime).
     bool smoothRealtime = false;
+    std::string compiler;  // empty: $KINOVO_CC, else cc
 };
 
 // The stored preferences, read as the document reads them (a text that is not a number
 // gives 0, which the dialog then refuses until it is corrected).
 Preferences ReadPreferences(const SettingsStore& store);
 
-// Stores the preferences ("%f" texts and DrawComponents in "GLSettings", the precision in
-// "Settings") and, with an open project, gives them to its scene (rebuilt when what it
+// Stores the preferences ("%f" texts and DrawComponents in "GLSettings", the precision
+// and the compiler in "Settings"), makes the compiler the one equation files load with
+// from now on, and, with an open project, gives them to its scene (rebuilt when what it
 // draws changed) and number format and tells its views that the projection changed.
 void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuorvaDoc* activeDocumentOrNull);
 
@@ -48,4 +54,5 @@ private:
     CNumberEdit* fieldOfView = nullptr;
     CNumberEdit* precision = nullptr;
     QCheckBox* smoothRealtime = nullptr;
+    QLineEdit* compiler = nullptr;
 };
