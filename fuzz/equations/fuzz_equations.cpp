@@ -1,8 +1,11 @@
 // Arbitrary bytes as an equation file. When the text parses, it is also loaded as a
-// simulation and Insig, Ode and Anim are evaluated once at the initial values, and it is
-// written out as a plain equation file, which must parse and write out the same again.
+// simulation and Insig, Ode and Anim are evaluated once at the initial values, it is
+// written out as a plain equation file, which must parse and write out the same again,
+// and the C source of its native code is generated (not compiled: that is the system
+// compiler's business, and slow).
 
 #include "equations/EquationFilePrinter.h"
+#include "equations/NativeEquations.h"
 #include "equations/SimParser.h"
 #include "equations/SimulationDyn.h"
 
@@ -49,6 +52,10 @@ void EvaluateOnce(const std::string& text)
     sim.Insig(t, x, sim.params.data(), 0, sim.insig.data());
     sim.Ode(t, x, sim.params.data(), sim.insig.data(), 0, dx.data());
     sim.Anim(t, x, sim.params.data(), sim.insig.data(), 0, sim.anim.data());
+    std::string why;
+    const kinovo::GeneratedEquations generated = kinovo::NativeSource(*sim.Parser(), why);
+    if ((generated.result == kinovo::GeneratedEquations::Result::Generated) == generated.source.empty())
+        std::abort(); // a source exactly when there is one
 }
 
 void PrintTwice(const SSimParser& parser)

@@ -178,7 +178,9 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
              {{{"--camera", "D,A,E"}},
               "camera distance, azimuth and elevation (radians) of --image and --video (default: the "
               "animation view's reset camera, 8,3.141592,0)"},
-             {{{"--stats", ""}}, "print the solver, steps, evaluations, events, rows and run time"},
+             {{{"--stats", ""}},
+              "print the solver, steps, evaluations, events, rows and run time, and whether an equation "
+              "file's equations ran compiled"},
              {{{"--print-equations", ""}},
               "write the equation file SIMULATION (.dyn) to standard output as a plain equation file: the "
               "equations derived from a lagrangian section written out, every constant with 17 significant "

@@ -229,7 +229,7 @@ TEST_F(RunnerTest, SolverOptionsReachTheRunAndStatsReportIt)
              Fixture("oscillator.dyn")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::vector<std::string> lines = Lines(outcome.out);
-    ASSERT_EQ(lines.size(), 6u) << outcome.out;
+    ASSERT_EQ(lines.size(), 7u) << outcome.out;
     EXPECT_EQ(lines[0], "solver: ode15s");
     EXPECT_EQ(lines[1].rfind("steps: ", 0), 0u);
     EXPECT_GT(std::atol(lines[1].c_str() + 7), 0);
@@ -237,6 +237,8 @@ TEST_F(RunnerTest, SolverOptionsReachTheRunAndStatsReportIt)
     EXPECT_EQ(lines[3], "events: 0");
     EXPECT_EQ(lines[4], "rows: 21");
     EXPECT_EQ(lines[5].rfind("run time: ", 0), 0u);
+    // An equation file says how its equations ran.
+    EXPECT_EQ(lines[6].rfind("equations: compiled (", 0), 0u) << lines[6];
 }
 
 TEST_F(RunnerTest, AnyPositiveToleranceIsTakenAndARelTolBelowRoundingIsRaisedWithALogLine)

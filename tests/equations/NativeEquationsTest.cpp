@@ -130,6 +130,21 @@ TEST(NativeSource, RandomNumbersAndOtherTablesAreRefused)
     EXPECT_NE(why.find("RAND"), std::string::npos);
 }
 
+TEST(NativeSource, LongChainsAndDeepNestingNeedNoStackOfTheirOwn)
+{
+    std::string sum = "x";
+    for (int i = 1; i < 20000; ++i)
+        sum += " + x*" + std::to_string(i);
+    std::string nested = "x";
+    for (int i = 0; i < 200; ++i) // as deep as the parser takes
+        nested = "sin(" + nested + ")";
+    auto simulation = Loaded("states x, y; ode { rhs[x] = " + sum + "; rhs[y] = " + nested + "; }");
+    std::string why;
+    const kinovo::GeneratedEquations generated = kinovo::NativeSource(*simulation->Parser(), why);
+    ASSERT_EQ(generated.result, kinovo::GeneratedEquations::Result::Generated) << why;
+    EXPECT_NE(generated.source.find("x[0] * (0x1.388p+13)"), std::string::npos); // x*10000
+}
+
 // The file's callbacks at a few states, as bits: u, a and dx after Insig, Anim and Ode.
 std::vector<std::uint64_t> Evaluations(SSimulationDyn& simulation, int states, int insignals, int anims)
 {
