@@ -6,6 +6,8 @@
 // kinovo-run is the one built beside this program; the cache is a folder of this
 // process's own, filled by one run before the timed ones.
 
+#include "../common/BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -23,16 +25,7 @@ extern char** environ;
 
 namespace {
 
-const std::string& Cache()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kinovo-bench-process-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        std::atexit([] { std::filesystem::remove_all(Cache()); });
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder;
-}
+const std::string& Cache() { return kinovo::bench::BenchScratchFolder(); }
 
 void RunProcess(const std::vector<std::string>& arguments)
 {

@@ -26,6 +26,8 @@
 #include "equations/SimulationDyn.h"
 #endif
 
+#include "../common/BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -249,16 +251,7 @@ BENCHMARK(BM_ArenstorfEquationFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 // --- Equation files compiled to native code, against the same equations as libraries ---
 
 // A cache of this process's own for the compiled objects.
-const std::string& BenchCache()
-{
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kinovo-bench-cache-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        std::atexit([] { std::filesystem::remove_all(BenchCache()); });
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder;
-}
+const std::string& BenchCache() { return kinovo::bench::BenchScratchFolder(); }
 
 std::string FixtureFile(const std::string& name) { return std::string(KINOVO_FIXTURES) + "/equations/" + name; }
 
