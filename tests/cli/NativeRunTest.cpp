@@ -13,16 +13,17 @@
 namespace kinovo::test {
 namespace {
 
+// Every equation file of the tests' fixtures, of the fuzz corpus and of the examples.
 std::vector<std::string> EquationFiles()
 {
     std::vector<std::string> files;
     const std::string source = KINOVO_SOURCE_DIR;
-    for (const char* folder : {"/tests/fixtures/document", "/tests/fixtures/equations",
-                               "/fuzz/equations/corpus_equations", "/examples/pendulum"}) {
+    for (const char* folder : {"/tests/fixtures", "/fuzz/equations", "/examples"}) {
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(source + folder, error)) {
-            if (entry.path().extension() == ".dyn") {
-                files.push_back(entry.path().string());
+        for (auto entry = fs::recursive_directory_iterator(source + folder, error);
+             !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+            if (entry->path().extension() == ".dyn") {
+                files.push_back(entry->path().string());
             }
         }
     }
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(TestsCorpusAndExamples, EveryEquationFile, ::testing::V
 
 TEST_F(NativeRun, EveryFileOfTheTestsIsCovered)
 {
-    EXPECT_GE(EquationFiles().size(), 10u);
+    EXPECT_GE(EquationFiles().size(), 25u);
 }
 
 TEST_F(NativeRun, WithoutACompilerTheInterpreterRuns)
