@@ -96,6 +96,7 @@ void CQuorvaDoc::ReloadChangedSimulation()
         return;
     }
     SSimulationDyn probe;
+    probe.SkipNativeCode();
     if (!probe.Load(simulationPath)) {
         kinovo::LogLine("The simulation was not read again; the loaded simulation stays.");
         return;

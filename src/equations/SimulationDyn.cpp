@@ -75,7 +75,7 @@ bool SSimulationDyn::Load(const std::string& path)
 void SSimulationDyn::StartNativeCode()
 {
     const kinovo::NativeCodeSettings& settings = kinovo::NativeCode();
-    switch (settings.mode) {
+    switch (nativeCodeWanted ? settings.mode : kinovo::NativeCodeSettings::Mode::Interpret) {
     case kinovo::NativeCodeSettings::Mode::Interpret: break;
     case kinovo::NativeCodeSettings::Mode::Compile:
         parser->UseCompiled(kinovo::PrepareNativeEquations(*parser, settings));

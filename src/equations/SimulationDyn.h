@@ -52,6 +52,9 @@ public:
     unsigned long long CompiledCalls();
     // Waits for a compile that Load started in the background and takes its result.
     void WaitForNativeCode();
+    // From now on Load makes no native code, whatever kinovo::NativeCode() says: for a file
+    // that is only read to see whether it still parses.
+    void SkipNativeCode() { nativeCodeWanted = false; }
 
 private:
     // The name lists from the parser, then the base Load: the steps after parsing.
@@ -65,5 +68,6 @@ private:
 
     std::unique_ptr<SSimParser> parser;
     std::unique_ptr<kinovo::NativeCompileJob> nativeJob;
+    bool nativeCodeWanted = true;
     kinovo::EvaluationLock evaluation;
 };
