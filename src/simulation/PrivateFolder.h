@@ -38,7 +38,6 @@ private:
     std::string path;
 };
 
-
 // Makes `path` (and missing parents, each 0700) or checks the one that exists; false
 // with the reason in `error` when it is not private or cannot be made.
 bool EnsurePrivateFolder(const std::string& path, std::string& error);

@@ -269,7 +269,7 @@ TEST(SolverDialog, WhatItGivesIsWhatTheDocumentRunsWith)
 TEST(PreferencesDialog, ShowsTheInitialValuesAndGivesTheEditedOnes)
 {
     PromptRecorder prompts;
-    CQuorvaDXProp dialog(Preferences{0.5, 1500.0, 45.0, 3, true, ""});
+    CQuorvaDXProp dialog(Preferences{0.5, 1500.0, 45.0, 3, true, false, ""});
     EXPECT_EQ(dialog.windowTitle(), "Preferences");
     dialog.show();
     EXPECT_EQ(dialog.findChild<CNumberEdit*>("frontPlane")->text(), "0.5");

@@ -47,7 +47,7 @@ TEST(Preferences, WithoutAProjectOnlyTheStoredSettingsChange)
 {
     HeadlessHost host;  // stands for the window: nothing may reach its scene
     MemorySettingsStore store;
-    ApplyPreferences(Preferences{2.25, 900.0, 60.0, 0, true, ""}, store, nullptr);
+    ApplyPreferences(Preferences{2.25, 900.0, 60.0, 0, true, false, ""}, store, nullptr);
     EXPECT_EQ(store.Read("GLSettings", "front"), "2.250000");
     EXPECT_EQ(store.Read("GLSettings", "back"), "900.000000");
     EXPECT_EQ(store.Read("GLSettings", "fieldofview"), "60.000000");
@@ -67,7 +67,7 @@ TEST(Preferences, WithAProjectTheSceneAndNumberFormatFollowAndTheViewsHearOfTheP
     CQuorvaDoc document(host);
     HintRecorder view;
     document.AddView(&view);
-    ApplyPreferences(Preferences{1.5, 700.0, 30.0, 0, true, ""}, host.settings, &document);
+    ApplyPreferences(Preferences{1.5, 700.0, 30.0, 0, true, false, ""}, host.settings, &document);
     document.RemoveView(&view);
 
     EXPECT_EQ(host.frontPlane, 1.5);
