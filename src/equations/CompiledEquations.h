@@ -4,7 +4,8 @@
 // file expects. Its four entry points evaluate the insignals, the anims, the right-hand
 // sides and the mass-matrix entries exactly as the interpreter does; the functions of the
 // catalogue are the interpreter's own (kinovo_helpers), reached through the environment
-// that every call passes. An expression error gives 0 for that equation, and the error's
+// that every call passes. An expression error gives that equation the value of its group
+// for a failure (SSimParser::FailedValue: NaN, 0 for the anims), and the error's
 // type goes to env->errors[its number] (the entries of equations without one stay as they
 // are) with env->failed set: the caller reports them after the call, in the order of the
 // numbers, which is the order of evaluation. (A report made during the call would be a

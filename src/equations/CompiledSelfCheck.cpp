@@ -49,20 +49,23 @@ Outcome Interpreted(const SSimParser::OrderedEquations& order, const Sample& sam
     Outcome outcome{std::vector<double>(insignals), std::vector<double>(anims), std::vector<double>(n),
                     std::vector<double>(static_cast<std::size_t>(n) * n), {}};
     int number = 0;
-    auto run = [&](const std::vector<std::pair<int, const Equation*>>& group, double* out, const double* a) {
+    auto run = [&](const std::vector<std::pair<int, const Equation*>>& group, double* out, const double* a,
+                   SSimParser::OnFailure onFailure) {
         const double* const sources[] = {&sample.t, sample.x.data(), sample.p.data(), outcome.u.data(), a};
         for (const auto& [position, equation] : group) {
             int error = -1;
             out[position] = EvaluateBound(*equation, sources, error);
-            if (error >= 0)
+            if (error >= 0) {
+                out[position] = SSimParser::FailedValue(onFailure);
                 outcome.failures.emplace_back(number, error);
+            }
             ++number;
         }
     };
-    run(order.insignals, outcome.u.data(), nullptr);
-    run(order.anims, outcome.a.data(), outcome.a.data());
-    run(order.rhs, outcome.dx.data(), nullptr);
-    run(order.mass, outcome.mass.data(), nullptr);
+    run(order.insignals, outcome.u.data(), nullptr, SSimParser::kInsignalFailure);
+    run(order.anims, outcome.a.data(), outcome.a.data(), SSimParser::kAnimFailure);
+    run(order.rhs, outcome.dx.data(), nullptr, SSimParser::kOdeFailure);
+    run(order.mass, outcome.mass.data(), nullptr, SSimParser::kOdeFailure);
     return outcome;
 }
 

@@ -273,7 +273,8 @@ private:
 
 // One equation as a block of its group's entry point: its value stored at its position,
 // or, after an expression error, the report and 0.
-Result WriteEquation(const Equation& equation, int number, int position, std::string& out)
+Result WriteEquation(const Equation& equation, int number, int position, const std::string& failedValue,
+                     std::string& out)
 {
     EquationWriter writer(equation, number);
     std::string body;
@@ -289,13 +290,13 @@ Result WriteEquation(const Equation& equation, int number, int position, std::st
         return Result::Generated;
     }
     // After an error the rest of the equation is evaluated too, on values that no longer
-    // matter (the helpers keep the first error), and the equation gives 0: the same value
-    // and error as the interpreter, which stops at the error, without a branch at every
-    // check.
+    // matter (the helpers keep the first error), and the equation gives its group's value
+    // for a failure: the same value and error as the interpreter, which stops at the error,
+    // without a branch at every check.
     out += "if (e < 0) {\n" + target + " = " + value + ";\n} else {\n";
     if (writer.canJump)
         out += "fail" + suffix + ":\n";
-    out += "env->errors[" + suffix + "] = e;\nenv->failed = 1;\n" + target + " = 0.0;\ne = -1;\n}\n}\n";
+    out += "env->errors[" + suffix + "] = e;\nenv->failed = 1;\n" + target + " = " + failedValue + ";\ne = -1;\n}\n}\n";
     return Result::Generated;
 }
 
@@ -303,7 +304,7 @@ Result WriteEquation(const Equation& equation, int number, int position, std::st
 // reads never overlap the one it writes (restrict), except the insignals', which read
 // the insignals before them from `out` itself.
 Result WriteEntry(const char* name, const std::vector<std::pair<int, const Equation*>>& group, int firstNumber,
-                  bool readsOut, std::string& out)
+                  bool readsOut, SSimParser::OnFailure onFailure, std::string& out)
 {
     out += std::string("void ") + name +
            "(struct kinovo_equation_env* env, double t, const double* restrict x, const double* restrict p, " +
@@ -313,9 +314,10 @@ Result WriteEntry(const char* name, const std::vector<std::pair<int, const Equat
     out += "int e = -1;\n";
     out += "(void)h; (void)a; (void)e; (void)t; (void)x; (void)p; (void)u;\n";
     out += "env->calls += 1;\n";
+    const std::string failedValue = CLiteral(SSimParser::FailedValue(onFailure));
     int number = firstNumber;
     for (const auto& [position, equation] : group) {
-        const Result result = WriteEquation(*equation, number++, position, out);
+        const Result result = WriteEquation(*equation, number++, position, failedValue, out);
         if (result != Result::Generated)
             return result;
     }
@@ -348,16 +350,17 @@ GeneratedEquations GenerateEquationSource(const SSimParser::OrderedEquations& eq
         const char* name;
         const std::vector<std::pair<int, const Equation*>>* equations;
         bool readsOut;
+        SSimParser::OnFailure onFailure;
     };
     const Group groups[] = {
-        {kCompiledInsigSymbol, &equations.insignals, true},
-        {kCompiledAnimSymbol, &equations.anims, false},
-        {kCompiledRhsSymbol, &equations.rhs, false},
-        {kCompiledMassSymbol, &equations.mass, false},
+        {kCompiledInsigSymbol, &equations.insignals, true, SSimParser::kInsignalFailure},
+        {kCompiledAnimSymbol, &equations.anims, false, SSimParser::kAnimFailure},
+        {kCompiledRhsSymbol, &equations.rhs, false, SSimParser::kOdeFailure},
+        {kCompiledMassSymbol, &equations.mass, false, SSimParser::kOdeFailure},
     };
     int number = 0;
     for (const Group& group : groups) {
-        const Result result = WriteEntry(group.name, *group.equations, number, group.readsOut, out);
+        const Result result = WriteEntry(group.name, *group.equations, number, group.readsOut, group.onFailure, out);
         if (result != Result::Generated) {
             generated.result = result;
             generated.source.clear();

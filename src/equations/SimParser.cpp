@@ -597,7 +597,7 @@ void SSimParser::Insig(double t, const double* x, const double* p, double* u)
     const Values values{t, x, p, u, nullptr};
     const std::size_t count = insignalEquations.size();
     for (std::size_t i = 0; i < count; ++i)
-        u[i] = EvaluateEquation(*insignalEquations[i], values, OnFailure::NotANumber);
+        u[i] = EvaluateEquation(*insignalEquations[i], values, kInsignalFailure);
 }
 
 void SSimParser::Anim(double t, const double* x, const double* p, const double* u, double* a)
@@ -611,7 +611,7 @@ void SSimParser::Anim(double t, const double* x, const double* p, const double* 
     const Values values{t, x, p, u, a};
     const std::size_t count = animEquations.size();
     for (std::size_t i = 0; i < count; ++i)
-        a[i] = EvaluateEquation(*animEquations[i], values, OnFailure::Zero);
+        a[i] = EvaluateEquation(*animEquations[i], values, kAnimFailure);
 }
 
 void SSimParser::Ode(double t, const double* x, const double* p, const double* u, double* dx)
@@ -632,7 +632,7 @@ void SSimParser::Ode(double t, const double* x, const double* p, const double* u
     }
     const Values values{t, x, p, u, nullptr};
     for (auto& [state, equation] : odeexpl)
-        dx[state] = EvaluateEquation(*equation, values, OnFailure::NotANumber);
+        dx[state] = EvaluateEquation(*equation, values, kOdeFailure);
     if (!odeimpl.empty())
         SolveWithMass(values, dx);
 }
@@ -643,7 +643,7 @@ void SSimParser::SolveWithMass(const Values& values, double* dx)
     massMatrix.assign(size * size, 0.0);
     for (auto& [position, equation] : odeimpl)
         massMatrix[static_cast<std::size_t>(position.first) * size + static_cast<std::size_t>(position.second)] =
-            EvaluateEquation(*equation, values, OnFailure::NotANumber);
+            EvaluateEquation(*equation, values, kOdeFailure);
     Solve(dx);
 }
 
@@ -674,11 +674,18 @@ SSimParser::OrderedEquations SSimParser::EvaluationOrder() const
 void SSimParser::UseCompiled(std::shared_ptr<const kinovo::CompiledEquations> native)
 {
     compiledNumbering.clear();
+    compiledOnFailure.clear();
     if (native) {
         const OrderedEquations order = EvaluationOrder();
-        for (const auto* group : {&order.insignals, &order.anims, &order.rhs, &order.mass})
-            for (const auto& [position, equation] : *group)
+        const std::pair<const std::vector<std::pair<int, const Equation*>>*, OnFailure> groups[] = {
+            {&order.insignals, kInsignalFailure}, {&order.anims, kAnimFailure},
+            {&order.rhs, kOdeFailure},            {&order.mass, kOdeFailure}};
+        for (const auto& [group, onFailure] : groups) {
+            for (const auto& [position, equation] : *group) {
                 compiledNumbering.push_back(const_cast<Equation*>(equation));
+                compiledOnFailure.push_back(onFailure);
+            }
+        }
     }
     compiledErrors.assign(compiledNumbering.size(), -1);
     compiledEnvironment.helpers = &kinovo::EvaluationHelpers();
@@ -692,7 +699,7 @@ void SSimParser::ReportCompiledFailures()
     compiledEnvironment.failed = 0;
     for (std::size_t i = 0; i < compiledErrors.size(); ++i) {
         if (compiledErrors[i] >= 0) {
-            ReportEvaluationFailure(*compiledNumbering[i], compiledErrors[i], OnFailure::NotANumber);
+            ReportEvaluationFailure(*compiledNumbering[i], compiledErrors[i], compiledOnFailure[i]);
             compiledErrors[i] = -1;
         }
     }

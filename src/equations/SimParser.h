@@ -102,6 +102,15 @@ public:
     // file gives one.
     void Ode(double t, const double* x, const double* p, const double* u, double* dx);
 
+    // What an equation whose evaluation fails gives: the derivatives, mass entries and
+    // input signals a NaN, which the solver answers with a smaller step (and a run that
+    // cannot avoid it stops); the animation variables 0, which only pose the geometry.
+    enum class OnFailure { NotANumber, Zero };
+    static double FailedValue(OnFailure onFailure);
+    static constexpr OnFailure kInsignalFailure = OnFailure::NotANumber;
+    static constexpr OnFailure kAnimFailure = OnFailure::Zero;
+    static constexpr OnFailure kOdeFailure = OnFailure::NotANumber; // right-hand sides and mass entries
+
     // The compiled equations in the order evaluation runs them, each with the position its
     // value goes to (u, a or dx; row * StateCount() + column for the mass matrix).
     struct OrderedEquations {
@@ -190,12 +199,7 @@ private:
 
     void CopyIntoToken(const std::string& text);
 
-    // What an equation whose evaluation fails gives: the derivatives and input signals
-    // a NaN, which the solver answers with a smaller step (and a run that cannot avoid
-    // it stops); the animation variables 0, which only pose the geometry.
-    enum class OnFailure { NotANumber, Zero };
     double EvaluateEquation(Equation& equation, const Values& values, OnFailure onFailure);
-    static double FailedValue(OnFailure onFailure);
     void ReportEvaluationFailure(Equation& equation, int errorType, OnFailure onFailure);
     // The mass matrix's entries into massMatrix (all others 0), then the solve.
     void SolveWithMass(const Values& values, double* dx);
@@ -235,5 +239,6 @@ private:
     // The equations in the numbering of the native code (EvaluationOrder, group by group),
     // and the error each recorded (-1: none).
     std::vector<Equation*> compiledNumbering;
+    std::vector<OnFailure> compiledOnFailure;
     std::vector<int> compiledErrors;
 };
