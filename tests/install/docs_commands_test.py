@@ -204,6 +204,8 @@ def main():
     # The pages' programs keep their settings apart from the user's, and find the model
     # header as an installed kinovo-dev gives it.
     environment["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="kinovo-docs-config-")
+    # Equation files compiled by the pages' commands are cached there too.
+    environment["XDG_CACHE_HOME"] = os.path.join(environment["XDG_CONFIG_HOME"], "cache")
     provide_model_header(include, environment)
     server = None
     if shutil.which("Xvfb"):
