@@ -278,12 +278,16 @@ void Finish(OdeWorker& worker, SOdeStatistics& statistics, SOdeRunEnd end)
     worker.statistics = statistics;
 }
 
-// Kind 5: a model without states gets one row per grid point, the start included.
+// Kind 5: a model without states gets one row per grid point. The start is left out when
+// the target's last row already holds it (the row a reset or the previous run put
+// there), as the solvers' output leaves it out: one row per time.
 void RunWithoutSolver(OdeWorker& worker, const RunRequest& request, const std::vector<double>& grid,
                       SOdeStatistics& statistics)
 {
-    for (double t : grid) {
-        if (!worker.OutputRow(request.target, t, nullptr, request.discState, statistics)) {
+    const SStateSet* target = request.target;
+    const bool startListed = target != nullptr && !target->rows.empty() && target->rows.back()[0] == grid.front();
+    for (std::size_t i = startListed ? 1 : 0; i < grid.size(); ++i) {
+        if (!worker.OutputRow(request.target, grid[i], nullptr, request.discState, statistics)) {
             return;
         }
     }

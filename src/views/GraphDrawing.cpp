@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPen>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace kinovo {
@@ -40,6 +43,22 @@ QString Printed(const char* format, double value)
     return QString::fromStdString(FormatWith(format, value));
 }
 
+// The distance of the k-th horizontal grid line from the axis: a quarter of the half
+// height per step, taken from the half height itself so that the outermost lines meet
+// the ends of the vertical ones exactly.
+int GridOffset(const GraphLayout& layout, int k)
+{
+    return TruncateToInt(layout.halfHeight * 0.25 * k);
+}
+
+// A grid value with its sign in front, a minus sign below zero and a plus above.
+QString SignedValue(double value, int decimals)
+{
+    const QString magnitude = QString::number(std::fabs(value), 'f', decimals);
+    const bool negative = value < 0.0 && magnitude.contains(QRegularExpression("[1-9]"));
+    return (negative ? QString(QChar(0x2212)) : QString("+")) + magnitude;
+}
+
 void DrawVerticalGrid(QPainter& painter, const GraphLayout& layout, int halfWindow)
 {
     for (int i = -10; i <= 10; ++i) {
@@ -52,23 +71,20 @@ void DrawVerticalGrid(QPainter& painter, const GraphLayout& layout, int halfWind
 }
 
 // The labels are text in the window's text colour, as text never takes the grid's pen.
-void DrawHorizontalGrid(QPainter& painter, const GraphLayout& layout, double yRange, const QPen& gridPen,
-                        const QPen& textPen)
+void DrawHorizontalGrid(QPainter& painter, const GraphLayout& layout, const GraphPicture& picture,
+                        const QPen& gridPen, const QPen& textPen)
 {
-    const int textHeight = painter.fontMetrics().height();
-    const int labelRight = layout.left - 4;
+    painter.setPen(gridPen);
     for (int k = 1; k <= 4; ++k) {
-        const double value = yRange * 0.25 * k;
-        const int offset = TruncateToInt(value * layout.pixelsPerUnit);
-        painter.setPen(gridPen);
+        const int offset = GridOffset(layout, k);
         painter.drawLine(layout.left, layout.centreY + offset, layout.right, layout.centreY + offset);
         painter.drawLine(layout.left, layout.centreY - offset, layout.right, layout.centreY - offset);
-        painter.setPen(textPen);
-        const QString magnitude = Printed("%.1f", value);
-        DrawTextAt(painter, QString(QChar(0x2212)) + magnitude, labelRight, Across::Right,
-                   layout.centreY + offset + textHeight / 2, Along::Bottom);
-        DrawTextAt(painter, "+" + magnitude, labelRight, Across::Right, layout.centreY - textHeight / 2 - offset,
-                   Along::Top);
+    }
+    painter.setPen(textPen);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    for (const GraphLabel& label : ValueLabels(layout, picture, metrics.height(), width)) {
+        painter.drawText(QPoint(label.box.left(), label.box.top() + metrics.ascent()), label.text);
     }
 }
 
@@ -88,9 +104,10 @@ void DrawCurve(QPainter& painter, const GraphLayout& layout, const GraphPicture&
     const bool hasCurve = column > 0 && column < set.columnCount;
     const double f = layout.pixelsPerRow;
     auto yOf = [&](long long row) {
-        return TruncateToInt(layout.centreY - layout.pixelsPerUnit * set.rows[static_cast<std::size_t>(row)][column]);
+        const double value = set.rows[static_cast<std::size_t>(row)][column] - picture.centreValue;
+        return TruncateToInt(layout.centreY - layout.pixelsPerUnit * value);
     };
-    const int labelTop = TruncateToInt(layout.pixelsPerUnit * picture.yRange + layout.centreY + 5);
+    const int labelTop = layout.bottom + 5;
     const long long first = std::max<long long>(-picture.halfWindow, -static_cast<long long>(picture.timeIndex));
     const long long last = std::min<long long>(picture.halfWindow, rowCount - 1 - picture.timeIndex);
     for (long long i = first; i <= last; ++i) {
@@ -118,13 +135,63 @@ GraphLayout LayoutGraph(int clientWidth, int clientHeight, double yRange, int ha
     layout.centreX = layout.plotWidth / 2 + 40;
     layout.halfHeight = (clientHeight - 33) / 2;
     layout.centreY = layout.halfHeight + 8;
-    layout.pixelsPerUnit = TruncateToInt(layout.halfHeight / yRange);
+    layout.pixelsPerUnit = layout.halfHeight / yRange;
     layout.pixelsPerRow = (layout.plotWidth * 0.5) / halfWindow;
     layout.left = TruncateToInt(layout.centreX - layout.pixelsPerRow * halfWindow);
     layout.right = TruncateToInt(layout.centreX + layout.pixelsPerRow * halfWindow);
-    layout.top = TruncateToInt(layout.centreY - layout.pixelsPerUnit * yRange);
-    layout.bottom = TruncateToInt(layout.pixelsPerUnit * yRange + layout.centreY);
+    // p × yRange is the half height; taken as such, rounding cannot move an end by a pixel.
+    layout.top = layout.centreY - layout.halfHeight;
+    layout.bottom = layout.centreY + layout.halfHeight;
     return layout;
+}
+
+int LabelDecimals(double spacing)
+{
+    const double magnitude = std::fabs(spacing);
+    int decimals = 1;
+    for (; decimals < 6; ++decimals) {
+        const double scaled = magnitude * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, scaled)) {
+            break;
+        }
+    }
+    return decimals;
+}
+
+std::vector<GraphLabel> ValueLabels(const GraphLayout& layout, const GraphPicture& picture, int textHeight,
+                                    const std::function<int(const QString&)>& textWidth)
+{
+    const double spacing = picture.yRange * 0.25;
+    const int decimals = LabelDecimals(spacing);
+    const int right = layout.left - 4;
+    std::vector<GraphLabel> placed;
+    for (const int k : {4, 2, 1, 3}) {
+        const int offset = GridOffset(layout, k);
+        // Above the axis the label's top is half a text height above its line, below the
+        // axis its bottom half a text height below: both are centred on their line.
+        const struct {
+            double value;
+            int lineY;
+            int top;
+        } sides[] = {{picture.centreValue + spacing * k, layout.centreY - offset,
+                      layout.centreY - textHeight / 2 - offset},
+                     {picture.centreValue - spacing * k, layout.centreY + offset,
+                      layout.centreY + offset + textHeight / 2 - textHeight}};
+        for (const auto& side : sides) {
+            GraphLabel label;
+            label.text = SignedValue(side.value, decimals);
+            const int width = textWidth(label.text);
+            label.box = QRect(right - width, side.top, width, textHeight);
+            label.lineY = side.lineY;
+            const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const GraphLabel& other) {
+                return other.box.top() < label.box.bottom() + 1 && label.box.top() < other.box.bottom() + 1;
+            });
+            if (!overlaps) {
+                placed.push_back(label);
+            }
+        }
+    }
+    return placed;
 }
 
 void DrawGraph(QPainter& painter, const QRect& client, const GraphPicture& picture)
@@ -148,7 +215,7 @@ void DrawGraph(QPainter& painter, const QRect& client, const GraphPicture& pictu
     }
     painter.setPen(gridPen);
     DrawVerticalGrid(painter, layout, halfWindow);
-    DrawHorizontalGrid(painter, layout, picture.yRange, gridPen, axesPen);
+    DrawHorizontalGrid(painter, layout, picture, gridPen, axesPen);
     painter.setPen(axesPen);
     DrawAxes(painter, layout);
     if (picture.rows != nullptr) {
@@ -157,13 +224,11 @@ void DrawGraph(QPainter& painter, const QRect& client, const GraphPicture& pictu
         DrawCurve(painter, layout, clamped, curvePen, axesPen);
     }
     painter.setPen(axesPen);
-    const int textTop = TruncateToInt(layout.pixelsPerUnit * picture.yRange + layout.centreY + 5);
+    const int textTop = layout.bottom + 5;
     DrawTextAt(painter, "time", layout.centreX + (layout.right - layout.centreX) / 2, Across::Centre, textTop,
                Along::Top);
-    DrawTextAt(painter, picture.variableName, layout.left + 5,
-               Across::Left, TruncateToInt(layout.centreY - layout.pixelsPerUnit * picture.yRange) -
-                                 painter.fontMetrics().height() / 2,
-               Along::Top);
+    DrawTextAt(painter, picture.variableName, layout.left + 5, Across::Left,
+               layout.top - painter.fontMetrics().height() / 2, Along::Top);
     painter.restore();
 }
 

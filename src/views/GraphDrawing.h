@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class QPainter;
 class SStateSet;
 
@@ -16,6 +19,7 @@ struct GraphPicture {
     int variableColumn = 0;           // 0: no state chosen, no curve
     QString variableName;
     double yRange = 1.0;
+    double centreValue = 0.0;         // the value at the horizontal axis
     int halfWindow = 10;
     int timeIndex = 0;
 };
@@ -26,7 +30,7 @@ struct GraphLayout {
     int centreX = 0;          // xc
     int halfHeight = 0;       // H
     int centreY = 0;          // yc
-    int pixelsPerUnit = 0;    // p
+    double pixelsPerUnit = 0; // p, unrounded: a range wider than the view keeps its shape
     double pixelsPerRow = 0;  // f
     int left = 0;             // xl
     int right = 0;            // xr
@@ -35,6 +39,24 @@ struct GraphLayout {
 };
 
 GraphLayout LayoutGraph(int clientWidth, int clientHeight, double yRange, int halfWindow);
+
+// The decimals (1 to 6) that print `spacing` exactly, so that every grid label names
+// its own line: 1 for 0.5, 2 for 0.25, 3 for 0.015.
+int LabelDecimals(double spacing);
+
+// One value label of the horizontal grid: its text and where it is drawn.
+struct GraphLabel {
+    QString text;
+    QRect box;
+    int lineY = 0;  // the grid line it names
+};
+
+// The value labels of the grid lines, right-aligned 4 pixels left of the plot; a label
+// that would overlap one already placed is left out (the outermost lines first, then
+// every second one), so short windows keep readable labels. `textHeight` and
+// `textWidth` measure a label's text.
+std::vector<GraphLabel> ValueLabels(const GraphLayout& layout, const GraphPicture& picture, int textHeight,
+                                    const std::function<int(const QString&)>& textWidth);
 
 inline constexpr const char* kScaleStepsTooHigh = "Horizontal Scale Steps Too High!";
 

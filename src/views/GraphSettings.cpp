@@ -2,6 +2,7 @@
 
 #include "document/NumberText.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -48,6 +49,9 @@ CGraphSettings::CGraphSettings(QWidget* parent) : QDialog(parent)
     timeWindowEdit->setObjectName("timeWindow");  // field 1037
     auto* form = new QFormLayout;
     form->addRow("Time window", timeWindowEdit);
+    centredBox = new QCheckBox("centred on the data", this);
+    centredBox->setObjectName("centredOnData");
+    form->addRow(centredBox);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CGraphSettings::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CGraphSettings::reject);
@@ -61,6 +65,16 @@ void CGraphSettings::SetTimeWindow(double value)
     timeWindow = value;
     // The shortest text that reads back as the value, so OK without an edit changes nothing.
     timeWindowEdit->setText(QString::fromStdString(kinovo::ShortestText(value)));
+}
+
+void CGraphSettings::SetCentredOnData(bool centred)
+{
+    centredBox->setChecked(centred);
+}
+
+bool CGraphSettings::CentredOnData() const
+{
+    return centredBox->isChecked();
 }
 
 void CGraphSettings::accept()

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QLineEdit;
 
 namespace kinovo {
@@ -36,10 +37,16 @@ public:
     double TimeWindow() const { return timeWindow; }
     QLineEdit* TimeWindowEdit() const { return timeWindowEdit; }
 
+    // "centred on the data": the value axis on the midpoint of the range seen.
+    void SetCentredOnData(bool centred);
+    bool CentredOnData() const;
+    QCheckBox* CentredBox() const { return centredBox; }
+
 public slots:
     void accept() override;
 
 private:
     QLineEdit* timeWindowEdit = nullptr;
+    QCheckBox* centredBox = nullptr;
     double timeWindow = 0.0;
 };

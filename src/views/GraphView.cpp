@@ -30,14 +30,14 @@ CQuorvaGraphView::~CQuorvaGraphView()
     document.RemoveView(this);
 }
 
-double CQuorvaGraphView::ExtentOfVariable() const
+kinovo::ValueAxis CQuorvaGraphView::AxisOfVariable() const
 {
     const SSimulation* simulation = document.Simulation();
     const std::size_t state = static_cast<std::size_t>(variableColumn - 1);
     if (variableColumn <= 0 || state >= simulation->stateMin.size() || state >= simulation->stateMax.size()) {
-        return 0.0;
+        return kinovo::ValueAxisFor(0.0, 0.0, false);
     }
-    return std::max(std::fabs(simulation->stateMin[state]), std::fabs(simulation->stateMax[state]));
+    return kinovo::ValueAxisFor(simulation->stateMin[state], simulation->stateMax[state], centredOnData);
 }
 
 void CQuorvaGraphView::OnUpdate(CQuorvaDoc&, int)
@@ -46,16 +46,23 @@ void CQuorvaGraphView::OnUpdate(CQuorvaDoc&, int)
         return;
     }
     const SDataSet* dataSet = document.CurrentDataSet();
-    double range = 1.0;
+    kinovo::ValueAxis axis{0.0, 1.0};
     rowStep = 1.0;
     if (dataSet != nullptr && dataSet->rows.size() >= 2) {
-        range = kinovo::NiceRange(ExtentOfVariable());
-        rowStep = dataSet->rows[1][0] - dataSet->rows[0][0];
+        axis = AxisOfVariable();
+        rowStep = kinovo::RowStepOf(*dataSet);
     }
     // Qt paints the whole picture every time, so a changed scale and a moved frame need
     // nothing beyond a repaint.
-    yRange = range;
+    yRange = axis.range;
+    centreValue = axis.centre;
     update();
+}
+
+void CQuorvaGraphView::SetCentredOnData(bool centred)
+{
+    centredOnData = centred;
+    OnUpdate(document, HintRowsChanged);
 }
 
 kinovo::GraphPicture CQuorvaGraphView::Picture() const
@@ -65,6 +72,7 @@ kinovo::GraphPicture CQuorvaGraphView::Picture() const
     picture.variableColumn = variableColumn;
     picture.variableName = variableName;
     picture.yRange = yRange;
+    picture.centreValue = centreValue;
     picture.halfWindow = halfWindow;
     picture.timeIndex = static_cast<int>(document.timeIndex);
     return picture;
@@ -92,8 +100,10 @@ bool CQuorvaGraphView::HandleCommand(int id)
     }
     CGraphSettings dialog(this);
     dialog.SetTimeWindow(TimeWindow());
+    dialog.SetCentredOnData(centredOnData);
     if (dialog.exec() == QDialog::Accepted) {
         ApplyTimeWindow(dialog.TimeWindow());
+        SetCentredOnData(dialog.CentredOnData());
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "document/QuorvaDoc.h"
 #include "views/GraphDrawing.h"
+#include "views/GraphScale.h"
 
 #include <QWidget>
 
@@ -31,6 +32,12 @@ public:
     const QString& VariableName() const { return variableName; }
     int HalfWindow() const { return halfWindow; }
     double RowStep() const { return rowStep; }
+    double CentreValue() const { return centreValue; }
+
+    // "centred on the data" of Graph Settings: the value axis centred on the midpoint of
+    // the range seen instead of on zero.
+    void SetCentredOnData(bool centred);
+    bool CentredOnData() const { return centredOnData; }
 
     // The picture as the window draws it.
     kinovo::GraphPicture Picture() const;
@@ -41,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double ExtentOfVariable() const;
+    kinovo::ValueAxis AxisOfVariable() const;
 
     CQuorvaDoc& document;
     double yRange = 0.0;
@@ -49,4 +56,6 @@ private:
     int halfWindow = 10;
     QString variableName;
     double rowStep = 1.0;
+    double centreValue = 0.0;
+    bool centredOnData = false;
 };

@@ -92,20 +92,34 @@ TEST(OdeController, ARunWhoseEndIsOffTheGridEndsWithARowAtTheEndTime)
     }
 }
 
-TEST(OdeController, ModelWithoutStatesGetsARowForEveryGridPointIncludingTheStart)
+TEST(OdeController, ModelWithoutStatesGetsOneRowPerGridTime)
 {
     Bench bench(std::make_shared<FunctionSimulation>(std::vector<std::string>{"t"}));
     bench.Prepare(0.0, 0.5, 2.0, {});
     ASSERT_TRUE(bench.RunToEnd());
     const auto& rows = bench.target->rows;
-    ASSERT_EQ(rows.size(), 6u);  // Reset's row 0, then 0, 0.5, 1, 1.5, 2
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        EXPECT_DOUBLE_EQ(rows[i][0], 0.5 * static_cast<double>(i - 1));
+    ASSERT_EQ(rows.size(), 5u);  // Reset's row 0, then 0.5, 1, 1.5, 2: the start once
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_DOUBLE_EQ(rows[i][0], 0.5 * static_cast<double>(i));
     }
-    EXPECT_EQ(bench.observer.Count(SOdeMessage::RowAdded), 5);
+    EXPECT_EQ(bench.observer.Count(SOdeMessage::RowAdded), 4);
     EXPECT_EQ(bench.controller->SolverKind(), 5);
     EXPECT_EQ(bench.controller->LastT(), (std::vector<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
     EXPECT_TRUE(bench.controller->LastY().empty());
+
+    // Continuing from the last row adds only the later times.
+    bench.controller->SetTimes(2.0, 0.5, 3.0);
+    ASSERT_TRUE(bench.RunToEnd());
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_DOUBLE_EQ(rows[5][0], 2.5);
+    EXPECT_DOUBLE_EQ(rows[6][0], 3.0);
+
+    // Into an empty target the start is a row of its own.
+    bench.target->Clear();
+    bench.controller->SetTimes(0.0, 0.5, 1.0);
+    ASSERT_TRUE(bench.RunToEnd());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[0][0], 0.0);
 }
 
 // The calling-thread mode runs the same integration: the same rows and reports, with the

@@ -8,10 +8,15 @@
 #include "views/ViewCommands.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <vector>
 
 #include <cmath>
 #include <limits>
@@ -153,8 +158,171 @@ TEST_F(GraphPictureTest, LayoutOfTheFourHundredFortyEightPixelCase)
     EXPECT_EQ(layout.right, 440);
     EXPECT_EQ(layout.top, 8);
     EXPECT_EQ(layout.bottom, 208);
-    // p is truncated: 100 / 3 gives 33 pixels per unit.
-    EXPECT_EQ(LayoutGraph(kWidth, kHeight, 3.0, 10).pixelsPerUnit, 33);
+    // p is not truncated: 100 / 3 pixels per unit, and a range wider than the view's
+    // height keeps a scale above zero with the plot's ends where they were.
+    EXPECT_DOUBLE_EQ(LayoutGraph(kWidth, kHeight, 3.0, 10).pixelsPerUnit, 100.0 / 3.0);
+    for (const double range : {3.0, 200.0, 2e5, 6e-2}) {
+        const GraphLayout wide = LayoutGraph(kWidth, kHeight, range, 10);
+        EXPECT_DOUBLE_EQ(wide.pixelsPerUnit, 100.0 / range) << range;
+        EXPECT_EQ(wide.top, 8) << range;
+        EXPECT_EQ(wide.bottom, 208) << range;
+    }
+}
+
+TEST(GraphLabels, UseTheDecimalsThatPrintTheGridSpacingExactly)
+{
+    struct Case {
+        double spacing;
+        int decimals;
+    };
+    for (const Case& c : {Case{0.5, 1}, Case{0.25, 2}, Case{0.015, 3}, Case{2.5e-4, 5}, Case{25.0, 1},
+                          Case{5e4, 1}, Case{1e-7, 6}, Case{0.06 * 0.25, 3}, Case{1e-3 * 0.25, 5}}) {
+        EXPECT_EQ(LabelDecimals(c.spacing), c.decimals) << c.spacing;
+    }
+}
+
+// The labels of each nice range in the 448 × 233 layout, every one centred on its line.
+TEST_F(GraphPictureTest, EveryValueLabelNamesItsLine)
+{
+    struct Case {
+        double range;
+        double centre;
+        std::vector<QString> above;  // from the axis outwards
+        std::vector<QString> below;
+    };
+    const QString minus(QChar(0x2212));
+    const std::vector<Case> cases = {
+        {1e-3, 0, {"+0.00025", "+0.00050", "+0.00075", "+0.00100"},
+         {minus + "0.00025", minus + "0.00050", minus + "0.00075", minus + "0.00100"}},
+        {0.06, 0, {"+0.015", "+0.030", "+0.045", "+0.060"}, {minus + "0.015", minus + "0.030", minus + "0.045", minus + "0.060"}},
+        {1, 0, {"+0.25", "+0.50", "+0.75", "+1.00"}, {minus + "0.25", minus + "0.50", minus + "0.75", minus + "1.00"}},
+        {2, 0, {"+0.5", "+1.0", "+1.5", "+2.0"}, {minus + "0.5", minus + "1.0", minus + "1.5", minus + "2.0"}},
+        {200, 0, {"+50.0", "+100.0", "+150.0", "+200.0"}, {minus + "50.0", minus + "100.0", minus + "150.0", minus + "200.0"}},
+        {2e5, 0, {"+50000.0", "+100000.0", "+150000.0", "+200000.0"},
+         {minus + "50000.0", minus + "100000.0", minus + "150000.0", minus + "200000.0"}},
+        {0.6, 100.5, {"+100.65", "+100.80", "+100.95", "+101.10"}, {"+100.35", "+100.20", "+100.05", "+99.90"}},
+    };
+    const auto width = [](const QString& text) { return 7 * static_cast<int>(text.size()); };
+    for (const Case& c : cases) {
+        GraphPicture picture = Picture(nullptr);
+        picture.yRange = c.range;
+        picture.centreValue = c.centre;
+        const GraphLayout layout = LayoutGraph(kWidth, kHeight, c.range, 10);
+        const std::vector<GraphLabel> labels = ValueLabels(layout, picture, 14, width);
+        ASSERT_EQ(labels.size(), 8u) << c.range;
+        for (int k = 1; k <= 4; ++k) {
+            for (const bool up : {true, false}) {
+                const int lineY = up ? yc - 25 * k : yc + 25 * k;
+                const QString expected = (up ? c.above : c.below)[static_cast<std::size_t>(k - 1)];
+                const auto found = std::find_if(labels.begin(), labels.end(),
+                                                [&](const GraphLabel& label) { return label.lineY == lineY; });
+                ASSERT_NE(found, labels.end()) << c.range << " line " << lineY;
+                EXPECT_EQ(found->text, expected) << c.range << " line " << lineY;
+                EXPECT_LE(std::abs(found->box.center().y() - lineY), 1) << c.range << " line " << lineY;
+                EXPECT_EQ(found->box.right(), 35) << "ends 4 pixels left of xl";
+            }
+        }
+    }
+}
+
+// A state of magnitude 100 and one of 1e5 draw their shape, not a flat line on the axis.
+TEST_F(GraphPictureTest, LargeValuesKeepTheirShape)
+{
+    for (const double magnitude : {150.0, 1.5e5}) {
+        auto rows = MakeDataSet(30, 0.1, [&](int j) { return j % 2 == 0 ? magnitude : -magnitude / 2; });
+        GraphPicture picture = Picture(rows.get(), 12);
+        picture.yRange = NiceRange(magnitude);
+        const QImage image = Draw(picture);
+        // 100 pixels for the range's half: +magnitude at yc - 75, -magnitude/2 at yc + 37.
+        EXPECT_TRUE(PixelIs(image, xc, yc - 75, kRed)) << magnitude;
+        EXPECT_TRUE(PixelIs(image, xc + 20, yc + 37, kRed)) << magnitude;
+        EXPECT_EQ(PixelsOf(image, kRed, QRect(0, 0, kWidth, yc - 76)), 0) << magnitude;
+    }
+}
+
+// An offset signal, 100 to 101: centred on zero it hugs the half-way line; centred on
+// the data it fills the plot.
+TEST_F(GraphPictureTest, OffsetSignalCentredOnTheData)
+{
+    auto rows = MakeDataSet(30, 0.1, [](int j) { return j % 2 == 0 ? 101.0 : 100.0; });
+    const ValueAxis onZero = ValueAxisFor(100.0, 101.0, false);
+    EXPECT_DOUBLE_EQ(onZero.centre, 0.0);
+    EXPECT_DOUBLE_EQ(onZero.range, 200.0);
+    const ValueAxis onData = ValueAxisFor(100.0, 101.0, true);
+    EXPECT_DOUBLE_EQ(onData.centre, 100.5);
+    EXPECT_DOUBLE_EQ(onData.range, 0.6);
+
+    GraphPicture picture = Picture(rows.get(), 12);
+    picture.yRange = onData.range;
+    picture.centreValue = onData.centre;
+    const QImage image = Draw(picture);
+    const int high = static_cast<int>(yc - 100 / 0.6 * 0.5);  // 101
+    const int low = static_cast<int>(yc + 100 / 0.6 * 0.5);   // 100
+    EXPECT_TRUE(PixelIs(image, xc, high, kRed));
+    EXPECT_TRUE(PixelIs(image, xc + 20, low, kRed));
+    EXPECT_EQ(PixelsOf(image, kRed, QRect(0, 0, kWidth, high)), 0);
+    EXPECT_EQ(PixelsOf(image, kRed, QRect(0, low + 1, kWidth, kHeight - low - 1)), 0);
+    // A constant signal centred on itself gets the range of zero: 2 around its value.
+    const ValueAxis constant = ValueAxisFor(5.0, 5.0, true);
+    EXPECT_DOUBLE_EQ(constant.centre, 5.0);
+    EXPECT_DOUBLE_EQ(constant.range, 2.0);
+}
+
+// In an 80-pixel view the quarter lines are 5 pixels apart: only labels that do not
+// overlap are drawn, the outermost ones first.
+TEST_F(GraphPictureTest, ShortViewDropsLabelsThatWouldOverlap)
+{
+    const int height = 80;
+    GraphPicture picture = Picture(nullptr);
+    QImage image = WhiteImage(kWidth, height);
+    QPainter painter(&image);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const GraphLayout layout = LayoutGraph(kWidth, height, picture.yRange, 10);
+    const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    const std::vector<GraphLabel> labels = ValueLabels(layout, picture, metrics.height(), width);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_LT(labels.size(), 8u);
+    EXPECT_EQ(labels[0].text, "+2.0");
+    EXPECT_EQ(labels[1].text, QString(QChar(0x2212)) + "2.0");
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+        for (std::size_t b = a + 1; b < labels.size(); ++b) {
+            EXPECT_FALSE(labels[a].box.intersects(labels[b].box)) << labels[a].text.toStdString() << " and "
+                                                                  << labels[b].text.toStdString();
+        }
+    }
+    // The picture holds text inside the placed boxes only.
+    DrawGraph(painter, image.rect(), picture);
+    painter.end();
+    int inside = 0;
+    QRegion boxes;
+    for (const GraphLabel& label : labels) {
+        inside += DarkPixels(image, label.box);
+        boxes += label.box;
+    }
+    EXPECT_GT(inside, 10 * static_cast<int>(labels.size()));
+    int outside = DarkPixels(image, QRect(0, 0, 36, height));
+    for (const QRect& box : boxes) {
+        outside -= DarkPixels(image, box);
+    }
+    EXPECT_EQ(outside, 0);
+    // With room for all of them, all eight are drawn.
+    EXPECT_EQ(ValueLabels(LayoutGraph(kWidth, kHeight, 2.0, 10), picture, metrics.height(), width).size(), 8u);
+}
+
+TEST(GraphRowStep, IsTheFirstStepBetweenDifferentTimes)
+{
+    struct Case {
+        std::vector<double> times;
+        double step;
+    };
+    for (const Case& c : {Case{{0, 0.05, 0.1}, 0.05}, Case{{0, 0, 0.5, 1}, 0.5}, Case{{0}, 1.0}, Case{{}, 1.0},
+                          Case{{0, 0, 0, 0, 0}, 1.0}, Case{{1, 0.5}, 1.0}}) {
+        SDataSet set(0, 1);
+        for (const double t : c.times) {
+            set.AppendRow(&t, 0);
+        }
+        EXPECT_DOUBLE_EQ(RowStepOf(set), c.step) << c.times.size();
+    }
 }
 
 TEST_F(GraphPictureTest, GridLinesSitOnTheRowPositions)
@@ -340,6 +508,54 @@ TEST_F(GraphViewTest, WithoutAChosenStateDrawsNoCurve)
     const QImage image = view.grab().toImage();
     EXPECT_EQ(PixelsOf(image, kRed, image.rect()), 0);
     EXPECT_GT(PixelsOf(image, kGrid, image.rect()), 100);
+}
+
+TEST_F(GraphViewTest, CentredOnTheDataFromGraphSettings)
+{
+    RunOscillator();
+    CQuorvaGraphView view(document, 1);
+    EXPECT_FALSE(view.CentredOnData());
+    EXPECT_DOUBLE_EQ(view.CentreValue(), 0.0);
+    bool shownChecked = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CGraphSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownChecked = dialog->CentredBox()->isChecked();
+        EXPECT_EQ(dialog->CentredBox()->text(), "centred on the data");
+        dialog->CentredBox()->setChecked(true);
+        dialog->accept();
+    });
+    EXPECT_TRUE(view.HandleCommand(commands::kGraphSettings));
+    EXPECT_FALSE(shownChecked);
+    EXPECT_TRUE(view.CentredOnData());
+    const SSimulation* simulation = document.Simulation();
+    const double mid = (simulation->stateMin[0] + simulation->stateMax[0]) / 2;
+    EXPECT_NEAR(view.CentreValue(), mid, 1e-12);
+    EXPECT_EQ(view.Picture().centreValue, view.CentreValue());
+    EXPECT_DOUBLE_EQ(view.YRange(), NiceRange((simulation->stateMax[0] - simulation->stateMin[0]) / 2));
+}
+
+// A model with only time and animation variables: one row per output time, and a graph
+// whose time window spans the rows' real step.
+TEST_F(GraphViewTest, ModelWithoutStatesHasOneRowPerTimeAndARealRowStep)
+{
+    ASSERT_TRUE(document.OnLoadSimulation(Fixture("clock.dyn")));
+    RunToEnd();
+    const SDataSet* rows = document.CurrentDataSet();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->rows.size(), 201u);  // 0, 0.05, ... 10
+    for (std::size_t j = 0; j < rows->rows.size(); ++j) {
+        EXPECT_NEAR(rows->rows[j][0], 0.05 * static_cast<double>(j), 1e-9) << j;
+    }
+    CQuorvaGraphView view(document, 0);
+    EXPECT_DOUBLE_EQ(view.RowStep(), 0.05);
+    EXPECT_DOUBLE_EQ(view.TimeWindow(), 1.0);
+    // The right time label is the time 10 rows on: at the last row there is none.
+    document.SetTimeIndex(190);
+    view.resize(448, 233);
+    const QImage image = view.grab().toImage();
+    EXPECT_GT(PixelsOf(image, kGrid, QRect(241, 0, 200, 200)), 100);  // grid lines apart
+    EXPECT_EQ(PixelsOf(image, kRed, image.rect()), 0);
 }
 
 TEST_F(GraphViewTest, WindowShowsTheCurveOfTheRun)
