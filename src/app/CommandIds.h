@@ -70,6 +70,8 @@ enum : int {
     GraphSettings = 32836,
     // Camera and graphics bars (the animation view's)
     ResetCamera = 32816,
+    ViewAll = 32920,        // beyond the classic set: frame the model over the run
+    StopFollowing = 32921,  // the camera stops following a body
     RotateZoom = 32821,
     MoveLookAt = 32820,
     SaveImage = 32871,

@@ -215,6 +215,11 @@ const std::array commandTable{
     // ---- Camera and graphics bars (the animation view's) --------------------------------
     CommandSpec{cmd::ResetCamera, "Reset camera", none, "Reset camera position\nReset camera",
                 ":/kinovo/icons/resetcamera.svg", Scope::View, nullptr, nullptr, nullptr},
+    CommandSpec{cmd::ViewAll, "View All", "Ctrl+Shift+F",
+                "Aim the camera at the whole model over the run and fit it into the view\nView All",
+                ":/kinovo/icons/viewall.svg", Scope::View, nullptr, nullptr, nullptr},
+    CommandSpec{cmd::StopFollowing, "Stop following", none, "The camera stops following a body\nStop following",
+                nullptr, Scope::View, nullptr, nullptr, nullptr},
     CommandSpec{cmd::RotateZoom, "Rotate and zoom", none, "Rotate and zoom with camera\nRotate and zoom",
                 ":/kinovo/icons/rotate.svg", Scope::View, nullptr, nullptr, nullptr},
     CommandSpec{cmd::MoveLookAt, "Move look at", none, "Move camera look at position\nMove look at",

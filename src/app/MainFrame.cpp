@@ -213,7 +213,8 @@ void CMainFrame::CreateBars()
     graphBar->addWidget(variableCombo);
 
     QToolBar* cameraBar = AddToolBar(cmd::ViewCamera, QStringLiteral("Camera"),
-                                     {cmd::ResetCamera, cmd::RotateZoom, cmd::MoveLookAt, cmd::SaveImage, cmd::SaveMovie});
+                                     {cmd::ResetCamera, cmd::ViewAll, cmd::RotateZoom, cmd::MoveLookAt,
+                                      cmd::SaveImage, cmd::SaveMovie});
 
     // One row at the top: the main bar, then the graph, graphics, controller and camera bars.
     for (QToolBar* bar : {mainBar, graphBar, graphicsBar, controllerBar, cameraBar}) {
@@ -335,7 +336,7 @@ void CMainFrame::FillMenus(bool projectOpen)
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     addItems(view, {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::ViewLog, cmd::ViewController, cmd::ViewGraph,
-                    cmd::ViewCamera, cmd::ViewGraphics});
+                    cmd::ViewCamera, cmd::ViewGraphics, 0, cmd::ViewAll, cmd::StopFollowing});
 
     if (projectOpen) {
         QMenu* simulation = bar->addMenu(QStringLiteral("&Simulation"));

@@ -20,9 +20,10 @@ using namespace kinovo;
 
 // ---- the commands each view handles -----------------------------------------------------
 
-constexpr std::array<int, 9> animationCommands{cmd::ResetCamera, cmd::RotateZoom,   cmd::MoveLookAt,
-                                               cmd::SaveImage,   cmd::SaveMovie,    cmd::VerticesOnly,
-                                               cmd::Wireframe,   cmd::SolidPolygons, cmd::FilePrint};
+constexpr std::array<int, 11> animationCommands{cmd::ResetCamera,   cmd::ViewAll,       cmd::StopFollowing,
+                                                cmd::RotateZoom,    cmd::MoveLookAt,    cmd::SaveImage,
+                                                cmd::SaveMovie,     cmd::VerticesOnly,  cmd::Wireframe,
+                                                cmd::SolidPolygons, cmd::FilePrint};
 constexpr std::array<int, 1> graphCommands{cmd::GraphSettings};
 
 // A kind whose views are of class View. Its view is made by `create`, by default with the

@@ -153,7 +153,7 @@ public:
     bool Prepare()
     {
         document.OnNewDocument();
-        return Load() && ApplySettings() && ApplyAssignments(options.assignments);
+        return Load() && CheckFollow() && ApplySettings() && ApplyAssignments(options.assignments);
     }
 
     void RunOnCallingThread() { document.RunOnCallingThread(); }
@@ -286,6 +286,13 @@ private:
             sink.ForgetKeptLines();
         }
         return true;
+    }
+
+    // Before the run: a picture that follows a body the geometry lacks would be of nothing.
+    bool CheckFollow()
+    {
+        std::string error;
+        return CheckFollowedBody(options, document, error) || Fail(error);
     }
 
     bool ApplySettings()
@@ -443,7 +450,7 @@ private:
             ok = false;
         }
         if (std::string error; !options.video.empty() && !options.IsSweep() &&
-                               !WriteSceneVideo(options, document, Frustum(), sink,
+                               !WriteSceneVideo(options, document, sink,
                                                 !options.quiet && ::isatty(STDERR_FILENO) == 1, error)) {
             ok = Fail(error);
         }
@@ -466,15 +473,13 @@ private:
         return true;
     }
 
-    SceneFrustum Frustum() const { return {host.frontPlane, host.backPlane, host.fieldOfView}; }
-
     bool WriteImage()
     {
         if (document.Geometry() == nullptr) {
             return Fail("--image: no geometry is loaded");
         }
         std::string error;
-        if (!WriteSceneImage(options, *document.Geometry(), Frustum(), error)) {
+        if (!WriteSceneImage(options, document, error)) {
             return Fail(error);
         }
         return true;
@@ -492,7 +497,7 @@ private:
         }
         for (const ModelTreeLine& line : lines) {
             text.append(static_cast<std::size_t>(2 * line.depth), ' ');
-            text += ModelTreeLineText(line);
+            text += ModelTreeLineText(line, document.numberFormat);
             text += '\n';
         }
         return Report(options, text) || Fail("--tree: the tree could not be written");

@@ -178,6 +178,18 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
              {{{"--camera", "D,A,E"}},
               "camera distance, azimuth and elevation (radians) of --image and --video (default: the "
               "animation view's reset camera, 8,3.141592,0)"},
+             {{{"--camera", "fit"}, {"--camera", "fit,A,E"}},
+              "View All: the camera of --image and --video looks at the middle of the model over the whole "
+              "current DataSet and stands back until it fits, with the reset camera's angles or A,E"},
+             {{{"--fov", "DEGREES"}},
+              "the opening angle of --image and --video, 0.1 to 180 (default: the desktop program's "
+              "Preferences, else 45)"},
+             {{{"--clip", "NEAR,FAR"}},
+              "the clipping distances of --image and --video, 0 < NEAR < FAR (default: the Preferences, "
+              "else 0.5,1500)"},
+             {{{"--follow", "BODY"}},
+              "the camera of --image and --video looks at the origin of BODY in every frame (its full name "
+              "in the geometry file, as pivot.arm); a name the geometry does not have is an error"},
              {{{"--stats", ""}},
               "print the solver, steps, evaluations, events, rows and run time, and whether an equation "
               "file's equations ran compiled"},

@@ -65,6 +65,42 @@ std::optional<std::array<double, 3>> ParseCamera(std::string_view text)
     return values;
 }
 
+// "fit" or "fit,A,E": View All with the reset camera's angles or the given ones.
+bool ParseFitCamera(std::string_view text, RunnerOptions& options)
+{
+    if (text == "fit") {
+        options.cameraFit = true;
+        options.camera = std::array<double, 3>{8.0, 3.141592, 0.0};
+        return true;
+    }
+    if (text.substr(0, 4) != "fit,") {
+        return false;
+    }
+    // The angles with a stand-in distance, read as D,A,E are.
+    const std::optional<std::array<double, 3>> angles = ParseCamera("1," + std::string(text.substr(4)));
+    if (!angles) {
+        return false;
+    }
+    options.cameraFit = true;
+    options.camera = angles;
+    return true;
+}
+
+// "NEAR,FAR": the clipping distances, 0 < NEAR < FAR.
+std::optional<std::pair<double, double>> ParseClip(std::string_view text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<double> nearPlane = ParseDouble(text.substr(0, comma));
+    const std::optional<double> farPlane = ParseDouble(text.substr(comma + 1));
+    if (!nearPlane || !farPlane || !(*nearPlane > 0.0) || !(*farPlane > *nearPlane)) {
+        return std::nullopt;
+    }
+    return std::pair{*nearPlane, *farPlane};
+}
+
 // Whether `path` ends in one of `endings` (lower case), whatever the case of its letters.
 bool HasEnding(const std::string& path, std::initializer_list<std::string_view> endings)
 {
@@ -410,11 +446,31 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
         } else if (arg == "--camera") {
             std::string given;
             ok = text(given);
-            if (ok && !(options.camera = ParseCamera(given))) {
-                error = "--camera needs DISTANCE,AZIMUTH,ELEVATION with a distance of at least 0.1, got \"" + given +
-                        "\"";
+            options.cameraFit = false;
+            if (ok && !ParseFitCamera(given, options) && !(options.camera = ParseCamera(given))) {
+                error = "--camera needs DISTANCE,AZIMUTH,ELEVATION with a distance of at least 0.1, or fit[,A,E], "
+                        "got \"" + given + "\"";
                 ok = false;
             }
+        } else if (arg == "--fov") {
+            std::string given;
+            ok = text(given);
+            const std::optional<double> degrees = ok ? ParseDouble(given) : std::nullopt;
+            if (ok && (!degrees || !(*degrees >= 0.1 && *degrees <= 180.0))) {
+                error = "--fov needs an opening angle from 0.1 to 180 degrees, got \"" + given + "\"";
+                ok = false;
+            } else if (ok) {
+                options.fieldOfView = degrees;
+            }
+        } else if (arg == "--clip") {
+            std::string given;
+            ok = text(given);
+            if (ok && !(options.clip = ParseClip(given))) {
+                error = "--clip needs NEAR,FAR with 0 < NEAR < FAR, got \"" + given + "\"";
+                ok = false;
+            }
+        } else if (arg == "--follow") {
+            ok = text(options.follow);
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--print-equations") {

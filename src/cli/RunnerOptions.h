@@ -44,6 +44,12 @@ struct RunnerOptions {
     bool sizeGiven = false;              // --size was given
     std::string image;                   // --image FILE.bmp|FILE.png (default size 640x480)
     std::optional<std::array<double, 3>> camera;  // --camera DISTANCE,AZIMUTH,ELEVATION
+    // --camera fit[,AZIMUTH,ELEVATION]: View All over the run; `camera` then holds the
+    // angles (the reset camera's without them) and its distance is not used.
+    bool cameraFit = false;
+    std::optional<double> fieldOfView;                // --fov DEGREES
+    std::optional<std::pair<double, double>> clip;    // --clip NEAR,FAR
+    std::string follow;                               // --follow BODY
     std::string video;                   // --video FILE.mp4|.mkv|.webm (default size 640x480)
     int framesPerSecond = 30;            // --fps
     bool fpsGiven = false;

@@ -2,8 +2,13 @@
 
 #include "ModuleFolder.h"
 
+#include "document/QuorvaDoc.h"
+#include "document/VideoFrames.h"
+#include "geometry/BodyLookup.h"
 #include "render/SceneImageRequest.h"
+#include "simulation/DataSet.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -34,6 +39,20 @@ void* LoadRenderer(const char* name, std::string& error)
     }
     error = std::string("the offscreen renderer ") + name + " is not installed beside kinovo-run";
     return nullptr;
+}
+
+// poseRow of a request: a row of the current DataSet, or -1 for the values as they were.
+void PoseRow(void* context, int row)
+{
+    auto& posing = *static_cast<RowPosing*>(context);
+    if (row < 0) {
+        posing.held.reset();
+        return;
+    }
+    if (!posing.held) {
+        posing.held.emplace(posing.document);
+    }
+    posing.document.PoseAtRow(row);
 }
 
 // By module name, in the order they were loaded.
@@ -75,30 +94,63 @@ bool SceneImagePossible(const std::string& option, std::string& why)
     return true;
 }
 
-SceneImageRequest PictureRequest(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
-                                 const std::string& path)
+SceneImageRequest PictureRequest(const RunnerOptions& options, RowPosing& posing, const std::string& path)
 {
     SceneImageRequest request;
-    request.geometry = &geometry;
+    request.geometry = posing.document.Geometry();
     request.path = path.c_str();
     if (options.sizeGiven) {  // otherwise the request's own default, 640 x 480
         request.width = options.width;
         request.height = options.height;
     }
-    request.frontPlane = frustum.frontPlane;
-    request.backPlane = frustum.backPlane;
-    request.fieldOfView = frustum.fieldOfView;
+    if (options.clip) {
+        request.clipGiven = true;
+        request.frontPlane = options.clip->first;
+        request.backPlane = options.clip->second;
+    }
+    if (options.fieldOfView) {
+        request.fieldOfViewGiven = true;
+        request.fieldOfView = *options.fieldOfView;
+    }
     if (options.camera) {
         request.hasCamera = true;
         request.distance = (*options.camera)[0];
         request.azimuth = (*options.camera)[1];
         request.elevation = (*options.camera)[2];
     }
+    if (options.cameraFit) {
+        const SDataSet* dataSet = posing.document.CurrentDataSet();
+        request.fitCamera = true;
+        request.rowCount = dataSet == nullptr ? 0 : static_cast<int>(std::min<std::size_t>(dataSet->rows.size(), 0x7fffffff));
+        request.posingContext = &posing;
+        request.poseRow = PoseRow;
+    }
+    if (!options.follow.empty()) {
+        request.followBody = options.follow.c_str();
+    }
     return request;
 }
 
-bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
-                     std::string& error)
+bool CheckFollowedBody(const RunnerOptions& options, const CQuorvaDoc& document, std::string& error)
+{
+    if (options.follow.empty() || (options.image.empty() && options.video.empty())) {
+        return true;
+    }
+    if (document.Geometry() == nullptr || FindBody(*document.Geometry(), options.follow) == nullptr) {
+        error = "--follow: the geometry has no body \"" + options.follow + "\"";
+        if (document.Geometry() != nullptr) {
+            std::string names;
+            for (const std::string& name : BodyNames(*document.Geometry())) {
+                names += (names.empty() ? "" : ", ") + name;
+            }
+            error += names.empty() ? " (it has no named bodies)" : " (its bodies: " + names + ")";
+        }
+        return false;
+    }
+    return true;
+}
+
+bool WriteSceneImage(const RunnerOptions& options, CQuorvaDoc& document, std::string& error)
 {
     if (!SceneImagePossible("--image", error)) {
         return false;
@@ -112,7 +164,8 @@ bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, cons
         error = std::string("the offscreen renderer has no ") + kSceneImageFunctionName;
         return false;
     }
-    const SceneImageRequest request = PictureRequest(options, geometry, frustum, options.image);
+    RowPosing posing{document, std::nullopt};
+    const SceneImageRequest request = PictureRequest(options, posing, options.image);
     char message[1024] = "";
     if (render(&request, message, sizeof message) != 0) {
         error = message;

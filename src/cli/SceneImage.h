@@ -4,18 +4,21 @@
 // FFmpeg) is loaded only here, so runs without pictures never load those libraries.
 
 #include "RunnerOptions.h"
+#include "document/HeldValues.h"
 
+#include <optional>
 #include <string>
 
-class SModule;
+class CQuorvaDoc;
 struct SceneImageRequest;
 
 namespace kinovo::cli {
 
-struct SceneFrustum {
-    double frontPlane = 0.5;
-    double backPlane = 1500.0;
-    double fieldOfView = 45.0;
+// What the renderer's View All poses through: the document, and its values kept while
+// the model is posed at other rows.
+struct RowPosing {
+    CQuorvaDoc& document;
+    std::optional<HeldValues> held;
 };
 
 // Whether a picture can be drawn at all: a display to draw on. False with the reason,
@@ -27,13 +30,16 @@ void* OffscreenRenderer(const char* name, std::string& error);
 // Ends what the renderers loaded started for the pictures of this run.
 void CloseOffscreenRenderer();
 
-// The request of a picture of `geometry` at `path`: the options' size (else 640 x 480),
-// their camera (else the reset camera) and the project's frustum.
-SceneImageRequest PictureRequest(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
-                                 const std::string& path);
+// The request of a picture of the document's geometry at `path`: the options' size (else
+// 640 x 480), camera (else the reset camera, or View All over the current DataSet posed
+// through `posing`), frustum (else the stored Preferences) and followed body.
+SceneImageRequest PictureRequest(const RunnerOptions& options, RowPosing& posing, const std::string& path);
 
-// Renders `geometry` as it is posed now and writes options.image. False with the reason.
-bool WriteSceneImage(const RunnerOptions& options, const SModule& geometry, const SceneFrustum& frustum,
-                     std::string& error);
+// False, with the reason, when --follow names no body of the document's geometry.
+bool CheckFollowedBody(const RunnerOptions& options, const CQuorvaDoc& document, std::string& error);
+
+// Renders the document's geometry as it is posed now and writes options.image. False
+// with the reason.
+bool WriteSceneImage(const RunnerOptions& options, CQuorvaDoc& document, std::string& error);
 
 } // namespace kinovo::cli

@@ -37,8 +37,8 @@ void ShowFrames(void* context, int done, int total)
 
 } // namespace
 
-bool WriteSceneVideo(const RunnerOptions& options, CQuorvaDoc& document, const SceneFrustum& frustum,
-                     ConsoleSink& sink, bool showProgress, std::string& error)
+bool WriteSceneVideo(const RunnerOptions& options, CQuorvaDoc& document, ConsoleSink& sink, bool showProgress,
+                     std::string& error)
 {
     if (document.Geometry() == nullptr) {
         error = "--video: no geometry is loaded";
@@ -63,7 +63,8 @@ bool WriteSceneVideo(const RunnerOptions& options, CQuorvaDoc& document, const S
     }
     VideoPosing posing{document, frames, sink, showProgress};
     SceneVideoRequest request;
-    request.picture = PictureRequest(options, *document.Geometry(), frustum, options.video);
+    RowPosing rowPosing{document, std::nullopt};
+    request.picture = PictureRequest(options, rowPosing, options.video);
     request.framesPerSecond = options.framesPerSecond;
     request.frameCount = static_cast<int>(frames.size());
     request.context = &posing;

@@ -15,7 +15,7 @@ namespace kinovo::cli {
 // Writes options.video from the document's current DataSet at its playback speed, with a
 // progress bar on `sink` when `showProgress`. Afterwards the model is posed at the time
 // cursor again. False with the reason; no partial file is left.
-bool WriteSceneVideo(const RunnerOptions& options, CQuorvaDoc& document, const SceneFrustum& frustum,
-                     ConsoleSink& sink, bool showProgress, std::string& error);
+bool WriteSceneVideo(const RunnerOptions& options, CQuorvaDoc& document, ConsoleSink& sink, bool showProgress,
+                     std::string& error);
 
 } // namespace kinovo::cli

@@ -1,11 +1,16 @@
 #include "document/ModelTree.h"
 
+#include "document/NumberText.h"
 #include "geometry/SBody.h"
 #include "geometry/SGeometry.h"
 #include "geometry/SModule.h"
 #include "geometry/SNumber.h"
+#include "geometry/SMatrix3x3.h"
 #include "geometry/SShape.h"
 #include "simulation/SimulationFMU.h"
+#include "geometry/STriplet.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -78,6 +83,26 @@ public:
     }
 };
 
+bool Varies(const SNumber* number)
+{
+    return number != nullptr && dynamic_cast<const SConstantNumber*>(number) == nullptr;
+}
+
+std::string ValueOf(const SNumber* number, const std::string& format)
+{
+    return number == nullptr ? std::string() : kinovo::FormatWith(format, number->Value());
+}
+
+// "[a, b, c]" of three numbers.
+std::string Bracketed(std::initializer_list<const SNumber*> numbers, const std::string& format)
+{
+    std::string text = "[";
+    for (const SNumber* number : numbers) {
+        text += (text.size() > 1 ? ", " : "") + ValueOf(number, format);
+    }
+    return text + "]";
+}
+
 } // namespace
 
 std::vector<ModelTreeLine> ModelTreeLines(const SModule* module)
@@ -117,7 +142,36 @@ std::vector<ModelTreeLine> SimulationTreeLines(const SSimulation* simulation)
     return lines;
 }
 
-std::string ModelTreeLineText(const ModelTreeLine& line)
+std::string ModelTreeLineValues(const ModelTreeLine& line, const std::string& numberFormat)
+{
+    if (const auto* number = dynamic_cast<const SNumber*>(line.object)) {
+        return Varies(number) ? ValueOf(number, numberFormat) : std::string();
+    }
+    if (const auto* triplet = dynamic_cast<const STriplet*>(line.object)) {
+        const SNumber* a = triplet->Component(0);
+        const SNumber* b = triplet->Component(1);
+        const SNumber* c = triplet->Component(2);
+        return Varies(a) || Varies(b) || Varies(c) ? Bracketed({a, b, c}, numberFormat) : std::string();
+    }
+    if (const auto* matrix = dynamic_cast<const SMatrix3x3*>(line.object)) {
+        bool varies = false;
+        for (int i = 0; i < 9; ++i) {
+            varies = varies || Varies(matrix->Element(i / 3, i % 3));
+        }
+        if (!varies) {
+            return {};
+        }
+        std::string text = "[";
+        for (int i = 0; i < 3; ++i) {
+            text += (i == 0 ? "" : " ") +
+                    Bracketed({matrix->Element(i, 0), matrix->Element(i, 1), matrix->Element(i, 2)}, numberFormat);
+        }
+        return text + "]";
+    }
+    return {};
+}
+
+std::string ModelTreeLineText(const ModelTreeLine& line, const std::string& numberFormat)
 {
     if (line.object == nullptr && !line.text.empty()) {
         return line.label + " " + line.text;
@@ -127,5 +181,9 @@ std::string ModelTreeLineText(const ModelTreeLine& line)
     if (line.object != nullptr) {
         line.object->Describe(description, static_cast<int>(sizeof description));
     }
-    return line.label + " " + description;
+    std::string text = line.label + " " + description;
+    if (const std::string values = ModelTreeLineValues(line, numberFormat); !values.empty()) {
+        text += " = " + values;
+    }
+    return text;
 }

@@ -25,5 +25,12 @@ std::vector<ModelTreeLine> ModelTreeLines(const SModule* module);
 std::vector<ModelTreeLine> SimulationTreeLines(const SSimulation* simulation);
 
 // The line's text: its label, a blank and the object's Describe text (at most 2047
-// characters of it), or the line's own text when it has no object.
-std::string ModelTreeLineText(const ModelTreeLine& line);
+// characters of it), or the line's own text when it has no object; then, for a value
+// with a number that is not a constant, " = " and its values now in `numberFormat`
+// (ModelTreeLineValues).
+std::string ModelTreeLineText(const ModelTreeLine& line, const std::string& numberFormat);
+
+// The values of a number, triplet or matrix line with at least one number that is not a
+// constant, shaped as its Describe text ("0.841", "[0.841, -0.540, 0.000]",
+// "[[1.000, 0.000, 0.000] [...] [...]]"); empty for any other line.
+std::string ModelTreeLineValues(const ModelTreeLine& line, const std::string& numberFormat);

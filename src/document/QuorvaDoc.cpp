@@ -389,6 +389,12 @@ void CQuorvaDoc::PoseBetweenRows(double time)
     UpdateAllViews(HintPosedBetweenRows);
 }
 
+void CQuorvaDoc::SetFollowedBody(const std::string& fullName)
+{
+    followedBody = fullName;
+    UpdateAllViews(HintValuesChanged);
+}
+
 bool CQuorvaDoc::PoseAtRow(int row)
 {
     if (!simulation || !simulation->SetTimeIndex(row)) {
@@ -717,6 +723,7 @@ void CQuorvaDoc::DeleteContents()
     }
     UnloadGeometry();
     UnloadSimulation();
+    followedBody.clear();
     SetPrecision(host.Settings().ReadInt("Settings", "Precision"));
     ResetToDefaults();
     simulationPath.clear();

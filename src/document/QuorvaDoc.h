@@ -285,6 +285,11 @@ public:
     bool CanUseQualitySlider() const { return HasSimulation(); }
 
     // ---- state ----------------------------------------------------------------------
+    // The body (its full name) whose origin the animation views' cameras look at as the
+    // model moves, chosen in the model tree; empty for none. Setting it sends view hint 7.
+    const std::string& FollowedBody() const { return followedBody; }
+    void SetFollowedBody(const std::string& fullName);
+
     bool HasSimulation() const { return simulation != nullptr; }
     SSimulation* Simulation() const { return simulation.get(); }
     SOdeController* Controller() const { return controller.get(); }
@@ -354,6 +359,7 @@ private:
     std::vector<DocumentView*> views;
     bool modified = false;
     std::string pathName;
+    std::string followedBody;
 
     // The controller's worker may still run inside the simulation after Kill gave it up,
     // so the simulation is shared with the controller.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<SettingDefault, 11> settingDefaults{{
+constexpr std::array<SettingDefault, 12> settingDefaults{{
     {"Settings", "Precision", "3"},
     {"Settings", "SmoothRealtime", "0"},
     {"Settings", "SimulationDir", ""},
@@ -17,6 +17,7 @@ constexpr std::array<SettingDefault, 11> settingDefaults{{
     {"GLSettings", "back", "1500.0"},
     {"GLSettings", "fieldofview", "   45"},
     {"GLSettings", "DrawComponents", "1"},
+    {"GLSettings", "FrameModel", "0"},  // View All when a geometry loads
 }};
 
 std::optional<int> ParseInt(std::string_view text)

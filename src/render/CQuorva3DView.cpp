@@ -4,7 +4,10 @@
 #include "render/FrameHeap.h"
 #include "render/ImageFile.h"
 #include "render/S3D_GL.h"
+#include "render/ViewAll.h"
 #include "render/ViewVideo.h"
+#include "document/SettingsStore.h"
+#include "render/FollowBody.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,6 +15,8 @@
 #include <QOpenGLFunctions>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 CQuorva3DView::CQuorva3DView(CQuorvaDoc& document, S3D_GL& scene, QWidget* parent)
     : QOpenGLWidget(parent), document(document), camera(scene)
@@ -49,8 +54,10 @@ void CQuorva3DView::OnUpdate(CQuorvaDoc&, int hint)
 {
     switch (hint) {
     case HintSimulationLoaded:
-    case HintGeometryLoaded:
         camera.resetCamera();
+        break;
+    case HintGeometryLoaded:
+        CameraForNewGeometry();
         break;
     case HintGeometryUnloaded:
         camera.Scene().clear();
@@ -58,6 +65,7 @@ void CQuorva3DView::OnUpdate(CQuorvaDoc&, int hint)
         break;
     case HintValuesChanged:
     case HintPosedBetweenRows:
+        FollowBody();
         update();
         break;
     case HintViewingChanged:
@@ -78,11 +86,39 @@ void CQuorva3DView::OnUpdate(CQuorvaDoc&, int hint)
     }
 }
 
+void CQuorva3DView::CameraForNewGeometry()
+{
+    camera.resetCamera();
+    if (document.Host().Settings().ReadInt("GLSettings", "FrameModel") != 0) {
+        ViewAll();
+    }
+}
+
+void CQuorva3DView::ViewAll()
+{
+    const double aspect = static_cast<double>(std::max(width(), 1)) / std::max(height(), 1);
+    kinovo::ViewAll(document, camera, aspect);
+    FollowBody();
+}
+
+void CQuorva3DView::FollowBody()
+{
+    if (const SModule* geometry = document.Geometry()) {
+        kinovo::LookAtBody(camera, *geometry, document.FollowedBody());
+    }
+}
+
 bool CQuorva3DView::HandleCommand(int id)
 {
     switch (id) {
     case CommandResetCamera:
         camera.resetCamera();
+        return true;
+    case CommandViewAll:
+        ViewAll();
+        return true;
+    case CommandStopFollowing:
+        document.SetFollowedBody({});
         return true;
     case CommandRotateZoom:
         mouse.mouseMode = S3DViewMouse::RotateZoom;
@@ -112,6 +148,10 @@ bool CQuorva3DView::IsCommandEnabled(int id) const
         return true;
     case CommandSaveMovie:
         return VideoExportBuilt() && document.Geometry() != nullptr;
+    case CommandViewAll:
+        return document.Geometry() != nullptr;
+    case CommandStopFollowing:
+        return !document.FollowedBody().empty();
     case CommandRotateZoom:
     case CommandMoveLookAt:
     case CommandVerticesOnly:

@@ -25,6 +25,8 @@ public:
     // The command numbers of the camera and graphics bars.
     enum Command {
         CommandResetCamera = 32816,
+        CommandViewAll = 32920,
+        CommandStopFollowing = 32921,
         CommandMoveLookAt = 32820,
         CommandRotateZoom = 32821,
         CommandSaveImage = 32871,
@@ -55,6 +57,10 @@ public:
     S3DView_GL& Camera() { return camera; }
     const S3DViewMouse& Mouse() const { return mouse; }
 
+    // View All: the camera aimed at the model over the current DataSet and moved back until
+    // it fits this view, its angles kept.
+    void ViewAll();
+
     // A frame rendered now and read back; a null image while the view has no renderer.
     QImage RenderedFrame();
 
@@ -69,6 +75,10 @@ protected:
 
 private:
     void ReportContextProblem(const QString& missing);
+    // Puts the look-at point on the document's followed body, where the model is now.
+    void FollowBody();
+    // The geometry was (re)loaded: the reset camera, framed when the Preferences ask so.
+    void CameraForNewGeometry();
     // Deletes this view's GL objects while its context still exists.
     void ReleaseGL();
 

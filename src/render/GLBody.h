@@ -15,6 +15,8 @@ public:
     GLBody(const SMatrix3x3* orientation, const STriplet* position, const SNumber* axisLength);
 
     void drawSelf(SGLInterface& gl, float quality) const override;
+    // The tripod's arrows: 1.2 lengths along each axis, 0.1 lengths thick.
+    SBounds LocalBounds() const override;
 
     const SNumber* AxisLength() const { return axisLength; }
 

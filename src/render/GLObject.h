@@ -3,6 +3,7 @@
 // the next draw after a frame change shows the new pose without a rebuild.
 
 #include "render/SGLInterface.h"
+#include "render/SceneBounds.h"
 
 #include <memory>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     virtual void drawSelf(SGLInterface& gl, float quality) const = 0;
     // What drawing it costs, in drawables of the primitive shapes: more for large meshes.
     virtual int DrawingWeight() const { return 1; }
+    // The box `drawSelf` draws in, in the drawable's own frame at the values now; empty
+    // for a drawable that draws nothing of its own.
+    virtual SBounds LocalBounds() const { return {}; }
 
     // Takes ownership; returns the new number of children.
     int addChild(std::unique_ptr<GLObject> child);

@@ -4,6 +4,7 @@
 #include "geometry/SShapeMesh.h"
 #include "geometry/STriplet.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -17,6 +18,13 @@ void SetColor(SGLInterface& gl, const SColor& color)
 {
     gl.Color3f(static_cast<GLfloat>(color.Get(0)), static_cast<GLfloat>(color.Get(1)),
                static_cast<GLfloat>(color.Get(2)));
+}
+
+// A box centred on the origin with half sizes hx, hy, hz (taken without their sign).
+SBounds CentredBox(double hx, double hy, double hz)
+{
+    const kinovo::Vector3 half{std::fabs(hx), std::fabs(hy), std::fabs(hz)};
+    return SBounds::Box({-half[0], -half[1], -half[2]}, half);
 }
 
 } // namespace
@@ -98,6 +106,12 @@ GLMeshShape::GLMeshShape(const SMatrix3x3* orientation, const STriplet* position
                          const SColor& color, std::shared_ptr<const SMeshPieces> mesh)
     : GLObject(orientation, position), scale(scale), color(color), mesh(std::move(mesh))
 {
+    for (const SShapeMesh& piece : this->mesh->pieces) {
+        const std::vector<float>& data = piece.normalsAndVertices;
+        for (std::size_t at = 0; at + 5 < data.size(); at += 6) {
+            meshBox.Add({data[at + 3], data[at + 4], data[at + 5]});
+        }
+    }
 }
 
 // Render quality does not change a mesh: it is drawn as the file gives it.
@@ -118,4 +132,33 @@ void GLMeshShape::drawSelf(SGLInterface& gl, float) const
 int GLMeshShape::DrawingWeight() const
 {
     return 1 + static_cast<int>(mesh->TriangleCount() / 1000);
+}
+
+SBounds GLMeshShape::LocalBounds() const
+{
+    if (meshBox.empty) {
+        return {};
+    }
+    const kinovo::Vector3 factor{scale.Get(0), scale.Get(1), scale.Get(2)};
+    SBounds box;
+    box.Add({meshBox.low[0] * factor[0], meshBox.low[1] * factor[1], meshBox.low[2] * factor[2]});
+    box.Add({meshBox.high[0] * factor[0], meshBox.high[1] * factor[1], meshBox.high[2] * factor[2]});
+    return box;
+}
+
+SBounds GLBlock::LocalBounds() const
+{
+    return CentredBox(xLength.Value() / 2, yLength.Value() / 2, zLength.Value() / 2);
+}
+
+SBounds GLSphere::LocalBounds() const
+{
+    const double r = radius.Value();
+    return CentredBox(r, r, r);
+}
+
+SBounds GLCylinder::LocalBounds() const
+{
+    const double r = radius.Value();
+    return CentredBox(r, r, length.Value() / 2);
 }

@@ -16,6 +16,7 @@ public:
     GLBlock(const SMatrix3x3* orientation, const STriplet* position, const SNumber& xLength, const SNumber& yLength,
             const SNumber& zLength, const SColor& color);
     void drawSelf(SGLInterface& gl, float quality) const override;
+    SBounds LocalBounds() const override;
 
 private:
     const SNumber& xLength;
@@ -32,6 +33,7 @@ public:
 
     GLSphere(const SMatrix3x3* orientation, const STriplet* position, const SNumber& radius, const SColor& color);
     void drawSelf(SGLInterface& gl, float quality) const override;
+    SBounds LocalBounds() const override;
 
 private:
     const SNumber& radius;
@@ -47,6 +49,7 @@ public:
     GLCylinder(const SMatrix3x3* orientation, const STriplet* position, const SNumber& radius, const SNumber& length,
                const SColor& color);
     void drawSelf(SGLInterface& gl, float quality) const override;
+    SBounds LocalBounds() const override;
 
 private:
     const SNumber& radius;
@@ -62,9 +65,12 @@ public:
                 std::shared_ptr<const SMeshPieces> mesh);
     void drawSelf(SGLInterface& gl, float quality) const override;
     int DrawingWeight() const override;
+    // The mesh's own box, scaled as it is drawn.
+    SBounds LocalBounds() const override;
 
 private:
     const STriplet& scale;
     const SColor& color;
     std::shared_ptr<const SMeshPieces> mesh;
+    SBounds meshBox;  // of every vertex, unscaled; found once
 };

@@ -1,13 +1,19 @@
 #include "render/OffscreenGui.h"
 
+#include "document/NumberText.h"
+#include "document/SettingsStore.h"
+#include "render/FollowBody.h"
 #include "render/S3DView_GL.h"
 #include "render/S3D_GL.h"
 #include "render/SceneImageRequest.h"
+#include "render/ViewAll.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QSettings>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,12 +82,50 @@ std::string StartGui()
     return {};
 }
 
+namespace {
+
+// A GLSettings value as the window's Preferences keep it, else its default.
+double StoredGlSetting(const QSettings& settings, const char* name)
+{
+    const QString key = QStringLiteral("GLSettings/") + QLatin1String(name);
+    std::string text;
+    if (settings.contains(key)) {
+        text = settings.value(key).toString().toStdString();
+    } else if (const SettingDefault* fallback = FindSettingDefault("GLSettings", name)) {
+        text = std::string(fallback->value);
+    }
+    return kinovo::SettingAsNumber(text);
+}
+
+// The box of the scene over the rows View All looks at, posed through the request; the
+// model is put back at the time cursor afterwards.
+SBounds BoundsOverRows(const SceneImageRequest& request, const S3D_GL& scene)
+{
+    if (request.poseRow == nullptr || request.rowCount <= 0) {
+        return SceneBounds(scene);
+    }
+    SBounds bounds;
+    for (const int row : kinovo::ViewAllRows(request.rowCount)) {
+        request.poseRow(request.posingContext, row);
+        bounds.Add(SceneBounds(scene));
+    }
+    request.poseRow(request.posingContext, -1);
+    return bounds;
+}
+
+} // namespace
+
 void SetUpScene(const SceneImageRequest& request, S3D_GL& scene, S3DView_GL& camera)
 {
     scene.build(*request.geometry);
-    scene.frontPlane.Set(static_cast<float>(request.frontPlane));
-    scene.backPlane.Set(static_cast<float>(request.backPlane));
-    scene.fieldOfView.Set(static_cast<float>(request.fieldOfView));
+    // In the order the window applies them, each through its check.
+    const QSettings settings(QStringLiteral("Kolvrig"), QStringLiteral("Kinovo"));
+    const double front = request.clipGiven ? request.frontPlane : StoredGlSetting(settings, "front");
+    const double back = request.clipGiven ? request.backPlane : StoredGlSetting(settings, "back");
+    const double opening = request.fieldOfViewGiven ? request.fieldOfView : StoredGlSetting(settings, "fieldofview");
+    scene.frontPlane.Set(static_cast<float>(front));
+    scene.backPlane.Set(static_cast<float>(back));
+    scene.fieldOfView.Set(static_cast<float>(opening));
     scene.quality.Set(static_cast<float>(request.quality));
     camera.resetCamera();
     if (request.hasCamera) {
@@ -89,6 +133,18 @@ void SetUpScene(const SceneImageRequest& request, S3D_GL& scene, S3DView_GL& cam
         camera.azimuth.Set(static_cast<float>(request.azimuth));
         camera.elevation.Set(static_cast<float>(request.elevation));
         camera.updateVectors();
+    }
+    if (request.fitCamera) {
+        kinovo::FrameBounds(camera, BoundsOverRows(request, scene),
+                            static_cast<double>(request.width) / std::max(request.height, 1));
+    }
+    FollowBody(request, camera);
+}
+
+void FollowBody(const SceneImageRequest& request, S3DView_GL& camera)
+{
+    if (request.followBody != nullptr) {
+        kinovo::LookAtBody(camera, *request.geometry, request.followBody);
     }
 }
 

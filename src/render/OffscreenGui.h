@@ -17,9 +17,13 @@ std::string StartGui();
 // After the last picture: the application made by StartGui goes, with its threads.
 void CloseOwnApplication();
 
-// Builds the scene of the request's geometry with its frustum and quality, and sets the
-// reset camera or the request's own.
+// Builds the scene of the request's geometry with its frustum (the stored Preferences
+// unless the request gives them) and quality, sets the reset camera or the request's own,
+// frames the model over its rows when asked (View All) and looks at the followed body.
 void SetUpScene(const SceneImageRequest& request, S3D_GL& scene, S3DView_GL& camera);
+// Puts the camera's look-at point on the origin of the request's followed body, as the
+// model is posed now; nothing without one.
+void FollowBody(const SceneImageRequest& request, S3DView_GL& camera);
 
 // 0 for no failure; else 1, with the failure copied into `message` (cut to `capacity`).
 int ReportFailure(const std::string& failure, char* message, int capacity);

@@ -29,7 +29,10 @@ std::string RenderVideo(const SceneVideoRequest& request)
     job.height = picture.height;
     job.framesPerSecond = request.framesPerSecond;
     job.frameCount = request.frameCount;
-    job.poseFrame = [&request](int frame) { request.poseFrame(request.context, frame); };
+    job.poseFrame = [&request, &camera](int frame) {
+        request.poseFrame(request.context, frame);
+        FollowBody(request.picture, camera);
+    };
     job.progress = [&request](int done, int total) {
         if (request.progress != nullptr) {
             request.progress(request.context, done, total);

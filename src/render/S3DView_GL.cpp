@@ -108,6 +108,13 @@ void S3DView_GL::CopyCamera(const S3DView_GL& other)
     updateVectors();
 }
 
+void S3DView_GL::SetLookAt(const Vector& point)
+{
+    lookAtX.Store(point[0]);
+    lookAtY.Store(point[1]);
+    lookAtZ.Store(point[2]);
+}
+
 void S3DView_GL::setMarkerVisible(bool visible)
 {
     markerVisible = visible;

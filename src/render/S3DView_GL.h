@@ -45,6 +45,9 @@ public:
     // Eye at distance 8 on +z looking at the origin, screen up along -y; then a frame.
     void resetCamera();
     void setMarkerVisible(bool visible);
+    // Puts the look-at point at `point` (what resetCamera does for the origin), keeping
+    // the angles and the distance. No frame is asked for.
+    void SetLookAt(const Vector& point);
     // Takes over another camera's angles, distance, look-at point and polygon mode (the
     // camera of an offscreen frame that shows what a view shows). No frame is asked for.
     void CopyCamera(const S3DView_GL& other);

@@ -1,11 +1,11 @@
 #pragma once
 // What kinovo-run hands to the offscreen renderer that it loads only for --image: the
-// geometry posed at the time cursor, the picture wanted and the camera. Plain C++ on
-// purpose: kinovo-run includes it without any Qt or GL.
+// geometry posed at the time cursor, the picture wanted, the frustum and the camera. Plain
+// C++ on purpose: kinovo-run includes it without any Qt or GL.
 
 class SModule;
 
-inline constexpr int kSceneImageRequestVersion = 1;
+inline constexpr int kSceneImageRequestVersion = 2;
 
 struct SceneImageRequest {
     int version = kSceneImageRequestVersion;
@@ -13,14 +13,27 @@ struct SceneImageRequest {
     const char* path = nullptr;  // ".png" writes PNG, anything else BMP
     int width = 640;
     int height = 480;
+    // The frustum: the values the window's Preferences keep (its settings store), each
+    // unless given here (--clip, --fov).
+    bool clipGiven = false;
     double frontPlane = 0.5;
     double backPlane = 1500.0;
+    bool fieldOfViewGiven = false;
     double fieldOfView = 45.0;
     double quality = 0.4;
     bool hasCamera = false;  // false: the views' reset camera
     double distance = 8.0;
     double azimuth = 3.141592;
     double elevation = 0.0;
+    // View All over the current DataSet (--camera fit): the angles as above, the look-at
+    // point and distance framing the model over its rows. `poseRow` poses the model at a
+    // row of `rowCount`, or at the time cursor again for -1.
+    bool fitCamera = false;
+    int rowCount = 0;
+    void* posingContext = nullptr;
+    void (*poseRow)(void* context, int row) = nullptr;
+    // The full name of the body whose origin the camera looks at (--follow), or null.
+    const char* followBody = nullptr;
 };
 
 // The offscreen renderer's entry point: 0 when the file was written, otherwise nonzero

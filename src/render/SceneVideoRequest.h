@@ -6,7 +6,7 @@
 
 #include "render/SceneImageRequest.h"
 
-inline constexpr int kSceneVideoRequestVersion = 1;
+inline constexpr int kSceneVideoRequestVersion = 2;
 
 struct SceneVideoRequest {
     int version = kSceneVideoRequestVersion;

@@ -2,6 +2,7 @@
 
 #include "document/VideoFrames.h"
 #include "render/CQuorva3DView.h"
+#include "render/FollowBody.h"
 #include "render/S3DView_GL.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,10 @@ VideoExportEnd SaveViewVideo(CQuorva3DView& view, const ViewVideoChoice& choice,
     job.height = choice.height;
     job.framesPerSecond = choice.framesPerSecond;
     job.frameCount = static_cast<int>(frames.size());
-    job.poseFrame = [&](int k) { kinovo::PoseForFrame(document, frames[static_cast<std::size_t>(k)]); };
+    job.poseFrame = [&](int k) {
+        kinovo::PoseForFrame(document, frames[static_cast<std::size_t>(k)]);
+        kinovo::LookAtBody(camera, *document.Geometry(), document.FollowedBody());
+    };
     job.progress = progress;
     const VideoExportEnd end = ExportVideo(camera, job, error);
     kinovo::PoseAtCursor(document);

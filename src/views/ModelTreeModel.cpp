@@ -97,6 +97,38 @@ const ModelTreeLine* ModelTreeModel::LineOf(const QModelIndex& index) const
     return index.isValid() && index.internalId() < lines.size() ? &lines[index.internalId()] : nullptr;
 }
 
+const SObject* ModelTreeModel::ObjectAt(const QModelIndex& index) const
+{
+    const ModelTreeLine* line = LineOf(index);
+    return line == nullptr ? nullptr : line->object;
+}
+
+void ModelTreeModel::SetNumberFormat(const std::string& format)
+{
+    if (format != numberFormat) {
+        numberFormat = format;
+        ValuesChanged();
+    }
+}
+
+void ModelTreeModel::ValuesChanged()
+{
+    if (lines.empty()) {
+        return;
+    }
+    // Lines are numbered in display order; the changed range of each parent's rows.
+    for (std::size_t parent = 0; parent < children.size(); ++parent) {
+        const std::vector<int>& rows = children[parent];
+        if (rows.empty()) {
+            continue;
+        }
+        const int line = static_cast<int>(parent) - 1;
+        const QModelIndex parentIndex = line == kRoot ? QModelIndex() : createIndex(rowInParent[static_cast<std::size_t>(line)], 0, static_cast<quintptr>(line));
+        emit dataChanged(index(0, 0, parentIndex), index(static_cast<int>(rows.size()) - 1, 0, parentIndex),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
+
 QVariant ModelTreeModel::data(const QModelIndex& index, int role) const
 {
     const ModelTreeLine* line = LineOf(index);
@@ -104,7 +136,7 @@ QVariant ModelTreeModel::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return QString::fromStdString(ModelTreeLineText(*line));
+        return QString::fromStdString(ModelTreeLineText(*line, numberFormat));
     }
     if (role == Qt::DecorationRole) {
         return icons[static_cast<int>(ImageFor(line->label))];

@@ -30,14 +30,22 @@ public:
     // Replaces every line with those of `module` (none for null), followed by what the
     // simulation offers when it brings its own names (an FMU).
     void Rebuild(const SModule* module, const SSimulation* simulation = nullptr);
+    // The printf format of the values the lines show after their text.
+    void SetNumberFormat(const std::string& format);
 
     static Image ImageFor(const std::string& label);
+
+    // The model object of a line (null for none).
+    const SObject* ObjectAt(const QModelIndex& index) const;
+    // Every line of the tree changed its text (the values at the time cursor moved).
+    void ValuesChanged();
 
 private:
     static constexpr int kRoot = -1;
     const ModelTreeLine* LineOf(const QModelIndex& index) const;
 
     std::vector<ModelTreeLine> lines;
+    std::string numberFormat = "%.3f";
     std::vector<int> parents;                // line index of each line's parent, kRoot at the top
     std::vector<int> rowInParent;            // each line's row under its parent
     std::vector<std::vector<int>> children;  // children[i + 1]: the lines under line i; [0] the top

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,10 +289,15 @@ TEST_F(RunnerTest, TreePrintsTheModelTreeIndented)
     const Outcome outcome =
         Run({"--total", "0.5", "--geometry", Fixture("mass.geo"), "--tree", "--row", "3", Fixture("oscillator.dyn")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
+    // Row 3 is t = 0.15, where x = cos t; the values at the cursor follow the varying lines.
+    char x[32];
+    char height[32];
+    std::snprintf(x, sizeof x, "%.3f", std::cos(0.15));
+    std::snprintf(height, sizeof height, "%.3f", 2 * std::cos(0.15));
     const std::vector<std::string> expected = {
         "MODULE spring",
         "  BODY carriage",
-        "    Position [x, 0, 0]",
+        "    Position [x, 0, 0] = [" + std::string(x) + ", 0.000, 0.000]",
         "    Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
         "    BLOCK ",
         "      XLength 2",
@@ -301,7 +307,7 @@ TEST_F(RunnerTest, TreePrintsTheModelTreeIndented)
         "      Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
         "      Color [1, 0, 0]",
         "    SPHERE ",
-        "      Radius height",
+        "      Radius height = " + std::string(height),
         "      Position [0, 0, 0]",
         "      Orientation [[1, 0, 0] [0, 1, 0] [0, 0, 1]]",
         "      Color [1, 1, 1]",

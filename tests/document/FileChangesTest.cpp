@@ -147,7 +147,7 @@ TEST_F(FileChangesTest, AChangedMeshFileReadsTheGeometryAgainWithTheNewMesh)
     const auto triangleLine = [this] {
         for (const ModelTreeLine& line : ModelTreeLines(document.Geometry())) {
             if (line.label == "Triangles") {
-                return ModelTreeLineText(line);
+                return ModelTreeLineText(line, document.numberFormat);
             }
         }
         return std::string("none");

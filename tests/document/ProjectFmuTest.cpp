@@ -132,7 +132,8 @@ TEST_F(ProjectFmuTest, TheModelTreeShowsWhatTheFmuOffersUnderItsOwnNames)
     ASSERT_TRUE(document.OnLoadSimulation(std::string(KINOVO_FIXTURE_LIBS) + "/oscillator.fmu"));
     std::vector<std::string> texts;
     for (const ModelTreeLine& line : SimulationTreeLines(document.Simulation())) {
-        texts.push_back(std::string(static_cast<std::size_t>(2 * line.depth), ' ') + ModelTreeLineText(line));
+        texts.push_back(std::string(static_cast<std::size_t>(2 * line.depth), ' ') +
+                        ModelTreeLineText(line, document.numberFormat));
     }
     const std::vector<std::string> expected = {
         "FMU \"Oscillator\" (model exchange)",

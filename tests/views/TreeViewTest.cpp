@@ -3,7 +3,13 @@
 #include "views/ModelTreeModel.h"
 #include "views/TreeView.h"
 
+#include "geometry/SMatrix3x3.h"
+#include "geometry/SNumber.h"
+#include "geometry/STriplet.h"
+
 #include <QIcon>
+
+#include <cmath>
 
 namespace kinovo::test {
 namespace {
@@ -88,7 +94,7 @@ TEST_F(TreeViewTest, ShowsTheBundledPendulum)
         EXPECT_EQ(lines[i].label, expected[i].label) << i;
     }
     const QModelIndex rod = Find(*tree.model(), QModelIndex(), "CYLINDER");
-    EXPECT_EQ(tree.model()->data(tree.model()->index(1, 0, rod)).toString(), "Length l");
+    EXPECT_TRUE(tree.model()->data(tree.model()->index(1, 0, rod)).toString().startsWith("Length l = "));
     // Reopening the project rebuilds the tree through the geometry hints.
     ASSERT_TRUE(document.OnOpenDocument(std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"));
     EXPECT_EQ(tree.model()->rowCount(), 1);
@@ -151,12 +157,57 @@ TEST_F(TreeViewTest, LineTextIsTheLabelAndTheDescribeTextMadeOnRequest)
     walk(QModelIndex());
     ASSERT_EQ(shown.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(shown[i].toStdString(), ModelTreeLineText(lines[i])) << i;
+        EXPECT_EQ(shown[i].toStdString(), ModelTreeLineText(lines[i], document.numberFormat)) << i;
     }
     EXPECT_EQ(shown[0], "MODULE spring");
-    // The carriage follows x: its position names the variable.
-    EXPECT_EQ(shown[2], "Position [x, 0, 0]");
-    EXPECT_EQ(shown[12], "Radius height");
+}
+
+// A line whose numbers are not all constants shows their values at the time cursor, in
+// the number format, and is refreshed when the cursor moves; constant lines show none.
+TEST_F(TreeViewTest, ValuesFollowTheTimeCursor)
+{
+    RunOscillator();
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("mass.geo")));
+    CQuorvaTreeView tree(document);
+    const QAbstractItemModel& model = *tree.model();
+    document.SetTimeIndex(0);  // x = 1, height = 2 x
+    EXPECT_EQ(model.data(Find(model, {}, "Position [x")).toString(), "Position [x, 0, 0] = [1.000, 0.000, 0.000]");
+    EXPECT_EQ(model.data(Find(model, {}, "Radius height")).toString(), "Radius height = 2.000");
+    EXPECT_EQ(model.data(Find(model, {}, "XLength")).toString(), "XLength 2");
+    EXPECT_FALSE(model.data(Find(model, {}, "Orientation")).toString().contains(" = "));
+
+    int changed = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+    document.SetTimeIndex(20);  // t = 1: x = cos 1
+    EXPECT_GT(changed, 0);
+    const QString position = model.data(Find(model, {}, "Position [x")).toString();
+    EXPECT_EQ(position, QString("Position [x, 0, 0] = [%1, 0.000, 0.000]").arg(std::cos(1.0), 0, 'f', 3));
+    document.SetPrecision(5);
+    EXPECT_EQ(model.data(Find(model, {}, "Radius height")).toString(),
+              QString("Radius height = %1").arg(2 * std::cos(1.0), 0, 'f', 5));
+}
+
+TEST(ModelTreeValues, MatrixAndTripletLinesShowEveryValue)
+{
+    SAnimatedNumber angle("a");
+    angle.SetValue(0.5);
+    SConstantNumber zero(0);
+    SConstantNumber one(1);
+    SMatrix3x3 matrix;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            matrix.Set(i, j, i == j ? &one : &zero);
+        }
+    }
+    ModelTreeLine line{1, "Orientation", &matrix};
+    EXPECT_EQ(ModelTreeLineValues(line, "%.1f"), "");
+    matrix.Set(0, 1, &angle);
+    EXPECT_EQ(ModelTreeLineValues(line, "%.1f"), "[[1.0, 0.5, 0.0] [0.0, 1.0, 0.0] [0.0, 0.0, 1.0]]");
+    STriplet triplet;
+    triplet.SetAll(&zero, &angle, &one);
+    EXPECT_EQ(ModelTreeLineValues({1, "Position", &triplet}, "%.2f"), "[0.00, 0.50, 1.00]");
+    EXPECT_EQ(ModelTreeLineValues({1, "Radius", &angle}, "%.3f"), "0.500");
+    EXPECT_EQ(ModelTreeLineValues({1, "Radius", &one}, "%.3f"), "");
 }
 
 } // namespace

@@ -45,6 +45,7 @@ Preferences ReadPreferences(const SettingsStore& store)
     preferences.drawComponents = store.ReadInt("GLSettings", "DrawComponents") != 0;
     preferences.smoothRealtime = store.ReadInt("Settings", "SmoothRealtime") != 0;
     preferences.compiler = store.ReadText("Settings", kCompilerSetting);
+    preferences.frameModel = store.ReadInt("GLSettings", "FrameModel") != 0;
     return preferences;
 }
 
@@ -59,6 +60,7 @@ void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuo
     store.WriteInt("Settings", "SmoothRealtime", preferences.smoothRealtime ? 1 : 0);
     store.Write("Settings", kCompilerSetting, preferences.compiler);
     kinovo::NativeCode().compiler = preferences.compiler;
+    store.WriteInt("GLSettings", "FrameModel", preferences.frameModel ? 1 : 0);
     if (activeDocumentOrNull == nullptr) {
         return;
     }
@@ -84,6 +86,10 @@ CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDia
                          initial.backPlane, "backPlane");
     fieldOfView = AddNumberField(frustumForm, CNumberEdit::Kind::Real, tr("Field of view (degree)"), 10, 170,
                            initial.fieldOfView, "fieldOfView");
+    frameModel = new QCheckBox(tr("Frame the model when a geometry loads"));
+    frameModel->setObjectName("frameModel");
+    frameModel->setChecked(initial.frameModel);
+    frustumForm->addRow(frameModel);
 
     auto* display = new QGroupBox(tr("Display"));
     auto* displayForm = new QFormLayout(display);
@@ -132,5 +138,6 @@ void CQuorvaDXProp::accept()
     values.drawComponents = drawComponents->isChecked();
     values.smoothRealtime = smoothRealtime->isChecked();
     values.compiler = compiler->text().trimmed().toStdString();
+    values.frameModel = frameModel->isChecked();
     QDialog::accept();
 }

@@ -24,6 +24,7 @@ struct Preferences {
     // Realtime playback poses the animation views between rows (Settings/SmoothRealtime).
     bool smoothRealtime = false;
     std::string compiler;  // empty: $KINOVO_CC, else cc
+    bool frameModel = false;  // "Frame the model when a geometry loads"
 };
 
 // The stored preferences, read as the document reads them (a text that is not a number
@@ -55,4 +56,5 @@ private:
     CNumberEdit* precision = nullptr;
     QCheckBox* smoothRealtime = nullptr;
     QLineEdit* compiler = nullptr;
+    QCheckBox* frameModel = nullptr;
 };
