@@ -60,9 +60,12 @@ bool FrameBounds(S3DView_GL& camera, const SBounds& bounds, double aspect)
         const double verticalHalf = camera.Scene().fieldOfView.Get() * std::numbers::pi / 360.0;
         const double horizontalHalf = std::atan(std::tan(verticalHalf) * (aspect > 0.0 ? aspect : 1.0));
         const double half = std::min(verticalHalf, horizontalHalf);
-        // At this distance the sphere's outline touches a cone 10 % narrower than the picture.
+        // At this distance the sphere's outline touches a cone 10 % narrower than the
+        // picture; a model too small for that in front of the near clipping plane is
+        // shown whole behind it instead, smaller than the fit.
         const double fitted = 1.1 * radius / std::sin(half);
-        camera.distance.Set(static_cast<float>(std::max(fitted, 0.1)));
+        const double clear = camera.Scene().frontPlane.Get() + 1.1 * radius;
+        camera.distance.Set(static_cast<float>(std::max({fitted, clear, 0.1})));
     }
     camera.updateVectors();
     camera.render();

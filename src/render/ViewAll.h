@@ -23,7 +23,8 @@ SBounds ModelBounds(CQuorvaDoc& document, const S3D_GL& scene);
 
 // Aims `camera` at the box's centre and sets the distance at which the sphere around the
 // box fills the smaller opening angle of a picture `aspect` (width / height) wide, with
-// a 10 % margin. Angles stay; an empty box changes nothing. False when nothing changed.
+// a 10 % margin, yet never so near that the sphere reaches the near clipping plane. Angles
+// stay; an empty box changes nothing. False when nothing changed.
 bool FrameBounds(S3DView_GL& camera, const SBounds& bounds, double aspect);
 
 // Both: what the View All command does to an animation view's camera.

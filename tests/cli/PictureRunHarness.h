@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -82,7 +83,8 @@ protected:
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const bool display = std::strncmp(*entry, "DISPLAY=", 8) == 0 || std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0;
             const bool cache = std::strncmp(*entry, "XDG_CACHE_HOME=", 15) == 0;
-            if (!(withoutDisplay && display) && !cache) {
+            const bool settings = std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0;
+            if (!(withoutDisplay && display) && !cache && !settings) {
                 environment.push_back(*entry);
             }
         }
@@ -94,6 +96,9 @@ protected:
         // Compiled equations go to the tests' own cache, never the user's.
         std::string cacheFolder = std::string("XDG_CACHE_HOME=") + KINOVO_TEST_NATIVE_CACHE;
         environment.push_back(cacheFolder.data());
+        // The desktop program's settings of this test alone (WriteSettings writes them).
+        std::string settingsHome = "XDG_CONFIG_HOME=" + (folder / "config").string();
+        environment.push_back(settingsHome.data());
         environment.push_back(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
@@ -113,6 +118,13 @@ protected:
         return outcome;
     }
 
+    // Writes the desktop program's settings file that the runs of this test read.
+    void WriteSettings(const std::string& content) const
+    {
+        fs::create_directories(folder / "config" / "Kolvrig");
+        std::ofstream(folder / "config" / "Kolvrig" / "Kinovo.conf") << content;
+    }
+
     fs::path folder;
 };
 
@@ -127,6 +139,32 @@ inline int RedPixels(const std::string& bmp)
         red += r > 60 && g * 3 < r && b * 3 < r;
     }
     return red;
+}
+
+// The centre of the clearly red pixels of a 32-bit BMP, in image coordinates (top row
+// first); (-1, -1) without any.
+inline std::pair<double, double> RedCentre(const std::string& bmp)
+{
+    const std::size_t start = LittleEndian32(bmp, 10);
+    const long width = static_cast<long>(LittleEndian32(bmp, 18));
+    const long height = static_cast<long>(LittleEndian32(bmp, 22));
+    double sumX = 0;
+    double sumY = 0;
+    long count = 0;
+    for (long row = 0; row < height; ++row) {
+        for (long x = 0; x < width; ++x) {
+            const std::size_t at = start + static_cast<std::size_t>((row * width + x) * 4);
+            const auto b = static_cast<unsigned char>(bmp.at(at));
+            const auto g = static_cast<unsigned char>(bmp.at(at + 1));
+            const auto r = static_cast<unsigned char>(bmp.at(at + 2));
+            if (r > 60 && g * 3 < r && b * 3 < r) {
+                sumX += x + 0.5;
+                sumY += (height - 1 - row) + 0.5;  // rows are stored bottom first
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? std::pair{-1.0, -1.0} : std::pair{sumX / count, sumY / count};
 }
 
 } // namespace kinovo::picturetest

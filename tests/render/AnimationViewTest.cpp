@@ -2,6 +2,7 @@
 
 #include "GeometryFixture.h"
 #include "PixelProbe.h"
+#include "SceneHost.h"
 #include "ShapeCube.h"
 
 #include "document/HeadlessHost.h"
@@ -212,14 +213,6 @@ TEST_F(AnimationViewTest, SaveViewImageWritesAFreshFrameOrSaysWhyNot)
     EXPECT_FALSE(error.empty());
     fs::remove_all(folder);
 }
-
-// The window host of the application keeps the scene as this one does.
-class SceneHost : public HeadlessHost {
-public:
-    void BuildScene(SModule* geometry) override { scene.BuildScene(geometry); }
-    void SetSceneFrustum(double front, double back, double fov) override { scene.SetSceneFrustum(front, back, fov); }
-    SDocumentScene scene;
-};
 
 TEST(PendulumViewTest, TheExamplePlaysInTheView)
 {

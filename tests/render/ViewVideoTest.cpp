@@ -1,6 +1,8 @@
 // Save view as video from an animation view of the pendulum example: when the command is
 // enabled, what the video shows, and a cancelled export.
 
+#include "SceneHost.h"
+
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
 #include "render/CQuorva3DView.h"
@@ -26,13 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class SceneHost : public HeadlessHost {
-public:
-    void BuildScene(SModule* geometry) override { scene.BuildScene(geometry); }
-    void SetSceneFrustum(double front, double back, double fov) override { scene.SetSceneFrustum(front, back, fov); }
-    SDocumentScene scene;
-};
 
 class ViewVideoTest : public ::testing::Test {
 protected:
