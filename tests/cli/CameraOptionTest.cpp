@@ -3,6 +3,8 @@
 
 #include "PictureRunHarness.h"
 
+#include <cmath>
+
 namespace {
 
 using namespace kinovo::picturetest;
@@ -23,36 +25,51 @@ protected:
         args.insert(args.end(), {"--image", name, "--size", "320x200"});
         const Outcome outcome = Run(args);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        return ReadBytes(folder / name);
+        const std::string picture = ReadBytes(folder / name);
+        EXPECT_GT(picture.size(), 54u) << name;
+        return picture.size() > 54 ? picture : std::string(54, '\0');
     }
 };
 
 TEST_F(CameraOptionTest, FrustumComesFromTheStoredPreferencesUnlessGiven)
 {
     const std::string standard = Picture("standard.bmp", {});
-    const std::string narrow = Picture("narrow.bmp", {"--fov", "20"});
-    EXPECT_GT(RedPixels(narrow), 3 * RedPixels(standard)) << "a narrower opening shows the bob larger";
+    const std::string wide = Picture("wide.bmp", {"--fov", "90"});
+    EXPECT_LT(3 * RedPixels(wide), RedPixels(standard)) << "a wider opening shows the bob smaller";
     // The window's Preferences, as QSettings keeps them, are what a picture uses...
-    WriteSettings("[GLSettings]\nfieldofview=20\n");
-    EXPECT_EQ(Picture("stored.bmp", {}), narrow);
+    WriteSettings("[GLSettings]\nfieldofview=90\n");
+    EXPECT_TRUE(Picture("stored.bmp", {}) == wide);
     // ...unless the command line says otherwise.
-    EXPECT_EQ(Picture("given.bmp", {"--fov", "45"}), standard);
+    EXPECT_TRUE(Picture("given.bmp", {"--fov", "45"}) == standard);
     // A near clipping plane beyond the model (the camera is 8 away) leaves nothing.
     EXPECT_EQ(RedPixels(Picture("clipped.bmp", {"--clip", "9,20"})), 0);
-    EXPECT_EQ(Picture("unclipped.bmp", {"--clip", "0.5,1500", "--fov", "45"}), standard);
+    EXPECT_TRUE(Picture("unclipped.bmp", {"--clip", "0.5,1500", "--fov", "45"}) == standard);
     WriteSettings("[GLSettings]\nfront=9\nback=20\n");
     EXPECT_EQ(RedPixels(Picture("storedclip.bmp", {})), 0);
 }
 
+// The cart of cart.geo is small at the reset camera; View All over the oscillator's run
+// (x = cos t) brings it near, from the reset camera's angles or from others.
 TEST_F(CameraOptionTest, CameraFitFramesTheRun)
 {
-    const std::string standard = Picture("standard.bmp", {});
-    const std::string fitted = Picture("fit.bmp", {"--camera", "fit"});
-    EXPECT_GT(RedPixels(fitted), 4 * RedPixels(standard)) << "View All brings the pendulum near";
-    // Other angles look at the same model from elsewhere: another picture, also framed.
-    const std::string turned = Picture("turned.bmp", {"--camera", "fit,2.5,0.5"});
-    EXPECT_NE(turned, fitted);
-    EXPECT_GT(RedPixels(turned), 4 * RedPixels(standard));
+    const std::string fixtures = KINOVO_FIXTURES;
+    auto cart = [&](const std::string& name, std::vector<std::string> args) {
+        args.insert(args.end(), {"--geometry", fixtures + "/render/cart.geo", "--image", name, "--size", "320x200",
+                                 fixtures + "/document/oscillator.dyn"});
+        const Outcome outcome = Run(args, false, false);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const std::string picture = ReadBytes(folder / name);
+        EXPECT_GT(picture.size(), 54u) << name;
+        return picture.size() > 54 ? picture : std::string(54, '\0');
+    };
+    const std::string standard = cart("standard.bmp", {});
+    const std::string fitted = cart("fit.bmp", {"--camera", "fit"});
+    EXPECT_GT(RedPixels(fitted), 2 * RedPixels(standard)) << "View All brings the model near";
+    const std::string turned = cart("turned.bmp", {"--camera", "fit,2.5,0.5"});
+    EXPECT_FALSE(turned == fitted);
+    EXPECT_GT(RedPixels(turned), 2 * RedPixels(standard));
+    // Framed over the whole run, at the time cursor (the last row) the cart is not centred.
+    EXPECT_GT(std::abs(RedCentre(fitted).first - 160), 10);
 }
 
 // The red cart of cart.geo rides the oscillator's x = cos t: followed, it is at the

@@ -68,6 +68,22 @@ protected:
     // display variables out of its environment. `project` false: args name what to run.
     Outcome Run(const std::vector<std::string>& args, bool withoutDisplay = false, bool project = true) const
     {
+        // On a heavily loaded machine the virtual X server now and then refuses
+        // connections for a moment, and Qt then gives up on its platform: that run is
+        // tried again a little later.
+        Outcome outcome;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            outcome = RunOnce(args, withoutDisplay, project);
+            if (outcome.err.find("no Qt platform plugin could be initialized") == std::string::npos) {
+                break;
+            }
+            ::usleep(200000u << attempt);
+        }
+        return outcome;
+    }
+
+    Outcome RunOnce(const std::vector<std::string>& args, bool withoutDisplay, bool project) const
+    {
         const std::string errPath = (folder / ".stderr").string();
         std::vector<std::string> all = {KINOVO_RUN, "--quiet"};
         if (project) {

@@ -88,8 +88,9 @@ struct Centroid {
 
 // The red bob of the pendulum example in a frame: the centre of the reddest 15 x 15 box (the tripod's thin red axis, whose
 // colour the codec blurs away, is never the reddest), then the centroid of red within
-// `radius` pixels of it, each pixel weighed by how much redder than grey it is.
-inline Centroid BobCentre(const RgbFrame& frame, const Centroid* near = nullptr, int radius = 20)
+// `radius` pixels of it (the bob's own radius is about 22 pixels at 640 x 480), each
+// pixel weighed by how much redder than grey it is.
+inline Centroid BobCentre(const RgbFrame& frame, const Centroid* near = nullptr, int radius = 40)
 {
     int bestX = 0;
     int bestY = 0;

@@ -94,7 +94,7 @@ TEST_F(TreeViewTest, ShowsTheBundledPendulum)
         EXPECT_EQ(lines[i].label, expected[i].label) << i;
     }
     const QModelIndex rod = Find(*tree.model(), QModelIndex(), "CYLINDER");
-    EXPECT_TRUE(tree.model()->data(tree.model()->index(1, 0, rod)).toString().startsWith("Length l = "));
+    EXPECT_TRUE(tree.model()->data(tree.model()->index(1, 0, rod)).toString().startsWith("Length 3.5*l = "));
     // Reopening the project rebuilds the tree through the geometry hints.
     ASSERT_TRUE(document.OnOpenDocument(std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.qvp"));
     EXPECT_EQ(tree.model()->rowCount(), 1);
