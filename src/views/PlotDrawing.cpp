@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kinovo {
 namespace {
@@ -210,19 +211,102 @@ void DrawDecimated(QPainter& painter, const PlotSource& source, const Mapping& m
     flush();
 }
 
-void DrawLegend(QPainter& painter, const QRect& area, const std::vector<PlotCurve>& curves)
+// Whether the segment from a to b passes through the rectangle (Liang-Barsky clipping).
+bool SegmentMeets(const QPointF& a, const QPointF& b, const QRectF& box)
+{
+    double enter = 0.0;
+    double leave = 1.0;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return false;
+            }
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) {
+            enter = std::max(enter, r);
+        } else {
+            leave = std::min(leave, r);
+        }
+        if (enter > leave) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Marks the candidate boxes that a curve's segments or samples pass through.
+void MarkCovered(const PlotSource& source, const Mapping& map, const std::vector<QRect>& boxes, std::vector<bool>& covered)
+{
+    std::array<double, kBlock> times{}, values{};
+    std::optional<QPointF> previous;
+    const std::size_t count = source.Count();
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t n = std::min(kBlock, count - first);
+        source.Read(first, n, times.data(), values.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
+                previous.reset();
+                continue;
+            }
+            const QPointF here(map.X(times[i]), map.Y(values[i]));
+            for (std::size_t b = 0; b < boxes.size(); ++b) {
+                // A pixel of margin: the pen is a pixel wide.
+                covered[b] = covered[b] || SegmentMeets(previous.value_or(here), here, QRectF(boxes[b]).adjusted(-1, -1, 1, 1));
+            }
+            if (std::all_of(covered.begin(), covered.end(), [](bool c) { return c; })) {
+                return;
+            }
+            previous = here;
+        }
+    }
+}
+
+} // namespace
+
+QRect LegendBox(const QRect& area, const std::vector<PlotCurve>& curves, const PlotRange& range,
+                const QFontMetrics& metrics)
 {
     if (curves.empty()) {
-        return;
+        return {};
     }
-    const QFontMetrics metrics = painter.fontMetrics();
     int textWidth = 0;
     for (const PlotCurve& curve : curves) {
         textWidth = std::max(textWidth, metrics.horizontalAdvance(curve.label));
     }
+    const QSize size(textWidth + 38, (metrics.height() + 2) * static_cast<int>(curves.size()) + 8);
+    const int left = area.left() + 6;
+    const int right = area.right() - 6 - size.width();
+    const int top = area.top() + 6;
+    const int bottom = area.bottom() - 6 - size.height();
+    // Top right first, where the legend always was, then the other corners.
+    const std::vector<QRect> boxes = {QRect(QPoint(right, top), size), QRect(QPoint(left, top), size),
+                                      QRect(QPoint(right, bottom), size), QRect(QPoint(left, bottom), size)};
+    std::vector<bool> covered(boxes.size(), false);
+    const Mapping map(area, range);
+    for (const PlotCurve& curve : curves) {
+        if (curve.source) {
+            MarkCovered(*curve.source, map, boxes, covered);
+        }
+    }
+    const auto free = std::find(covered.begin(), covered.end(), false);
+    return free == covered.end() ? boxes.front() : boxes[static_cast<std::size_t>(free - covered.begin())];
+}
+
+namespace {
+
+void DrawLegend(QPainter& painter, const QRect& box, const std::vector<PlotCurve>& curves)
+{
+    if (curves.empty() || box.isEmpty()) {
+        return;
+    }
+    const QFontMetrics metrics = painter.fontMetrics();
     const int lineHeight = metrics.height() + 2;
-    const QRect box(area.right() - textWidth - 44, area.top() + 6, textWidth + 38,
-                    lineHeight * static_cast<int>(curves.size()) + 8);
     painter.setPen(QPen(QColor(160, 160, 160), 0));
     painter.setBrush(QColor(255, 255, 255, 230));
     painter.drawRect(box);
@@ -235,6 +319,20 @@ void DrawLegend(QPainter& painter, const QRect& area, const std::vector<PlotCurv
         painter.setPen(QPen(Qt::black, 0));
         painter.drawText(box.left() + 32, y + 1 + metrics.ascent(), curve.label);
         y += lineHeight;
+    }
+}
+
+// A curve of one sample has no segment to draw: a dot shows it.
+void DrawLoneSample(QPainter& painter, const PlotSource& source, const Mapping& map)
+{
+    if (source.Count() != 1) {
+        return;
+    }
+    double t = 0;
+    double v = 0;
+    source.Read(0, 1, &t, &v);
+    if (std::isfinite(t) && std::isfinite(v)) {
+        painter.fillRect(QRectF(map.X(t) - 1.5, map.Y(v) - 1.5, 3, 3), painter.pen().color());
     }
 }
 
@@ -298,8 +396,9 @@ PlotRange RangeOf(const std::vector<PlotExtent>& extents)
     if (!any) {
         return range;
     }
-    range.t0 = tMin;
-    range.t1 = tMax > tMin ? tMax : tMin + 1.0;
+    // A single time is shown in the middle of a unit span, not on the plot's edge.
+    range.t0 = tMax > tMin ? tMin : tMin - 0.5;
+    range.t1 = tMax > tMin ? tMax : tMin + 0.5;
     const double margin = (vMax - vMin) * 0.05;
     if (margin > 0 && std::isfinite(margin)) {
         range.y0 = vMin - margin;
@@ -373,13 +472,14 @@ void DrawPlot(QPainter& painter, const QRect& client, const PlotPicture& picture
         } else {
             DrawFull(painter, *curve.source, map);
         }
+        DrawLoneSample(painter, *curve.source, map);
     }
     if (picture.cursorTime && std::isfinite(*picture.cursorTime)) {
         painter.setPen(QPen(QColor(0, 0, 0, 160), 0, Qt::DashLine));
         const double x = std::floor(map.X(*picture.cursorTime));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     }
-    DrawLegend(painter, area, picture.curves);
+    DrawLegend(painter, LegendBox(area, picture.curves, range, painter.fontMetrics()), picture.curves);
     painter.setClipping(false);
     painter.setPen(QPen(Qt::black, 0));
     painter.drawRect(area.adjusted(0, 0, -1, -1).adjusted(-1, -1, 1, 1));

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace kinovo {
@@ -82,6 +83,12 @@ PlotRange FitRange(const std::vector<PlotCurve>& curves);
 
 // The part of `client` that holds the curves (inside the axes).
 QRect PlotArea(const QRect& client);
+
+// Where the legend of `curves` goes in the plot area: the first corner (top right, top
+// left, bottom right, bottom left) whose box no curve passes through, else the top
+// right; empty without curves.
+QRect LegendBox(const QRect& area, const std::vector<PlotCurve>& curves, const PlotRange& range,
+                const QFontMetrics& metrics);
 
 // A step of 1, 2 or 5 × 10^k giving about `count` ticks over `span`.
 double TickStep(double span, int count);

@@ -158,6 +158,7 @@ CQuorvaPlotView::CQuorvaPlotView(CQuorvaDoc& document, int variableColumn, QWidg
         simulation != nullptr && variableColumn > 0 && variableColumn < static_cast<int>(simulation->stateNames.size())) {
         SetVariableShown(simulation->stateNames[static_cast<std::size_t>(variableColumn)], true);
     }
+    NoteNewRun();
     Refresh();
 }
 
@@ -207,8 +208,25 @@ void CQuorvaPlotView::RebuildDataSets()
     ForgetStaleSamples();
 }
 
+void CQuorvaPlotView::NoteNewRun()
+{
+    const SDataSet* current = document.CurrentDataSet();
+    const std::size_t rows = current == nullptr ? 0 : current->rows.size();
+    if (current != runDataSet || rows < runRows) {
+        if (!zoomedSinceRun) {
+            followRun = true;
+        }
+        zoomedSinceRun = false;
+    }
+    runDataSet = current;
+    runRows = rows;
+}
+
 void CQuorvaPlotView::OnUpdate(CQuorvaDoc&, int hint)
 {
+    if (hint == HintRowsAdded || hint == HintRowsChanged) {
+        NoteNewRun();
+    }
     switch (hint) {
     case HintSimulationLoaded:
         runTimes.clear();
@@ -398,12 +416,14 @@ void CQuorvaPlotView::UpdateCursor()
 void CQuorvaPlotView::FitToRun()
 {
     followRun = true;
+    zoomedSinceRun = false;
     Refresh();
 }
 
 void CQuorvaPlotView::SetRange(const kinovo::PlotRange& newRange)
 {
     followRun = false;
+    zoomedSinceRun = true;
     range = newRange;
     kinovo::PlotPicture picture = canvas->Picture();
     picture.range = range;

@@ -94,6 +94,8 @@ private:
     // Whether the simulation still owns the DataSet.
     bool IsAlive(const SDataSet* dataSet) const;
     void UpdateCursor();
+    // Notes a new DataSet and lets the view fit it (see zoomedSinceRun).
+    void NoteNewRun();
     std::optional<double> CursorTime() const;
     void ShowContextMenu(const QPoint& globalPosition);
     void ExportWithDialog(const QString& filter, const QString& suffix);
@@ -113,6 +115,11 @@ private:
     std::map<std::pair<const SDataSet*, std::string>, kinovo::PlotExtent> extents;
     kinovo::PlotRange range;
     bool followRun = true;  // the range fits the curves until the user zooms or pans
+    // A new DataSet (another current one, or the current one cleared) fits the view
+    // again, unless the user zoomed or panned since the run before it.
+    bool zoomedSinceRun = false;
+    const SDataSet* runDataSet = nullptr;
+    std::size_t runRows = 0;
     // New rows arrive with a hint each; the picture follows once per pass of the loop.
     QTimer refreshTimer;
     bool followCurrent = true;  // the current DataSet is drawn until the user chooses

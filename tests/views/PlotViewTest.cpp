@@ -162,6 +162,81 @@ TEST(PlotScale, FitRangeShowsEverySampleWithAMargin)
     EXPECT_DOUBLE_EQ(range.y1, 2.0);
 }
 
+// A ramp from the bottom left to the top right: the legend leaves the top right corner,
+// and every column of the curve stays visible.
+TEST(PlotLegend, GoesWhereNoCurvePasses)
+{
+    const std::vector<double> t{0, 0.5, 1}, ramp{0, 0.5, 1}, fall{1, 0.5, 0}, vee{1, 0, 1};
+    auto curveOf = [&](const std::vector<double>& v, const QColor& colour) {
+        return PlotCurve{"a curve", colour, std::make_shared<ArrayPlotSource>(t.data(), v.data(), 3)};
+    };
+    QImage image(640, 400, QImage::Format_RGB32);
+    const QRect area = PlotArea(image.rect());
+    QPainter painter(&image);
+    const QFontMetrics metrics = painter.fontMetrics();
+    struct Case {
+        std::vector<PlotCurve> curves;
+        bool atTop;
+        bool atRight;
+    };
+    const QColor red(255, 0, 0);
+    const std::vector<Case> cases = {
+        {{curveOf(fall, red)}, true, true},                           // the top right is free
+        {{curveOf(ramp, red)}, true, false},                          // the ramp's end is there
+        {{curveOf(ramp, red), curveOf(vee, Qt::blue)}, false, true},  // only the bottom right is free
+        {{curveOf(ramp, red), curveOf(fall, Qt::blue)}, true, true},  // no corner is: the top right
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        PlotPicture picture;
+        picture.curves = cases[i].curves;
+        picture.range = FitRange(picture.curves);
+        const QRect box = LegendBox(area, picture.curves, picture.range, metrics);
+        ASSERT_FALSE(box.isEmpty()) << i;
+        EXPECT_TRUE(area.contains(box)) << i;
+        EXPECT_EQ(box.top() < area.center().y(), cases[i].atTop) << i;
+        EXPECT_EQ(box.left() > area.center().x(), cases[i].atRight) << i;
+    }
+    // Drawn, the ramp shows in every column of the plot area.
+    PlotPicture picture;
+    picture.curves = {curveOf(ramp, red)};
+    picture.range = FitRange(picture.curves);
+    DrawPlot(painter, image.rect(), picture);
+    painter.end();
+    int hidden = 0;
+    for (int x = area.left() + 1; x < area.right(); ++x) {
+        hidden += ColumnExtent(image, x, red).first < 0 ? 1 : 0;
+    }
+    EXPECT_EQ(hidden, 0);
+}
+
+// A DataSet of one row draws its point, in the middle of the plot.
+TEST(PlotLegend, ASingleSampleDrawsAPoint)
+{
+    const double t = 2.0;
+    const double v = 3.0;
+    PlotPicture picture;
+    picture.curves = {{"x", QColor(255, 0, 0), std::make_shared<ArrayPlotSource>(&t, &v, 1)}};
+    picture.range = FitRange(picture.curves);
+    EXPECT_DOUBLE_EQ(picture.range.t0, 1.5);
+    EXPECT_DOUBLE_EQ(picture.range.t1, 2.5);
+    for (const bool decimate : {true, false}) {
+        picture.decimate = decimate;
+        QImage image(400, 300, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            DrawPlot(painter, image.rect(), picture);
+        }
+        const QPoint centre = PlotArea(image.rect()).center();
+        int red = 0;
+        for (int y = centre.y() - 3; y <= centre.y() + 3; ++y) {
+            for (int x = centre.x() - 3; x <= centre.x() + 3; ++x) {
+                red += image.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+            }
+        }
+        EXPECT_GE(red, 4) << (decimate ? "decimated" : "full");
+    }
+}
+
 TEST(PlotExport, WritesPngAndSvgAndNamesWhatFails)
 {
     QTemporaryDir folder;
@@ -332,6 +407,30 @@ TEST_F(PlotViewTest, FollowsTheRunUntilZoomedAndFitsAgainOnRequest)
     QTemporaryDir folder;
     QString error;
     EXPECT_TRUE(plot.Export(folder.filePath("run.png"), error)) << error.toStdString();
+}
+
+// A new DataSet fits the view, unless the user zoomed since the run before it.
+TEST_F(PlotViewTest, ANewRunFitsUnlessZoomedSinceTheLastRun)
+{
+    RunOscillator();
+    CQuorvaPlotView plot(document, 1);
+    PlotRange zoomed = plot.Picture().range;
+    zoomed.t0 = 2;
+    zoomed.t1 = 3;
+    plot.SetRange(zoomed);
+    // The rows of a run reach the picture at the next pass of the event loop.
+    auto runAndShow = [&](StartAnswer answer) {
+        RunToEnd(answer);
+        QTest::qWait(50);
+    };
+    document.totalTime = 12;
+    runAndShow(StartAnswer::CreateNewDataSet);  // zoomed since the last run: the zoom stays
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t1, 3);
+    document.totalTime = 14;
+    runAndShow(StartAnswer::ClearCurrentDataSet);  // no zoom since: the new run fits
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t0, 0);
+    EXPECT_DOUBLE_EQ(plot.Picture().range.t1, document.CurrentDataSet()->rows.back()[0]);
+    EXPECT_NEAR(plot.Picture().range.t1, 14, 1e-9);
 }
 
 } // namespace
