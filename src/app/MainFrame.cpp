@@ -6,6 +6,7 @@
 #include "app/PlaybackSlider.h"
 #include "app/QtHost.h"
 #include "app/QuorvaVisualApp.h"
+#include "app/WindowTitles.h"
 #include "document/AtomicFile.h"
 #include "document/QuorvaDoc.h"
 #include "document/WinBuf.h"
@@ -623,6 +624,8 @@ QWidget* CMainFrame::CreateViewWindow(CQuorvaDoc& document, ViewKindId kindId, Q
     }
     child->setWidget(view);
     child->setWindowIcon(windowIcon());
+    // The numbers in the titles of the windows left change when one goes.
+    connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateTitle); });
     mdiArea->addSubWindow(child);
     if (size.isEmpty()) {
         size = QSize(mdiArea->width() * 3 / 4, mdiArea->height() * 3 / 4).expandedTo(QSize(320, 240));
@@ -723,10 +726,18 @@ void CMainFrame::UpdateTitle()
     }
     const QString title = app.DocumentTitle();
     setWindowTitle(QStringLiteral("Kinovo - %1").arg(title));
-    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+    std::vector<CChildFrame*> children;
+    std::vector<ViewKindId> kinds;
+    for (QMdiSubWindow* window : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (auto* child = qobject_cast<CChildFrame*>(window)) {
-            child->setWindowTitle(QStringLiteral("%1 - %2").arg(title, QString::fromLatin1(ViewKindOf(child->Kind()).name)));
+            children.push_back(child);
+            kinds.push_back(child->Kind());
         }
+    }
+    const std::vector<QString> titles =
+        WindowTitles(title, kinds, [](ViewKindId kind) { return QString::fromLatin1(ViewKindOf(kind).name); });
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        children[i]->setWindowTitle(titles[i]);
     }
 }
 

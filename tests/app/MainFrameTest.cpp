@@ -386,6 +386,35 @@ TEST_F(AppTest, ViewWindowsOpenWithTheirSizes)
     Screenshot("all-view-windows");
 }
 
+// Several windows of one kind are numbered in the order they were opened; a kind with one
+// window is not, and closing the others takes the number away again.
+TEST_F(AppTest, WindowsOfOneKindAreNumbered)
+{
+    OpenExample();
+    Trigger(cmd::NewAnimationView);
+    Trigger(cmd::NewGraph);
+    Trigger(cmd::NewGraph);
+    Trigger(cmd::NewGraph);
+    QStringList titles;
+    for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        titles << window->windowTitle();
+    }
+    EXPECT_TRUE(titles == QStringList({"pendulum.qvp - Animation:1", "pendulum.qvp - Animation:2",
+                                   "pendulum.qvp - Graph:1", "pendulum.qvp - Graph:2", "pendulum.qvp - Graph:3"}))
+        << titles.join(", ").toStdString();
+    Screenshot("numbered-windows");
+    Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder).at(1)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    titles.clear();
+    for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+        titles << window->windowTitle();
+    }
+    EXPECT_TRUE(titles == QStringList({"pendulum.qvp - Animation", "pendulum.qvp - Graph:1", "pendulum.qvp - Graph:2",
+                                       "pendulum.qvp - Graph:3"}))
+        << titles.join(", ").toStdString();
+}
+
 TEST_F(AppTest, TheDocumentationWindowShowsTheGuide)
 {
     OpenExample();
