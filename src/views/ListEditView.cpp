@@ -1,5 +1,7 @@
 #include "views/ListEditView.h"
 
+#include <QScrollBar>
+
 #include "views/FitText.h"
 #include "views/VariableListModel.h"
 
@@ -171,6 +173,8 @@ void CListEditView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
     editColumn = -1;
     clearSelection();
     selectionModel()->clearCurrentIndex();
+    // Editing a value scrolls a narrow list sideways to it; the names come back in view.
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     viewport()->update();
 }
 

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPainter>
 #include <QTest>
 
@@ -189,6 +190,31 @@ TEST_F(VariableViewTest, EditedTextBecomesTheValueByTheLeadingNumberRule)
     EXPECT_EQ(Value(view, 3), "3");
     // After an edit Continue asks first; moving to a frame clears it.
     EXPECT_TRUE(document.ContinueAsksFirst());
+}
+
+// In a list narrower than its columns an edit scrolls to the value; when it ends, the
+// list is back at its first column, names in view.
+TEST_F(VariableViewTest, ANarrowListScrollsBackToTheNamesAfterAnEdit)
+{
+    LoadOscillator();
+    CQuorvaParamView view(document);
+    view.resize(160, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QScrollBar* sideways = view.horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0) << "the columns are wider than the view";
+    for (const bool confirm : {true, false}) {
+        QLineEdit* editor = ClickCell(view, 0, 1);
+        ASSERT_NE(editor, nullptr);
+        view.scrollTo(view.model()->index(0, 1));  // as a keyboard edit of the far column does
+        sideways->setValue(sideways->maximum());
+        editor->setText("4");
+        QTest::keyClick(editor, confirm ? Qt::Key_Return : Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sideways->value(), sideways->minimum()) << (confirm ? "confirmed" : "cancelled");
+    }
+    EXPECT_DOUBLE_EQ(document.Simulation()->params[0], 4.0);
 }
 
 TEST_F(VariableViewTest, ParametersAreEditedTheSameWay)
