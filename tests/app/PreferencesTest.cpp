@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+
 #include <vector>
 
 namespace {
@@ -59,6 +61,30 @@ TEST(Preferences, WithoutAProjectOnlyTheStoredSettingsChange)
     EXPECT_EQ(readBack.backPlane, 900.0);
     EXPECT_EQ(readBack.fieldOfView, 60.0);
     EXPECT_EQ(readBack.precision, 0);
+}
+
+// "Frame the model when a geometry loads": off unless stored, kept as 0 or 1, shown and
+// taken by the dialog's box.
+TEST(Preferences, FrameTheModelIsOffByDefaultAndStoredAsOneOrZero)
+{
+    MemorySettingsStore store;
+    EXPECT_FALSE(ReadPreferences(store).frameModel);
+    Preferences preferences;
+    preferences.frameModel = true;
+    ApplyPreferences(preferences, store, nullptr);
+    EXPECT_EQ(store.Read("GLSettings", "framemodel"), "1");
+    EXPECT_TRUE(ReadPreferences(store).frameModel);
+
+    CQuorvaDXProp dialog(ReadPreferences(store));
+    auto* box = dialog.findChild<QCheckBox*>("frameModel");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Frame the model when a geometry loads");
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    dialog.accept();
+    EXPECT_FALSE(dialog.Values().frameModel);
+    ApplyPreferences(dialog.Values(), store, nullptr);
+    EXPECT_EQ(store.Read("GLSettings", "framemodel"), "0");
 }
 
 TEST(Preferences, WithAProjectTheSceneAndNumberFormatFollowAndTheViewsHearOfTheProjectionLast)

@@ -8,8 +8,10 @@
 #include "geometry/STriplet.h"
 
 #include <QIcon>
+#include <QMenu>
 
 #include <cmath>
+#include <memory>
 
 namespace kinovo::test {
 namespace {
@@ -185,6 +187,32 @@ TEST_F(TreeViewTest, ValuesFollowTheTimeCursor)
     document.SetPrecision(5);
     EXPECT_EQ(model.data(Find(model, {}, "Radius height")).toString(),
               QString("Radius height = %1").arg(2 * std::cos(1.0), 0, 'f', 5));
+}
+
+// A body's line offers "Follow body"; while one is followed every line offers "Stop
+// following"; other lines offer nothing.
+TEST_F(TreeViewTest, BodyLinesOfferToFollowTheBody)
+{
+    RunOscillator();
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("mass.geo")));
+    CQuorvaTreeView tree(document);
+    const QAbstractItemModel& model = *tree.model();
+    EXPECT_EQ(tree.ContextMenuFor(Find(model, {}, "MODULE")), nullptr);
+    std::unique_ptr<QMenu> menu(tree.ContextMenuFor(Find(model, {}, "BODY carriage")));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Follow body");
+    view.hints.clear();
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(document.FollowedBody(), "carriage");
+    EXPECT_EQ(view.Count(HintValuesChanged), 1) << "the cameras move to the body";
+
+    menu.reset(tree.ContextMenuFor(Find(model, {}, "Radius height")));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Stop following");
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(document.FollowedBody().empty());
 }
 
 TEST(ModelTreeValues, MatrixAndTripletLinesShowEveryValue)
