@@ -128,11 +128,14 @@ void DrawCurve(QPainter& painter, const GraphLayout& layout, const GraphPicture&
 
 } // namespace
 
-GraphLayout LayoutGraph(int clientWidth, int clientHeight, double yRange, int halfWindow)
+GraphLayout LayoutGraph(int clientWidth, int clientHeight, double yRange, int halfWindow, int leftMargin)
 {
     GraphLayout layout;
-    layout.plotWidth = clientWidth - 48;
-    layout.centreX = layout.plotWidth / 2 + 40;
+    int extra = std::max(leftMargin, kLeftMargin) - kLeftMargin;
+    // An even plot width keeps the plot's left edge on the margin itself.
+    extra += (clientWidth - 48 - extra) % 2 != 0 && extra > 0 ? 1 : 0;
+    layout.plotWidth = clientWidth - 48 - extra;
+    layout.centreX = layout.plotWidth / 2 + 40 + extra;
     layout.halfHeight = (clientHeight - 33) / 2;
     layout.centreY = layout.halfHeight + 8;
     layout.pixelsPerUnit = layout.halfHeight / yRange;
@@ -143,6 +146,12 @@ GraphLayout LayoutGraph(int clientWidth, int clientHeight, double yRange, int ha
     layout.top = layout.centreY - layout.halfHeight;
     layout.bottom = layout.centreY + layout.halfHeight;
     return layout;
+}
+
+int LeftMarginFor(int labelWidth)
+{
+    // The label ends 4 pixels left of the plot; a pixel more keeps its first one in view.
+    return std::max(kLeftMargin, labelWidth + 5);
 }
 
 int LabelDecimals(double spacing)
@@ -158,38 +167,75 @@ int LabelDecimals(double spacing)
     return decimals;
 }
 
-std::vector<GraphLabel> ValueLabels(const GraphLayout& layout, const GraphPicture& picture, int textHeight,
-                                    const std::function<int(const QString&)>& textWidth)
+namespace {
+
+// The texts of the grid labels above (k = 1 ... 4) and below the axis.
+struct LabelTexts {
+    QString above[4];
+    QString below[4];
+};
+
+LabelTexts TextsOf(const GraphPicture& picture)
 {
     const double spacing = picture.yRange * 0.25;
     const int decimals = LabelDecimals(spacing);
+    LabelTexts texts;
+    for (int k = 1; k <= 4; ++k) {
+        texts.above[k - 1] = SignedValue(picture.centreValue + spacing * k, decimals);
+        texts.below[k - 1] = SignedValue(picture.centreValue - spacing * k, decimals);
+    }
+    return texts;
+}
+
+bool Overlap(const QRect& a, const QRect& b)
+{
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+} // namespace
+
+int ValueLabelWidth(const GraphPicture& picture, const std::function<int(const QString&)>& textWidth)
+{
+    const LabelTexts texts = TextsOf(picture);
+    int widest = 0;
+    for (int k = 0; k < 4; ++k) {
+        widest = std::max({widest, textWidth(texts.above[k]), textWidth(texts.below[k])});
+    }
+    return widest;
+}
+
+std::vector<GraphLabel> ValueLabels(const GraphLayout& layout, const GraphPicture& picture, int textHeight,
+                                    const std::function<int(const QString&)>& textWidth)
+{
+    const LabelTexts texts = TextsOf(picture);
     const int right = layout.left - 4;
+    auto labelAt = [&](const QString& text, int lineY, int top) {
+        const int width = textWidth(text);
+        return GraphLabel{text, QRect(right - width, top, width, textHeight), lineY};
+    };
     std::vector<GraphLabel> placed;
+    auto overlapsPlaced = [&](const GraphLabel& label) {
+        return std::any_of(placed.begin(), placed.end(),
+                           [&](const GraphLabel& other) { return Overlap(other.box, label.box); });
+    };
     for (const int k : {4, 2, 1, 3}) {
         const int offset = GridOffset(layout, k);
         // Above the axis the label's top is half a text height above its line, below the
         // axis its bottom half a text height below: both are centred on their line.
-        const struct {
-            double value;
-            int lineY;
-            int top;
-        } sides[] = {{picture.centreValue + spacing * k, layout.centreY - offset,
-                      layout.centreY - textHeight / 2 - offset},
-                     {picture.centreValue - spacing * k, layout.centreY + offset,
-                      layout.centreY + offset + textHeight / 2 - textHeight}};
-        for (const auto& side : sides) {
-            GraphLabel label;
-            label.text = SignedValue(side.value, decimals);
-            const int width = textWidth(label.text);
-            label.box = QRect(right - width, side.top, width, textHeight);
-            label.lineY = side.lineY;
-            const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const GraphLabel& other) {
-                return other.box.top() < label.box.bottom() + 1 && label.box.top() < other.box.bottom() + 1;
-            });
-            if (!overlaps) {
-                placed.push_back(label);
-            }
+        const GraphLabel above = labelAt(texts.above[k - 1], layout.centreY - offset,
+                                         layout.centreY - textHeight / 2 - offset);
+        const GraphLabel below = labelAt(texts.below[k - 1], layout.centreY + offset,
+                                         layout.centreY + offset + textHeight / 2 - textHeight);
+        // In pairs, so that the scale reads the same both ways from the axis.
+        if (!overlapsPlaced(above) && !overlapsPlaced(below) && !Overlap(above.box, below.box)) {
+            placed.push_back(above);
+            placed.push_back(below);
         }
+    }
+    if (placed.empty()) {
+        // Too short even for the outermost pair: the top line's label alone.
+        placed.push_back(labelAt(texts.above[3], layout.centreY - GridOffset(layout, 4),
+                                 layout.centreY - textHeight / 2 - GridOffset(layout, 4)));
     }
     return placed;
 }
@@ -203,7 +249,12 @@ void DrawGraph(QPainter& painter, const QRect& client, const GraphPicture& pictu
     const QPen curvePen(kCurveColour, 1, Qt::SolidLine);
     const QPen axesPen(kAxesColour, 1, Qt::SolidLine);
     const int halfWindow = std::max(picture.halfWindow, 1);
-    const GraphLayout layout = LayoutGraph(client.width(), client.height(), picture.yRange, halfWindow);
+    // Labels wider than the margin widen it, so that every one can be read in full.
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int labelWidth =
+        ValueLabelWidth(picture, [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    const GraphLayout layout =
+        LayoutGraph(client.width(), client.height(), picture.yRange, halfWindow, LeftMarginFor(labelWidth));
 
     // A window narrower than the margins leaves no width per row (or a negative one,
     // which would draw the chart mirrored).

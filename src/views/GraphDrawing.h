@@ -38,7 +38,14 @@ struct GraphLayout {
     int bottom = 0;           // yb
 };
 
-GraphLayout LayoutGraph(int clientWidth, int clientHeight, double yRange, int halfWindow);
+// The left margin is 40 pixels; `leftMargin` above that moves the plot right and
+// narrows it by the difference (for value labels that need the room).
+inline constexpr int kLeftMargin = 40;
+GraphLayout LayoutGraph(int clientWidth, int clientHeight, double yRange, int halfWindow,
+                        int leftMargin = kLeftMargin);
+
+// The left margin that shows value labels `labelWidth` pixels wide in full: 40, or more.
+int LeftMarginFor(int labelWidth);
 
 // The decimals (1 to 6) that print `spacing` exactly, so that every grid label names
 // its own line: 1 for 0.5, 2 for 0.25, 3 for 0.015.
@@ -51,10 +58,13 @@ struct GraphLabel {
     int lineY = 0;  // the grid line it names
 };
 
-// The value labels of the grid lines, right-aligned 4 pixels left of the plot; a label
-// that would overlap one already placed is left out (the outermost lines first, then
-// every second one), so short windows keep readable labels. `textHeight` and
-// `textWidth` measure a label's text.
+// The widest of the value labels' texts.
+int ValueLabelWidth(const GraphPicture& picture, const std::function<int(const QString&)>& textWidth);
+
+// The value labels of the grid lines, right-aligned 4 pixels left of the plot, in pairs
+// above and below the axis; a pair that would overlap labels already placed is left out
+// (the outermost lines first, then every second one), so short windows keep readable
+// labels. `textHeight` and `textWidth` measure a label's text.
 std::vector<GraphLabel> ValueLabels(const GraphLayout& layout, const GraphPicture& picture, int textHeight,
                                     const std::function<int(const QString&)>& textWidth);
 

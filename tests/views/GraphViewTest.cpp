@@ -5,10 +5,12 @@
 #include "views/GraphScale.h"
 #include "views/GraphSettings.h"
 #include "views/GraphView.h"
+#include "document/NumberText.h"
 #include "views/ViewCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -128,10 +130,20 @@ protected:
     QImage Draw(const GraphPicture& picture, int width = kWidth, int height = kHeight)
     {
         QImage image = WhiteImage(width, height);
-        QPainter painter(&image);
-        DrawGraph(painter, image.rect(), picture);
+        {
+            QPainter painter(&image);
+            DrawGraph(painter, image.rect(), picture);
+        }
+        // For a look at the pictures: KINOVO_SCREENSHOTS=folder keeps each as a PNG.
+        const QString folder = qEnvironmentVariable("KINOVO_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            image.save(QDir(folder).filePath(QString("graph-%1-%2.png").arg(test->name()).arg(++drawn)));
+        }
         return image;
     }
+    int drawn = 0;
 
     GraphPicture Picture(const SStateSet* rows, int timeIndex = 10)
     {
@@ -210,6 +222,7 @@ TEST_F(GraphPictureTest, EveryValueLabelNamesItsLine)
         const GraphLayout layout = LayoutGraph(kWidth, kHeight, c.range, 10);
         const std::vector<GraphLabel> labels = ValueLabels(layout, picture, 14, width);
         ASSERT_EQ(labels.size(), 8u) << c.range;
+        Draw(picture);
         for (int k = 1; k <= 4; ++k) {
             for (const bool up : {true, false}) {
                 const int lineY = up ? yc - 25 * k : yc + 25 * k;
@@ -225,18 +238,39 @@ TEST_F(GraphPictureTest, EveryValueLabelNamesItsLine)
     }
 }
 
-// A state of magnitude 100 and one of 1e5 draw their shape, not a flat line on the axis.
-TEST_F(GraphPictureTest, LargeValuesKeepTheirShape)
+// A state of magnitude 100 and one of 1e5 draw their shape, not a flat line on the axis,
+// and their wide labels widen the left margin so that each is read in full.
+TEST_F(GraphPictureTest, LargeValuesKeepTheirShapeAndWholeLabels)
 {
+    QImage probe = WhiteImage(1, 1);
+    QPainter probePainter(&probe);
+    const QFontMetrics metrics = probePainter.fontMetrics();
+    const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    EXPECT_EQ(LeftMarginFor(0), 40);
+    EXPECT_EQ(LeftMarginFor(35), 40);
+    EXPECT_EQ(LeftMarginFor(60), 65);
     for (const double magnitude : {150.0, 1.5e5}) {
         auto rows = MakeDataSet(30, 0.1, [&](int j) { return j % 2 == 0 ? magnitude : -magnitude / 2; });
         GraphPicture picture = Picture(rows.get(), 12);
         picture.yRange = NiceRange(magnitude);
         const QImage image = Draw(picture);
-        // 100 pixels for the range's half: +magnitude at yc - 75, -magnitude/2 at yc + 37.
-        EXPECT_TRUE(PixelIs(image, xc, yc - 75, kRed)) << magnitude;
-        EXPECT_TRUE(PixelIs(image, xc + 20, yc + 37, kRed)) << magnitude;
+        const int margin = LeftMarginFor(ValueLabelWidth(picture, width));
+        EXPECT_GT(margin, 40) << magnitude;
+        const GraphLayout layout = LayoutGraph(kWidth, kHeight, picture.yRange, 10, margin);
+        EXPECT_GE(layout.left, margin) << magnitude;
+        EXPECT_LE(layout.left, margin + 1) << magnitude;
+        EXPECT_EQ(layout.right, kWidth - 8) << magnitude;
+        // 100 pixels for the range's half: +magnitude at yc - 75, -magnitude/2 at yc + 37
+        // (rows are a fractional number of pixels apart here: within a pixel sideways).
+        const int x = layout.centreX;
+        EXPECT_GT(PixelsOf(image, kRed, QRect(x - 1, yc - 75, 3, 1)), 0) << magnitude;
+        EXPECT_GT(PixelsOf(image, kRed, QRect(TruncateToInt(x + layout.pixelsPerRow) - 1, yc + 37, 3, 1)), 0)
+            << magnitude;
         EXPECT_EQ(PixelsOf(image, kRed, QRect(0, 0, kWidth, yc - 76)), 0) << magnitude;
+        for (const GraphLabel& label : ValueLabels(layout, picture, metrics.height(), width)) {
+            EXPECT_GE(label.box.left(), 1) << label.text.toStdString();
+        }
+        EXPECT_EQ(DarkPixels(image, QRect(0, 0, 1, kHeight)), 0) << "nothing cut at the left edge";
     }
 }
 
@@ -258,8 +292,8 @@ TEST_F(GraphPictureTest, OffsetSignalCentredOnTheData)
     const QImage image = Draw(picture);
     const int high = static_cast<int>(yc - 100 / 0.6 * 0.5);  // 101
     const int low = static_cast<int>(yc + 100 / 0.6 * 0.5);   // 100
-    EXPECT_TRUE(PixelIs(image, xc, high, kRed));
-    EXPECT_TRUE(PixelIs(image, xc + 20, low, kRed));
+    EXPECT_GT(PixelsOf(image, kRed, QRect(0, high, kWidth, 1)), 0);
+    EXPECT_GT(PixelsOf(image, kRed, QRect(0, low, kWidth, 1)), 0);
     EXPECT_EQ(PixelsOf(image, kRed, QRect(0, 0, kWidth, high)), 0);
     EXPECT_EQ(PixelsOf(image, kRed, QRect(0, low + 1, kWidth, kHeight - low - 1)), 0);
     // A constant signal centred on itself gets the range of zero: 2 around its value.
@@ -282,6 +316,7 @@ TEST_F(GraphPictureTest, ShortViewDropsLabelsThatWouldOverlap)
     const std::vector<GraphLabel> labels = ValueLabels(layout, picture, metrics.height(), width);
     ASSERT_GE(labels.size(), 2u);
     EXPECT_LT(labels.size(), 8u);
+    EXPECT_EQ(labels.size() % 2, 0u) << "in pairs about the axis";
     EXPECT_EQ(labels[0].text, "+2.0");
     EXPECT_EQ(labels[1].text, QString(QChar(0x2212)) + "2.0");
     for (std::size_t a = 0; a < labels.size(); ++a) {
@@ -291,8 +326,8 @@ TEST_F(GraphPictureTest, ShortViewDropsLabelsThatWouldOverlap)
         }
     }
     // The picture holds text inside the placed boxes only.
-    DrawGraph(painter, image.rect(), picture);
     painter.end();
+    image = Draw(picture, kWidth, height);
     int inside = 0;
     QRegion boxes;
     for (const GraphLabel& label : labels) {
