@@ -83,10 +83,26 @@ void DrawGridAndTicks(QPainter& painter, const QRect& area, const PlotRange& ran
 }
 
 // Every segment of the curve, in runs of finite samples.
+// Calls visit(t, v) for every sample of `source` in order, until it returns false.
+template <typename Visit>
+void ForEachSample(const PlotSource& source, Visit visit)
+{
+    std::array<double, kBlock> times{}, values{};
+    const std::size_t count = source.Count();
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t n = std::min(kBlock, count - first);
+        source.Read(first, n, times.data(), values.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!visit(times[i], values[i])) {
+                return;
+            }
+        }
+    }
+}
+
 void DrawFull(QPainter& painter, const PlotSource& source, const Mapping& map)
 {
     std::vector<QPointF> run;
-    std::array<double, kBlock> times{}, values{};
     auto flush = [&] {
         if (run.size() >= 2) {
             painter.drawPolyline(run.data(), static_cast<int>(run.size()));
@@ -95,18 +111,14 @@ void DrawFull(QPainter& painter, const PlotSource& source, const Mapping& map)
         }
         run.clear();
     };
-    const std::size_t count = source.Count();
-    for (std::size_t first = 0; first < count; first += kBlock) {
-        const std::size_t n = std::min(kBlock, count - first);
-        source.Read(first, n, times.data(), values.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
-                flush();
-                continue;
-            }
-            run.emplace_back(map.X(times[i]), map.Y(values[i]));
+    ForEachSample(source, [&](double t, double v) {
+        if (!std::isfinite(t) || !std::isfinite(v)) {
+            flush();
+        } else {
+            run.emplace_back(map.X(t), map.Y(v));
         }
-    }
+        return true;
+    });
     flush();
 }
 
@@ -243,28 +255,20 @@ bool SegmentMeets(const QPointF& a, const QPointF& b, const QRectF& box)
 // Marks the candidate boxes that a curve's segments or samples pass through.
 void MarkCovered(const PlotSource& source, const Mapping& map, const std::vector<QRect>& boxes, std::vector<bool>& covered)
 {
-    std::array<double, kBlock> times{}, values{};
     std::optional<QPointF> previous;
-    const std::size_t count = source.Count();
-    for (std::size_t first = 0; first < count; first += kBlock) {
-        const std::size_t n = std::min(kBlock, count - first);
-        source.Read(first, n, times.data(), values.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
-                previous.reset();
-                continue;
-            }
-            const QPointF here(map.X(times[i]), map.Y(values[i]));
-            for (std::size_t b = 0; b < boxes.size(); ++b) {
-                // A pixel of margin: the pen is a pixel wide.
-                covered[b] = covered[b] || SegmentMeets(previous.value_or(here), here, QRectF(boxes[b]).adjusted(-1, -1, 1, 1));
-            }
-            if (std::all_of(covered.begin(), covered.end(), [](bool c) { return c; })) {
-                return;
-            }
-            previous = here;
+    ForEachSample(source, [&](double t, double v) {
+        if (!std::isfinite(t) || !std::isfinite(v)) {
+            previous.reset();
+            return true;
         }
-    }
+        const QPointF here(map.X(t), map.Y(v));
+        for (std::size_t b = 0; b < boxes.size(); ++b) {
+            // A pixel of margin: the pen is a pixel wide.
+            covered[b] = covered[b] || SegmentMeets(previous.value_or(here), here, QRectF(boxes[b]).adjusted(-1, -1, 1, 1));
+        }
+        previous = here;
+        return !std::all_of(covered.begin(), covered.end(), [](bool c) { return c; });
+    });
 }
 
 } // namespace
