@@ -109,7 +109,7 @@ GLMeshShape::GLMeshShape(const SMatrix3x3* orientation, const STriplet* position
     for (const SShapeMesh& piece : this->mesh->pieces) {
         const std::vector<float>& data = piece.normalsAndVertices;
         for (std::size_t at = 0; at + 5 < data.size(); at += 6) {
-            meshBox.Add({data[at + 3], data[at + 4], data[at + 5]});
+            meshBox.Add(kinovo::Vector3{data[at + 3], data[at + 4], data[at + 5]});
         }
     }
 }
@@ -141,8 +141,8 @@ SBounds GLMeshShape::LocalBounds() const
     }
     const kinovo::Vector3 factor{scale.Get(0), scale.Get(1), scale.Get(2)};
     SBounds box;
-    box.Add({meshBox.low[0] * factor[0], meshBox.low[1] * factor[1], meshBox.low[2] * factor[2]});
-    box.Add({meshBox.high[0] * factor[0], meshBox.high[1] * factor[1], meshBox.high[2] * factor[2]});
+    box.Add(kinovo::Vector3{meshBox.low[0] * factor[0], meshBox.low[1] * factor[1], meshBox.low[2] * factor[2]});
+    box.Add(kinovo::Vector3{meshBox.high[0] * factor[0], meshBox.high[1] * factor[1], meshBox.high[2] * factor[2]});
     return box;
 }
 

@@ -72,7 +72,7 @@ TEST(Preferences, FrameTheModelIsOffByDefaultAndStoredAsOneOrZero)
     Preferences preferences;
     preferences.frameModel = true;
     ApplyPreferences(preferences, store, nullptr);
-    EXPECT_EQ(store.Read("GLSettings", "framemodel"), "1");
+    EXPECT_EQ(store.Read("GLSettings", "FrameModel"), "1");
     EXPECT_TRUE(ReadPreferences(store).frameModel);
 
     CQuorvaDXProp dialog(ReadPreferences(store));
@@ -84,7 +84,7 @@ TEST(Preferences, FrameTheModelIsOffByDefaultAndStoredAsOneOrZero)
     dialog.accept();
     EXPECT_FALSE(dialog.Values().frameModel);
     ApplyPreferences(dialog.Values(), store, nullptr);
-    EXPECT_EQ(store.Read("GLSettings", "framemodel"), "0");
+    EXPECT_EQ(store.Read("GLSettings", "FrameModel"), "0");
 }
 
 TEST(Preferences, WithAProjectTheSceneAndNumberFormatFollowAndTheViewsHearOfTheProjectionLast)

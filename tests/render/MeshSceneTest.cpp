@@ -13,6 +13,8 @@
 #include "geometry/SParser.h"
 #include "render/OffscreenFrame.h"
 #include "render/SGLRecorder.h"
+#include "render/SceneBounds.h"
+#include "render/ViewAll.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,28 @@ TEST_F(MeshSceneTest, ScaleStretchesTheMeshAlongItsOwnAxes)
     EXPECT_NEAR(seen.left, predicted.left, 1.0);
     EXPECT_NEAR(seen.right, predicted.right, 1.0);
     EXPECT_NEAR(seen.top, predicted.top, 1.0);
+}
+
+// A mesh takes part in View All with its own box, scaled and placed as it is drawn.
+TEST_F(MeshSceneTest, AMeshJoinsTheScenesBounds)
+{
+    kinovo::test::WriteCubeStlAscii(File("cube.stl"), 1.0f);
+    LoadGeometry("component parts { xof { file cube.stl point { 2, 1, 0 } scale { 3, 1, 1 } } }");
+    const SBounds box = SceneBounds(scene);
+    ASSERT_FALSE(box.empty);
+    const double low[3] = {0.5, 0.5, -0.5};
+    const double high[3] = {3.5, 1.5, 0.5};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(box.low[i], low[i], 1e-6) << i;
+        EXPECT_NEAR(box.high[i], high[i], 1e-6) << i;
+    }
+    // Framed, the stretched cube sits in the middle of the picture.
+    ASSERT_TRUE(kinovo::FrameBounds(camera, box, static_cast<double>(kWidth) / kHeight));
+    const Box seen = LitBox(Frame());
+    EXPECT_NEAR((seen.left + seen.right) / 2, kWidth / 2.0, 1.5);
+    EXPECT_NEAR((seen.top + seen.bottom) / 2, kHeight / 2.0, 1.5);
+    EXPECT_GT(seen.left, 0);
+    EXPECT_LT(seen.right, kWidth);
 }
 
 TEST_F(MeshSceneTest, ComponentSphereLandsWhereTheCameraMathsPutIt)

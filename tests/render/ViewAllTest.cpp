@@ -251,7 +251,7 @@ TEST_F(CartViewTest, PreferencesFrameTheModelWhenAGeometryLoads)
     const float before = view->Camera().distance.Get();
     ASSERT_TRUE(document.OnReloadGeometry());
     EXPECT_FLOAT_EQ(view->Camera().distance.Get(), before) << "off by default: the reset camera";
-    host.settings.Write("GLSettings", "framemodel", "1");
+    host.settings.Write("GLSettings", "FrameModel", "1");
     ASSERT_TRUE(document.OnReloadGeometry());
     EXPECT_NEAR(view->Camera().LookAt()[0], 0.425, 1e-3);
     EXPECT_NE(view->Camera().distance.Get(), before);
