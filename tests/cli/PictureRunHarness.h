@@ -74,7 +74,9 @@ protected:
         Outcome outcome;
         for (int attempt = 0; attempt < 5; ++attempt) {
             outcome = RunOnce(args, withoutDisplay, project);
-            if (outcome.err.find("no Qt platform plugin could be initialized") == std::string::npos) {
+            const bool refused = outcome.err.find("no Qt platform plugin could be initialized") != std::string::npos ||
+                                 outcome.err.find("cannot connect to the X display") != std::string::npos;
+            if (!refused) {
                 break;
             }
             ::usleep(200000u << attempt);
