@@ -2,6 +2,7 @@
 
 #include "document/NumberText.h"
 #include "geometry/SBody.h"
+#include "geometry/SExpression.h"
 #include "geometry/SGeometry.h"
 #include "geometry/SModule.h"
 #include "geometry/SNumber.h"
@@ -83,9 +84,15 @@ public:
     }
 };
 
+// A number that can change: a variable, or an expression over at least one. A constant,
+// or an expression of constants only (a "-1" in an orientation), cannot.
 bool Varies(const SNumber* number)
 {
-    return number != nullptr && dynamic_cast<const SConstantNumber*>(number) == nullptr;
+    if (number == nullptr || dynamic_cast<const SConstantNumber*>(number) != nullptr) {
+        return false;
+    }
+    const auto* expression = dynamic_cast<const SExpression*>(number);
+    return expression == nullptr || !expression->BoundNumbers().empty();
 }
 
 std::string ValueOf(const SNumber* number, const std::string& format)

@@ -238,5 +238,20 @@ TEST(ModelTreeValues, MatrixAndTripletLinesShowEveryValue)
     EXPECT_EQ(ModelTreeLineValues({1, "Radius", &one}, "%.3f"), "");
 }
 
+// An expression of constants cannot change: its line shows no values; one over a
+// variable does.
+TEST_F(TreeViewTest, ExpressionsOfConstantsShowNoValues)
+{
+    RunOscillator();
+    ASSERT_TRUE(document.OnLoadGeometry(Fixture("turned.geo")));
+    document.SetTimeIndex(0);  // x = 1
+    std::vector<std::string> texts;
+    for (const ModelTreeLine& line : ModelTreeLines(document.Geometry())) {
+        texts.push_back(ModelTreeLineText(line, document.numberFormat));
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Orientation [[-1, 0, 0] [0, -1, 0] [0, 0, 1]]"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Position [-x, 0, 0] = [-1.000, 0.000, 0.000]"), texts.end());
+}
+
 } // namespace
 } // namespace kinovo::test
