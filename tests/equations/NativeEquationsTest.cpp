@@ -317,9 +317,13 @@ TEST(NativeEquations, AnEntryThatMayNotBeLoadedIsBuiltAgain)
     for (const auto& entry : fs::directory_iterator(cache.path))
         entries.push_back(entry.path());
     ASSERT_EQ(entries.size(), 1u);
-    // Someone in the group replaced it with something else: it is not opened.
-    std::ofstream(entries[0], std::ios::binary | std::ios::trunc) << "not an object";
-    ::chmod(entries[0].c_str(), 0770);
+    // Someone in the group replaced it with something else: it is not opened. (Replaced by
+    // a rename, as the cache itself writes: the first object may still be mapped, and the
+    // sanitizer run keeps every loaded object mapped to the end.)
+    const fs::path planted = entries[0].string() + ".planted";
+    std::ofstream(planted, std::ios::binary | std::ios::trunc) << "not an object";
+    ::chmod(planted.c_str(), 0770);
+    fs::rename(planted, entries[0]);
     LogCapture log;
     auto fresh = Loaded(kSpring);
     EXPECT_NE(kinovo::PrepareNativeEquations(*fresh->Parser(), settings), nullptr);
