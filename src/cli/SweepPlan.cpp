@@ -1,5 +1,8 @@
 #include "SweepPlan.h"
 
+#include "support/RegularFile.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -189,14 +192,29 @@ std::optional<SweepTable> ParseSweepTable(const std::string& text, const std::st
 
 std::optional<SweepTable> ReadSweepTable(const std::string& path, std::string& error)
 {
+    if (const std::string reason = NotRegularFileReason(path); !reason.empty()) {
+        error = "cannot read the sweep file '" + path + "': " + reason;
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the sweep file '" + path + "'";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSweepTable(text.str(), path, error);
+    try {
+        // Read by its size, so that running out of memory throws rather than being
+        // swallowed by the stream as a short read.
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        std::string text(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        return ParseSweepTable(text, path, error);
+    } catch (const std::bad_alloc&) {
+        error = "cannot read the sweep file '" + path + "': it does not fit into memory";
+        return std::nullopt;
+    }
 }
 
 std::optional<SweepPlan> MakeSweepPlan(const std::optional<SweepTable>& table, const std::vector<SweepAxis>& axes,

@@ -12,10 +12,12 @@
 #include "simulation/Simulation.h"
 #include "simulation/SimulationFMU.h"
 #include "support/Log.h"
+#include "support/RegularFile.h"
 
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <span>
 
 namespace {
@@ -290,11 +292,21 @@ bool CQuorvaDoc::OnLoadDataset(const std::string& chosenPath)
     }
     const std::string path = Absolute(chosenPath);
     kinovo::LogLine("Loading DataSet " + path);
-    std::ifstream in(path);
     UpdateAllViews(HintRowsChanged);
     auto dataSet = std::make_unique<SDataSet>(static_cast<int>(simulation->paramNames.size()),
                                               static_cast<int>(simulation->stateNames.size()));
-    if (!in || !simulation->ReadDataSet(in, *dataSet)) {
+    bool read = false;
+    try {
+        if (const std::string reason = kinovo::NotRegularFileReason(path); !reason.empty()) {
+            kinovo::LogLine("Cannot open data set file \"" + path + "\": " + reason);
+        } else {
+            std::ifstream in(path);
+            read = in && simulation->ReadDataSet(in, *dataSet);
+        }
+    } catch (const std::bad_alloc&) {
+        kinovo::LogLine("Cannot read data set file \"" + path + "\": " + kinovo::texts::doesNotFitIntoMemory);
+    }
+    if (!read) {
         kinovo::LogLine("Incompatible datafile. Unable to load");
         return false;
     }

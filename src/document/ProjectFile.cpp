@@ -24,10 +24,12 @@
 #include "simulation/OdeController.h"
 #include "simulation/Simulation.h"
 #include "support/Log.h"
+#include "support/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <unistd.h>
 
@@ -63,8 +65,7 @@ std::vector<double> ReadValues(kinovo::ArchiveReader& reader, const char* what)
 // the open from waiting on a pipe.
 bool ReadableRegularFile(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!kinovo::NotRegularFileReason(path).empty()) {
         return false;
     }
     std::ifstream in(path);
@@ -317,6 +318,10 @@ bool CQuorvaDoc::OnOpenDocument(const std::string& path)
 {
     kinovo::LogWrite("\f");
     DeleteContents();
+    if (const std::string reason = kinovo::NotRegularFileReason(path); !reason.empty()) {
+        host.ShowMessage("Unable to open the project '" + path + "': " + reason);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         host.ShowError("Unable to open the project '" + path + "': " + std::strerror(errno));
@@ -326,6 +331,10 @@ bool CQuorvaDoc::OnOpenDocument(const std::string& path)
         kinovo::ArchiveReader reader(in);
         kinovo::Archive archive(reader);
         Serialize(archive, kinovo::ProjectFolder(path));
+    } catch (const std::bad_alloc&) {
+        DeleteContents();
+        host.ShowMessage("Unable to open the project '" + path + "': " + kinovo::texts::doesNotFitIntoMemory);
+        return false;
     } catch (const std::exception& failure) {
         DeleteContents();
         host.ShowError(OpenFailureText(path, failure));

@@ -15,12 +15,14 @@
 #include "simulation/SimulationDLL.h"
 #include "simulation/SimulationFMU.h"
 #include "support/Log.h"
+#include "support/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <span>
 
 namespace {
@@ -221,22 +223,31 @@ bool CQuorvaDoc::LoadGeometry(const std::string& path)
 // The model of the geometry file, or null after a log line that says why not.
 std::unique_ptr<SModule> CQuorvaDoc::ParseGeometry(const std::string& path)
 {
+    if (const std::string reason = kinovo::NotRegularFileReason(path); !reason.empty()) {
+        kinovo::LogLine(path + ": the geometry file cannot be opened: " + reason);
+        return nullptr;
+    }
     std::ifstream in(path);
     if (!in) {
         kinovo::LogLine(path + ": the geometry file cannot be opened: " + std::strerror(errno));
         return nullptr;
     }
     std::unique_ptr<SModule> parsed;
-    SParser parser(in, path);
-    if (parser.Parse(parsed, *numberHandler) != 0) {
-        parsed.reset();
-        if (!parser.WroteMessage()) {
-            kinovo::LogLine(path + "(" + std::to_string(parser.Line()) + ") : " +
-                            (parser.BeganWithModule() ? "the geometry file ends before its module is complete"
-                                                      : "a geometry file begins with the word \"module\""));
+    try {
+        SParser parser(in, path);
+        if (parser.Parse(parsed, *numberHandler) != 0) {
+            parsed.reset();
+            if (!parser.WroteMessage()) {
+                kinovo::LogLine(path + "(" + std::to_string(parser.Line()) + ") : " +
+                                (parser.BeganWithModule() ? "the geometry file ends before its module is complete"
+                                                          : "a geometry file begins with the word \"module\""));
+            }
+        } else {
+            kinovo::ReadMeshFiles(*parsed, path);
         }
-    } else {
-        kinovo::ReadMeshFiles(*parsed, path);
+    } catch (const std::bad_alloc&) {
+        kinovo::LogLine(path + ": the geometry file cannot be read: " + kinovo::texts::doesNotFitIntoMemory);
+        parsed.reset();
     }
     return parsed;
 }

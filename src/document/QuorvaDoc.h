@@ -418,6 +418,8 @@ inline constexpr const char* libraryChangedDropsQuestion =
 // The question before a save that drops stored DataSets, around their count.
 inline constexpr const char* dropsDataSetsBefore = "The simulation of this project could not be loaded; saving now drops its ";
 inline constexpr const char* dropsDataSetsAfter = " DataSets. Save anyway?";
+// Why a file could not be read when reading it ran out of memory.
+inline constexpr const char* doesNotFitIntoMemory = "it does not fit into memory";
 } // namespace kinovo::texts
 
 namespace kinovo {

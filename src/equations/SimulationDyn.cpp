@@ -2,11 +2,13 @@
 
 #include "expression/ParseErrorMsg.h"
 #include "support/Log.h"
+#include "support/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 namespace {
 
@@ -22,9 +24,8 @@ void LogNotLoaded(const std::string& path)
 // Opens `path` for reading; on failure returns the system's reason.
 std::string OpenForReading(std::ifstream& file, const std::string& path)
 {
-    std::error_code status;
-    if (std::filesystem::is_directory(path, status))
-        return std::strerror(EISDIR);
+    if (std::string reason = kinovo::NotRegularFileReason(path); !reason.empty())
+        return reason;
     errno = 0;
     file.open(path, std::ios::in | std::ios::binary);
     if (file.is_open())
@@ -55,7 +56,13 @@ bool SSimulationDyn::Load(const std::string& path)
     }
 
     parser = std::make_unique<SSimParser>(file, path);
-    const bool parsed = parser->Parse();
+    bool parsed = false;
+    try {
+        parsed = parser->Parse();
+    } catch (const std::bad_alloc&) {
+        kinovo::LogLine("Cannot read equation file \"" + path + "\": it does not fit into memory");
+        parser.reset();
+    }
     const bool readFailed = file.bad();
     file.close();
     if (parsed && readFailed)

@@ -5,6 +5,8 @@
 //           rows carry their modes
 //   then    one line per row: time, states (and the mode)
 //   then    the sections of DataSetSections.h, each after a line "#NAME"
+// Values are in general format with 6 significant digits; infinities and NaN are written
+// "inf", "-inf" and "nan" and read back as such.
 // Reading splits at white space, so names must not contain blanks. A file without the
 // modes is the file of the original format; a reader of that format refuses a file with
 // them (it reads "disc_state" where it expects a time) rather than losing them.
@@ -16,9 +18,9 @@
 #include "support/Log.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <istream>
-#include <limits>
 #include <ostream>
 #include <string_view>
 
@@ -36,12 +38,14 @@ void AppendField(std::string& line, std::string_view text)
         line.append(kFieldWidth - text.size(), ' ');
 }
 
-// The stream's default formatting of a double (general format, 6 significant digits),
-// with positive infinity written as 0.
+// The stream's default formatting of a double (general format, 6 significant digits);
+// every NaN is "nan", whatever its sign bit.
 void AppendValue(std::string& line, double value)
 {
-    if (value == std::numeric_limits<double>::infinity())
-        value = 0;
+    if (std::isnan(value)) {
+        AppendField(line, "nan");
+        return;
+    }
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     AppendField(line, std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
@@ -59,6 +63,31 @@ void WriteNameLine(std::ostream& out, const std::vector<std::string>& names, std
     for (const std::string& name : names)
         AppendField(line, name);
     WriteLine(out, line);
+}
+
+// One whitespace-separated number: what a stream reads as a double, and also "inf",
+// "-inf", "+inf", "infinity" and "nan" (in any case), which a stream does not read.
+bool ReadValue(std::istream& in, double& value)
+{
+    std::string word;
+    if (!(in >> word))
+        return false;
+    std::string_view text = word;
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // As a stream reads it: underflow gives the nearest subnormal or 0, overflow fails.
+        value = std::strtod(std::string(text).c_str(), nullptr);
+        if (result.ptr == end && std::isfinite(value))
+            return true;
+    }
+    if (result.ec != std::errc() || result.ptr != end) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    return true;
 }
 
 bool ReadNameLine(std::istream& in, const std::vector<std::string>& names)
@@ -145,7 +174,7 @@ bool ReadModesHeader(std::istream& in, bool& withModes)
 bool ReadMode(std::istream& in, int& mode)
 {
     double value = 0;
-    if (!(in >> value) || !std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > 2147483647.0)
+    if (!ReadValue(in, value) || !std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > 2147483647.0)
         return false;
     mode = static_cast<int>(value);
     return true;
@@ -195,7 +224,7 @@ bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet, std::span<con
     if (!ReadNameLine(in, paramNames))
         return false;
     for (double& value : dataSet.params) {
-        if (!(in >> value)) {
+        if (!ReadValue(in, value)) {
             kinovo::LogLine("Error reading parameter value in data set file");
             return false;
         }
@@ -210,7 +239,7 @@ bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet, std::span<con
     // The first row is always attempted, so that a file ending with the header is
     // refused whether or not its last line has a line break.
     for (bool firstRow = true; firstRow || (!in.eof() && in.peek() != '#'); firstRow = false) {
-        if (!(in >> row[0])) {
+        if (!ReadValue(in, row[0])) {
             kinovo::LogLine("Error reading time value in data set file");
             return false;
         }
@@ -222,7 +251,7 @@ bool SSimulation::ReadDataSet(std::istream& in, SDataSet& dataSet, std::span<con
             break;
         }
         for (std::size_t i = 1; i < width; ++i) {
-            if (!(in >> row[i])) {
+            if (!ReadValue(in, row[i])) {
                 kinovo::LogLine("Error reading state value in data set file");
                 return false;
             }

@@ -1,5 +1,8 @@
 #include "simulation/SimulationDLL.h"
 
+#include "simulation/PrivateLibraryCopy.h"
+#include "simulation/VariableNames.h"
+
 #include "support/Log.h"
 
 #include <dlfcn.h>
@@ -21,52 +24,6 @@ using OdeShort = kinovo_ode_fn;
 using OdeHybrid = kinovo_ode_d_fn;
 using AnimShort = kinovo_anim_fn;
 using AnimHybrid = kinovo_anim_d_fn;
-
-// dlopen searches the library path for a name without a slash; a simulation file is
-// always the file the user named.
-std::string PathForLoader(const std::string& path)
-{
-    return path.find('/') == std::string::npos ? "./" + path : path;
-}
-
-// The dynamic loader hands out the library it already has for a path, even when the
-// file has been rebuilt since, and an earlier instance may still be loaded (a worker
-// abandoned inside it keeps it). A private copy, removed again once it is mapped, makes
-// every load read the file as it is now. Empty when no copy could be made.
-std::string PrivateCopy(const std::string& path)
-{
-    const char* folder = std::getenv("TMPDIR");
-    std::string name = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/kinovo-model-XXXXXX.so";
-    const int descriptor = ::mkstemps(name.data(), 3);
-    if (descriptor < 0) {
-        return {};
-    }
-    ::close(descriptor);
-    std::error_code error;
-    std::filesystem::copy_file(path, name, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        std::filesystem::remove(name, error);
-        return {};
-    }
-    return name;
-}
-
-void* OpenLibrary(const std::string& path)
-{
-    const std::string copy = PrivateCopy(path);
-    void* handle = nullptr;
-    if (!copy.empty()) {
-        handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-        std::error_code ignored;
-        std::filesystem::remove(copy, ignored);
-    }
-    // A temporary folder mounted without execution rights cannot map the copy.
-    if (handle == nullptr) {
-        dlerror();
-        handle = dlopen(PathForLoader(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    return handle;
-}
 
 } // namespace
 
@@ -127,7 +84,7 @@ bool SSimulationDLL::ReadNames(const std::string& symbol, std::vector<std::strin
 bool SSimulationDLL::Load(const std::string& libraryPath)
 {
     dlerror();
-    library = OpenLibrary(libraryPath);
+    library = kinovo::OpenLibraryPrivately(libraryPath);
     if (!library) {
         const char* reason = dlerror();
         kinovo::LogLine("Unable to load simulation library '" + libraryPath + "'");
@@ -144,6 +101,10 @@ bool SSimulationDLL::Load(const std::string& libraryPath)
             Unload();
             return false;
         }
+    }
+    if (!NamesAreUsable()) {
+        Unload();
+        return false;
     }
 
     struct Required {
@@ -251,6 +212,17 @@ void SSimulationDLL::InitialParams(double* p)
         SSimulation::InitialParams(p);
     else
         std::copy(paramDefaults.begin(), paramDefaults.end(), p);
+}
+
+bool SSimulationDLL::NamesAreUsable() const
+{
+    for (const std::vector<std::string>* names : {&paramNames, &stateNames, &insigNames, &animNames}) {
+        if (const std::string fault = kinovo::FirstUnusableVariableName(*names); !fault.empty()) {
+            kinovo::LogLine(fault);
+            return false;
+        }
+    }
+    return true;
 }
 
 void SSimulationDLL::Anim(double t, const double* x, const double* p, const double* u, int d, double* a)

@@ -61,4 +61,6 @@ private:
     // The table `symbol` of `count` values ended by a NaN; empty (with a log line) when
     // its end mark is missing or early, empty without a line when it is not exported.
     std::vector<double> ReadDefaults(const std::string& symbol, std::size_t count) const;
+    // False, with a log line naming it, when a name would break a result file's header.
+    bool NamesAreUsable() const;
 };

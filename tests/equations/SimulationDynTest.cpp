@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -170,9 +173,15 @@ TEST(SimulationDyn, AFileThatCannotBeOpenedIsReportedWithTheReason)
         std::string path;
         std::string reason;
     };
+    // A pipe and a device would block or never end: they are refused before opening.
+    const std::string pipe = folder + "/kinovo-equations-pipe-" + std::to_string(::getpid()) + ".dyn";
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const Case cases[] = {
         {missing, "No such file or directory"},
         {folder, "Is a directory"},
+        {pipe, "a pipe, not a regular file"},
+        {"/dev/zero", "a device, not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -184,6 +193,7 @@ TEST(SimulationDyn, AFileThatCannotBeOpenedIsReportedWithTheReason)
                                   "\" was not loaded\n");
         ExpectUnloaded(sim);
     }
+    ::unlink(pipe.c_str());
 }
 
 TEST(SimulationDyn, AfterUnloadTheCallbacksWriteNothing)

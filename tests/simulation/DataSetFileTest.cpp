@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -70,7 +71,7 @@ TEST(DataSetFile, WritesLeftAdjustedFieldsOfFifteen)
                                  Field("1.5") + Field("1.23457e+06") + "\n" +         //
                                  Field("t") + Field("x") + Field("v") + "\n" +        //
                                  Field("0") + Field("3.14159") + Field("-1.23457e-05") + "\n" +
-                                 Field("0.05") + Field("0") + Field("1e+21") + "\n";
+                                 Field("0.05") + Field("inf") + Field("1e+21") + "\n";
     EXPECT_EQ(out.str(), expected);
     EXPECT_TRUE(out.flags() & std::ios::scientific); // ... and gives the stream's back
 }
@@ -93,6 +94,73 @@ TEST(DataSetFile, ValuesAppearAsTheStreamsDefaultFormatWritesThem)
     std::ostringstream out;
     ASSERT_TRUE(simulation.WriteDataSet(out, dataSet));
     EXPECT_EQ(out.str(), expected);
+}
+
+TEST(DataSetFile, InfinitiesAndNaNReadBackAsWritten)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {std::numeric_limits<double>::max(), "1.79769e+308"},
+        {-0.0, "-0"},
+    };
+    auto simulation = Loaded();
+    for (const auto& c : cases) {
+        SDataSet dataSet(2, 3);
+        dataSet.params = {c.value, 1};
+        const double row[] = {0, c.value, -c.value};
+        dataSet.AppendRow(row, 0);
+        std::ostringstream out;
+        ASSERT_TRUE(simulation->WriteDataSet(out, dataSet));
+        EXPECT_NE(out.str().find(Field(c.text)), std::string::npos) << c.text << " in\n" << out.str();
+
+        ReadResult read = Read(*simulation, out.str());
+        ASSERT_TRUE(read.ok) << c.text << ": " << read.log;
+        ASSERT_EQ(read.dataSet->rows.size(), 1u) << c.text;
+        const double expected = c.value == std::numeric_limits<double>::max() ? 1.79769e308 : c.value;
+        for (double readBack : {read.dataSet->params[0], read.dataSet->rows[0][1], -read.dataSet->rows[0][2]}) {
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(readBack)) << c.text;
+            } else {
+                EXPECT_EQ(readBack, expected) << c.text;
+                EXPECT_EQ(std::signbit(readBack), std::signbit(expected)) << c.text;
+            }
+        }
+    }
+}
+
+TEST(DataSetFile, ValuesReadAsAStreamReadsThemAndAlsoInfinityAndNaN)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"+1.5", true, 1.5},       {"1e3", true, 1000},        {".5", true, 0.5},
+        {"5.", true, 5},           {"INF", true, INFINITY},    {"+inf", true, INFINITY},
+        {"-Infinity", true, -INFINITY}, {"1e-400", true, 0},   {"1e400", false, 0},
+        {"1.5x", false, 0},        {"--1", false, 0},          {"+-1", false, 0},
+        {"0x10", false, 0},        {"inf1", false, 0},
+    };
+    auto simulation = Loaded();
+    for (const auto& c : cases) {
+        ReadResult read = Read(*simulation, kHeader + "0 " + c.text + " 2\n");
+        EXPECT_EQ(read.ok, c.ok) << c.text;
+        if (c.ok && read.ok) {
+            EXPECT_EQ(read.dataSet->rows[0][1], c.value) << c.text;
+        } else if (!c.ok) {
+            EXPECT_EQ(read.log, "Error reading state value in data set file\n") << c.text;
+        }
+    }
+    ReadResult nan = Read(*simulation, "k mass\nNaN -nan\nt x v\n0 1 2\n");
+    ASSERT_TRUE(nan.ok) << nan.log;
+    EXPECT_TRUE(std::isnan(nan.dataSet->params[0]) && std::isnan(nan.dataSet->params[1]));
 }
 
 TEST(DataSetFile, LongNamesRunIntoTheNextField)
