@@ -1,10 +1,14 @@
 #include "document/AtomicFile.h"
 
+#include "document/RemoveOnSignal.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,46 +86,165 @@ SaveTarget ResolveSaveTarget(const std::string& path)
     return {DanglingLinkTarget(path), false};
 }
 
+// The file that takes the new content until it replaces the target. Where the file
+// system allows, it has no name at all (O_TMPFILE) and the writers reach it through
+// /proc/self/fd, so that even a process killed outright leaves nothing behind; it is
+// given a name only for the moment of the rename. Elsewhere it is a hidden file beside
+// the target, removed if a signal ends the process while it exists.
+class PartialFile {
+public:
+    PartialFile(std::filesystem::path folder, std::filesystem::path target)
+        : folder(std::move(folder)), target(std::move(target))
+    {
+    }
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    ~PartialFile() { Discard(); }
+
+    // Makes the file with `mode`; false with errno set when none can be made.
+    bool Create(mode_t mode, bool allowUnnamed)
+    {
+        if (allowUnnamed && CreateUnnamed(mode)) {
+            return true;
+        }
+        std::string pattern = HiddenPattern();
+        fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            return false;
+        }
+        hiddenPath = pattern;
+        cleanup = std::make_unique<RemoveOnSignal>(hiddenPath);
+        ::fchmod(fd, mode);
+        writerPath = hiddenPath;
+        return true;
+    }
+
+    // The path the writers open.
+    const std::string& WriterPath() const { return writerPath; }
+
+    bool Sync() { return ::fsync(fd) == 0; }
+
+    // Puts the content in the target's place; false with errno set.
+    bool Commit()
+    {
+        if (hiddenPath.empty() && !NameUnnamed()) {
+            return false;
+        }
+        if (::rename(hiddenPath.c_str(), target.c_str()) != 0) {
+            return false;
+        }
+        hiddenPath.clear();
+        Discard();
+        return true;
+    }
+
+    void Discard()
+    {
+        if (!hiddenPath.empty()) {
+            ::unlink(hiddenPath.c_str());
+            hiddenPath.clear();
+        }
+        cleanup.reset();
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    std::string HiddenPattern() const { return (folder / ("." + target.filename().string() + ".XXXXXX")).string(); }
+
+    bool CreateUnnamed(mode_t mode)
+    {
+#ifdef O_TMPFILE
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd < 0) {
+            return false;
+        }
+        // The writers need /proc to reach the file; without it, fall back to a name.
+        writerPath = "/proc/self/fd/" + std::to_string(fd);
+        struct stat byPath {};
+        struct stat byDescriptor {};
+        if (::stat(writerPath.c_str(), &byPath) != 0 || ::fstat(fd, &byDescriptor) != 0 ||
+            byPath.st_ino != byDescriptor.st_ino || byPath.st_dev != byDescriptor.st_dev) {
+            ::close(fd);
+            fd = -1;
+            return false;
+        }
+        ::fchmod(fd, mode);
+        return true;
+#else
+        (void)mode;
+        return false;
+#endif
+    }
+
+    // Links the unnamed file under a fresh hidden name (linkat cannot replace a file).
+    bool NameUnnamed()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = HiddenPattern();
+            const int probe = ::mkstemp(name.data());  // reserves a fresh name ...
+            if (probe < 0) {
+                return false;
+            }
+            ::close(probe);
+            ::unlink(name.c_str());  // ... which the link then takes
+            cleanup = std::make_unique<RemoveOnSignal>(name);
+            if (::linkat(AT_FDCWD, writerPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                hiddenPath = name;
+                return true;
+            }
+            cleanup.reset();
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path target;
+    int fd = -1;
+    std::string writerPath;
+    std::string hiddenPath;
+    std::unique_ptr<RemoveOnSignal> cleanup;
+};
+
 bool ReplaceResolvedFile(const std::string& shownPath, const std::string& path,
-                         const std::function<bool(const std::string& tempPath)>& writeTo, std::string& error)
+                         const std::function<bool(const std::string& tempPath)>& writeTo, std::string& error,
+                         bool allowUnnamed)
 {
     const std::filesystem::path target(path);
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
         folder = ".";
     }
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
+    PartialFile partial(folder, target);
+    if (!partial.Create(ModeForReplacement(path), allowUnnamed)) {
         error = SystemError("cannot create a file in '" + folder.string() + "'", errno);
         return false;
     }
-    const std::string tempPath = pattern;
-    ::fchmod(fd, ModeForReplacement(path));
-    ::close(fd);
-
     auto fail = [&](const std::string& message) {
-        ::unlink(tempPath.c_str());
+        partial.Discard();
         error = message;
         return false;
     };
-    if (!writeTo(tempPath)) {
+    if (!writeTo(partial.WriterPath())) {
         return fail(error.empty() ? "cannot write '" + shownPath + "'" : error);
     }
-    if (!SyncPath(tempPath, O_RDONLY)) {
+    if (!partial.Sync()) {
         return fail(SystemError("cannot flush '" + shownPath + "' to the disk", errno));
     }
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (!partial.Commit()) {
         return fail(SystemError("cannot replace '" + shownPath + "'", errno));
     }
     SyncPath(folder.string(), O_RDONLY | O_DIRECTORY);
     return true;
 }
 
-} // namespace
-
-bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
-                           std::string& error)
+bool Replace(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
+             std::string& error, bool allowUnnamed)
 {
     const SaveTarget target = ResolveSaveTarget(path);
     if (target.inPlace) {
@@ -133,7 +256,21 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(con
         }
         return false;
     }
-    return ReplaceResolvedFile(path, target.path, writeTo, error);
+    return ReplaceResolvedFile(path, target.path, writeTo, error, allowUnnamed);
+}
+
+} // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
+                           std::string& error)
+{
+    return Replace(path, writeTo, error, true);
+}
+
+bool ReplaceFileThroughHiddenFile(const std::string& path,
+                                  const std::function<bool(const std::string& tempPath)>& writeTo, std::string& error)
+{
+    return Replace(path, writeTo, error, false);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error)

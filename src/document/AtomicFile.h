@@ -2,6 +2,9 @@
 // Saving without ever destroying the previous file: the new content goes to a temporary
 // file in the target's folder, is flushed to the disk, and only then renamed over the
 // target. A failure anywhere removes the temporary file and leaves the target as it was.
+// The temporary file has no name while it is written where the file system allows
+// (Linux's O_TMPFILE), so a process killed while saving leaves nothing behind; otherwise
+// it is a hidden ".name.XXXXXX" that a catchable signal removes.
 // Saving through a link replaces the file it names; a target that is no regular file (a
 // pipe, a terminal, /dev/stdout) has no previous content to keep and is written in place.
 
@@ -15,6 +18,11 @@ namespace kinovo {
 // any failure. On failure `error` says what went wrong.
 bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
                            std::string& error);
+
+// The same with a hidden named temporary file even where an unnamed one could be made,
+// as on file systems without O_TMPFILE.
+bool ReplaceFileThroughHiddenFile(const std::string& path,
+                                  const std::function<bool(const std::string& tempPath)>& writeTo, std::string& error);
 
 // The same for content written to a stream by `write`, which returns false on a failure
 // of its own; a stream left failed counts as a failure too.

@@ -11,6 +11,13 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 using kinovo::test::ReadWholeFile;
@@ -133,3 +140,95 @@ TEST(AtomicFile, ATargetThatIsNoRegularFileIsWrittenInPlace)
 }
 
 } // namespace
+
+namespace {
+
+// Starts a save of `path` in a child process whose writer stops half-way, waits until it
+// is there, then ends the child with `signal`; true when the child died of it.
+bool KillDuringSave(const std::string& path, int signal, bool unnamed, int& entriesWhileWriting, const std::string& folder)
+{
+    int ready[2];
+    int never[2];
+    if (::pipe(ready) != 0 || ::pipe(never) != 0) {
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(never[1]);
+        std::string error;
+        const auto writer = [&](const std::string& tempPath) {
+            std::ofstream(tempPath) << std::string(100000, 'x') << std::flush;
+            const char mark = 'w';
+            (void)!::write(ready[1], &mark, 1);
+            char nothing;
+            (void)!::read(never[0], &nothing, 1);  // waits for the signal
+            return true;
+        };
+        if (unnamed) {
+            kinovo::ReplaceFileAtomically(path, writer, error);
+        } else {
+            kinovo::ReplaceFileThroughHiddenFile(path, writer, error);
+        }
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    ::close(never[0]);
+    pollfd wait{ready[0], POLLIN, 0};
+    const bool writing = ::poll(&wait, 1, 20000) == 1;
+    entriesWhileWriting = kinovo::test::EntryCount(folder);
+    ::kill(child, writing ? signal : SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(never[1]);
+    return writing && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+} // namespace
+
+TEST(AtomicFile, AProcessEndedWhileSavingLeavesNoPartialFileAndTheOldFile)
+{
+    const struct {
+        int signal;
+        bool unnamed;  // O_TMPFILE where the file system has it
+    } cases[] = {
+        {SIGKILL, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.unnamed ? ", unnamed" : ", hidden"));
+        ScratchFolder folder;
+        const std::string path = folder.File("big.csv");
+        WriteWholeFile(path, "old");
+        int entriesWhileWriting = 0;
+        EXPECT_TRUE(KillDuringSave(path, c.signal, c.unnamed, entriesWhileWriting, folder.Path()));
+        // A hidden partial file exists while it is written, an unnamed one does not.
+        EXPECT_EQ(entriesWhileWriting, c.unnamed ? 1 : 2);
+        EXPECT_EQ(ReadWholeFile(path), "old");
+        EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1);
+    }
+}
+
+TEST(AtomicFile, BothKindsOfPartialFileReplaceTheTargetWithItsMode)
+{
+    for (const bool unnamed : {true, false}) {
+        ScratchFolder folder;
+        const std::string path = folder.File("out.txt");
+        WriteWholeFile(path, "old");
+        ::chmod(path.c_str(), 0604);
+        const auto writer = [](const std::string& tempPath) {
+            std::ofstream out(tempPath, std::ios::trunc);
+            out << "new";
+            return static_cast<bool>(out);
+        };
+        std::string error;
+        ASSERT_TRUE(unnamed ? kinovo::ReplaceFileAtomically(path, writer, error)
+                            : kinovo::ReplaceFileThroughHiddenFile(path, writer, error))
+            << error;
+        EXPECT_EQ(ReadWholeFile(path), "new") << unnamed;
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0604u) << unnamed;
+        EXPECT_EQ(kinovo::test::EntryCount(folder.Path()), 1) << unnamed;
+    }
+}

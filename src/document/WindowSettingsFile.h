@@ -1,0 +1,38 @@
+#pragma once
+// The window's settings as the batch runner sees them: the INI file that Qt's QSettings
+// keeps for "Kolvrig"/"Kinovo" on Linux ($XDG_CONFIG_HOME/Kolvrig/Kinovo.conf, else
+// ~/.config/Kolvrig/Kinovo.conf), read once and never written. The runner asks it
+// whether the user has allowed a project's model library in the window, without
+// linking Qt. What the runner writes stays in memory.
+
+#include "document/SettingsStore.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace kinovo {
+
+// Where QSettings keeps the window's settings for this user; empty when neither
+// $XDG_CONFIG_HOME nor $HOME is set.
+std::string WindowSettingsPath();
+
+// One value of QSettings' INI form as the string it was written from ("a, b" written as
+// a string is stored quoted; escapes such as \" \\ \n \x00e4 are decoded); nothing for
+// a value QSettings would not read back as one string (a list, a typed value).
+std::optional<std::string> UnescapeIniValue(std::string_view text);
+
+class WindowSettingsFile : public SettingsStore {
+public:
+    // Reads `path`; a missing or unreadable file gives no values.
+    explicit WindowSettingsFile(const std::string& path);
+
+    std::optional<std::string> Read(std::string_view section, std::string_view name) const override;
+    void Write(std::string_view section, std::string_view name, const std::string& value) override;
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string> values;
+};
+
+} // namespace kinovo
