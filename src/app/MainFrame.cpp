@@ -232,6 +232,26 @@ void CMainFrame::CreateStatusBar()
     timePane->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     statusBar()->addPermanentWidget(timePane);
     statusBar()->showMessage(QStringLiteral("Ready"));
+
+    // A worker abandoned by Kill Simulation keeps a processor busy while it is stuck in
+    // its model; the pane says so for as long as one is.
+    abandonedPane = new QLabel(this);
+    abandonedPane->setObjectName(QStringLiteral("abandonedThreadsPane"));
+    abandonedPane->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    abandonedPane->hide();
+    statusBar()->insertPermanentWidget(0, abandonedPane);
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, &CMainFrame::ShowAbandonedThreads);
+    watch->start(250);
+}
+
+void CMainFrame::ShowAbandonedThreads()
+{
+    const QString text = QString::fromStdString(CQuorvaDoc::AbandonedThreadsStatus());
+    if (text != abandonedPane->text()) {
+        abandonedPane->setText(text);
+    }
+    abandonedPane->setVisible(!text.isEmpty());
 }
 
 void CMainFrame::CreateLogBar()

@@ -57,6 +57,8 @@ public:
     QSlider* QualitySlider() const { return qualitySlider; }
     QComboBox* VariableCombo() const { return variableCombo; }
     QLabel* TimePane() const { return timePane; }
+    // Shown while workers abandoned by Kill Simulation still run.
+    QLabel* AbandonedThreadsPane() const { return abandonedPane; }
     QToolBar* ToolBar(int id) const;
     QDockWidget* LogBar() const { return logBar; }
     // Copy (57634) acts on the log's selected lines while the log has the focus.
@@ -104,6 +106,7 @@ private:
     void CreateBars();
     void CreateLogBar();
     void CreateStatusBar();
+    void ShowAbandonedThreads();
     // The buttons of `buttons` in order; 0 stands for a separator.
     QToolBar* AddToolBar(int id, const QString& title, std::initializer_list<int> buttons);
     void FillMenus(bool projectOpen);
@@ -128,6 +131,7 @@ private:
     QSlider* qualitySlider = nullptr;
     QComboBox* variableCombo = nullptr;
     QLabel* timePane = nullptr;
+    QLabel* abandonedPane = nullptr;
     QDockWidget* logBar = nullptr;
     std::unique_ptr<SWinBuf> logBuffer;
     bool refreshPending = false;

@@ -283,6 +283,12 @@ void CQuorvaDoc::OnKillSimulation()
     }
 }
 
+std::string CQuorvaDoc::AbandonedThreadsStatus()
+{
+    const int running = SOdeController::AbandonedThreadsRunning();
+    return running > 0 ? kinovo::AbandonedThreadsText(running) : std::string();
+}
+
 // ---- DataSets ---------------------------------------------------------------------------
 
 bool CQuorvaDoc::OnLoadDataset(const std::string& chosenPath)

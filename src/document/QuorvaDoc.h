@@ -158,6 +158,9 @@ public:
 
     // "first : cursor : last" row times with numberFormat; empty without rows.
     std::string StatusText() const;
+    // While threads abandoned by Kill Simulation are still stuck in their model, the text
+    // that says so ("1 abandoned simulation thread still runs"); empty when none is.
+    static std::string AbandonedThreadsStatus();
     // numberFormat applied to one value.
     std::string FormatNumber(double value) const;
 

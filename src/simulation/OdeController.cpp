@@ -68,6 +68,15 @@ void LowerThisThreadsPriority()
 
 } // namespace
 
+std::string AbandonedThreadsText(int count)
+{
+    if (count <= 0) {
+        return "no abandoned simulation thread still runs";
+    }
+    return std::to_string(count) + (count == 1 ? " abandoned simulation thread still runs"
+                                               : " abandoned simulation threads still run");
+}
+
 // Everything one worker thread touches. The controller and the thread share it, so a
 // worker abandoned by Kill keeps it (and through it the simulation) alive until it ends.
 struct OdeWorker {
@@ -92,6 +101,11 @@ struct OdeWorker {
     std::mutex outputMutex;
     std::atomic<bool> abandoned{false};
     SOdeObserver* observer = nullptr;
+
+    // Under `mutex`: the thread has returned; it is counted among the abandoned threads
+    // that still run (Abandon counts it only while it has not returned).
+    bool exited = false;
+    bool countedAbandoned = false;
 
     // Results, under `mutex`.
     std::vector<double> lastT;
@@ -511,8 +525,25 @@ bool ServeRun(OdeWorker& worker, const RunRequest& request, SUNContext context)
     return true;
 }
 
+std::atomic<int> abandonedWorkersRunning{0};
+
+// Marks the worker's thread as returned, and an abandoned one as no longer running.
+struct WorkerExit {
+    OdeWorker& worker;
+    ~WorkerExit()
+    {
+        std::lock_guard<std::mutex> lock(worker.mutex);
+        worker.exited = true;
+        if (worker.countedAbandoned) {
+            const int left = --abandonedWorkersRunning;
+            kinovo::LogLine("An abandoned simulation thread has ended (" + AbandonedThreadsText(left) + ")");
+        }
+    }
+};
+
 void WorkerMain(std::shared_ptr<OdeWorker> worker)
 {
+    WorkerExit exit{*worker};
     LowerThisThreadsPriority();
     SundialsContext context;
     for (;;) {
@@ -689,8 +720,13 @@ void SOdeController::Abandon()
         worker->abandoned = true;
     }
     std::shared_ptr<OdeWorker> fresh = NewWorker();
+    int running = -1;
     {
         std::lock_guard<std::mutex> lock(worker->mutex);
+        if (!worker->exited && thread.joinable()) {
+            worker->countedAbandoned = true;
+            running = ++kinovo::abandonedWorkersRunning;
+        }
         worker->quitSignalled = true;
         fresh->lastT = worker->lastT;
         fresh->lastY = worker->lastY;
@@ -701,6 +737,15 @@ void SOdeController::Abandon()
         thread.detach();
     }
     worker = std::move(fresh);
+    if (running > 0) {
+        kinovo::LogLine("The abandoned thread still runs inside the model until it returns or Kinovo ends");
+        kinovo::LogLine(kinovo::AbandonedThreadsText(running));
+    }
+}
+
+int SOdeController::AbandonedThreadsRunning()
+{
+    return kinovo::abandonedWorkersRunning.load();
 }
 
 bool SOdeController::SetSolver(int kind)

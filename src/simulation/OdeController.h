@@ -93,6 +93,12 @@ struct RunRequest {
 };
 }
 
+namespace kinovo {
+// "1 abandoned simulation thread still runs", "2 abandoned simulation threads still run",
+// or that none does, for the log and the window's status bar.
+std::string AbandonedThreadsText(int count);
+} // namespace kinovo
+
 class SOdeController {
 public:
     // Sizes the buffers from the simulation's name lists and asks its EventCount once.
@@ -154,6 +160,10 @@ public:
     std::vector<double> LastT() const;
     std::vector<double> LastY() const;
     SOdeStatistics Statistics() const;
+
+    // How many workers abandoned by Kill (of any controller) are still stuck inside their
+    // model; each keeps a processor busy until its model returns.
+    static int AbandonedThreadsRunning();
 
 private:
     void Abandon();

@@ -707,7 +707,9 @@ TEST(OdeControllerLibrary, KillAbandonsAModelThatNeverReturnsAndStaysUsable)
             LogCapture log;
             EXPECT_TRUE(bench.controller->Kill());
             EXPECT_EQ(log.Text(), "A nice termination of the thread was not possible within the timelimit\n"
-                                  "Terminating simulation thread\n");
+                                  "Terminating simulation thread\n"
+                                  "The abandoned thread still runs inside the model until it returns or Kinovo ends\n"
+                                  "1 abandoned simulation thread still runs\n");
         }
         EXPECT_EQ(bench.controller->State(), SOdeState::Idle);
 
@@ -728,6 +730,7 @@ TEST(OdeControllerLibrary, KillAbandonsAModelThatNeverReturnsAndStaysUsable)
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(watch.expired()) << "the abandoned worker ends once the model returns";
+    EXPECT_EQ(SOdeController::AbandonedThreadsRunning(), 0);
 }
 
 } // namespace
