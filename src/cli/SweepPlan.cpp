@@ -81,7 +81,9 @@ double SweepAxis::Value(long i) const
     if (i == count - 1) {
         return to;  // exactly the end the user gave, not a rounding of it
     }
-    return from + (to - from) * static_cast<double>(i) / static_cast<double>(count - 1);
+    // std::lerp never forms to - from, which overflows for ends of opposite sign near the
+    // largest double, and stays between the ends.
+    return std::lerp(from, to, static_cast<double>(i) / static_cast<double>(count - 1));
 }
 
 std::vector<std::pair<std::string, double>> SweepPlan::Assignments(const SweepRun& run) const

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -29,6 +32,8 @@ TEST(SweepPlan, AxesAreReadOrRefusedWithAReason)
         {"l=0:2:-3", false, 0, 0, 0},
         {"l=0:2:2.5", false, 0, 0, 0},
         {"l=0:inf:2", false, 0, 0, 0},
+        {"l=nan:1:2", false, 0, 0, 0},
+        {"l=-1e309:1:2", false, 0, 0, 0},  // beyond the largest double
     };
     for (const auto& c : cases) {
         std::string error;
@@ -51,6 +56,38 @@ TEST(SweepPlan, AxisValuesIncludeBothEnds)
     EXPECT_EQ(axis.Value(6), 0.7);  // the given end exactly, not 0.1 + 6 * 0.1
     EXPECT_NEAR(axis.Value(3), 0.4, 1e-15);
     EXPECT_EQ((SweepAxis{"l", 3, 9, 1}.Value(0)), 3);
+}
+
+TEST(SweepPlan, RangesNearTheLargestDoubleGiveFiniteEvenlyOrderedValues)
+{
+    constexpr double big = 1.7e308;
+    constexpr double max = std::numeric_limits<double>::max();
+    const struct {
+        double from, to;
+        long count;
+        double middle;  // the value at count / 2
+    } cases[] = {
+        {-big, big, 5, 0},
+        {big, -big, 5, 0},
+        {-max, max, 3, 0},
+        {max, max, 4, max},
+        {1e308, big, 3, 1.35e308},
+        {-big, -1e308, 3, -1.35e308},
+        {-max, max, 1'000'001, 0},
+    };
+    for (const auto& c : cases) {
+        const SweepAxis axis{"l", c.from, c.to, c.count};
+        double previous = axis.Value(0);
+        EXPECT_EQ(previous, c.from);
+        for (long i = 1; i < c.count; i += std::max(1L, c.count / 1000)) {
+            const double value = axis.Value(i);
+            ASSERT_TRUE(std::isfinite(value)) << c.from << ":" << c.to << " at " << i;
+            EXPECT_TRUE(c.from <= c.to ? value >= previous : value <= previous) << i;
+            previous = value;
+        }
+        EXPECT_EQ(axis.Value(c.count - 1), c.to);
+        EXPECT_NEAR(axis.Value(c.count / 2), c.middle, std::fabs(c.middle) * 1e-15 + 1e-300) << c.from << ":" << c.to;
+    }
 }
 
 TEST(SweepPlan, ShardsAreKOfM)
