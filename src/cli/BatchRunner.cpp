@@ -1,4 +1,5 @@
 #include "BatchRunner.h"
+#include "ExitGuard.h"
 #include "OutputFiles.h"
 #include "PlotOutput.h"
 #include "SceneImage.h"
@@ -682,6 +683,7 @@ void RunnerHost::ShowMessage(const std::string& text)
 
 int RunBatch(const RunnerOptions& options, ConsoleSink& sink)
 {
+    const ExitGuard guard;
     Batch batch(options, sink);
     return batch.Run();
 }

@@ -1,16 +1,22 @@
 #include "SweepRunner.h"
+#include "ExitGuard.h"
 #include "OutputFiles.h"
+#include "SweepInterruption.h"
 
 #include "document/AtomicFile.h"
 #include "document/NumberText.h"
 #include "results/H5Results.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +33,20 @@ namespace kinovo::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> SplitSummaryLine(const std::string& line)
+{
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) {
+            return fields;
+        }
+        start = comma + 1;
+    }
+}
+
 
 // The outcomes of the runs, by position in the plan, filled in from several threads.
 // Only the last run in wakes the thread that waits for them all: a wake-up per run
@@ -48,6 +68,8 @@ public:
         }
     }
     long Done() const { return done.load(std::memory_order_acquire); }
+    // Whether the run at `position` is in; only for the thread that records.
+    bool Has(std::size_t position) const { return !lines[position].empty(); }
     // Waits until every run is in or `timeout` has passed; true when all are in.
     bool WaitForAll(std::chrono::milliseconds timeout) const
     {
@@ -164,7 +186,8 @@ void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPl
     const CQuorvaDoc::SimulationSource equations = checked.EquationCopies();
     std::atomic<std::size_t> next{0};
     const auto work = [&](BatchSession* session) {
-        for (std::size_t position = next.fetch_add(1); position < plan.runs.size(); position = next.fetch_add(1)) {
+        for (std::size_t position = next.fetch_add(1); position < plan.runs.size() && !SweepInterrupted();
+             position = next.fetch_add(1)) {
             const SweepRun& run = plan.runs[position];
             RunOutcome outcome;
             if (session != nullptr) {
@@ -186,6 +209,14 @@ void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPl
     }
     while (!outcomes.WaitForAll(std::chrono::milliseconds(100))) {
         progress.Show(outcomes.Done());
+        if (SweepInterrupted()) {
+            // The jobs end once their runs under way have ended.
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+            whenAllIn();
+            return;
+        }
     }
     whenAllIn();
     for (std::thread& thread : threads) {
@@ -195,7 +226,8 @@ void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPl
 
 struct WorkerProcess {
     pid_t pid = -1;
-    int output = -1;   // the read end of its standard output
+    long part = 0;        // it runs every parts-th run of the plan from this one
+    int output = -1;      // the read end of its reports
     std::string pending;  // the start of a line not yet complete
 };
 
@@ -213,6 +245,7 @@ std::optional<WorkerProcess> StartWorker(const std::vector<std::string>& argv, l
         pointers.push_back(arg.data());
     }
     pointers.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(pipeEnds[0]);
@@ -220,6 +253,11 @@ std::optional<WorkerProcess> StartWorker(const std::vector<std::string>& argv, l
         return std::nullopt;
     }
     if (pid == 0) {
+        // The worker ends with the parent, however the parent ends; a parent that has
+        // already gone before the request took effect is seen as a new parent process.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
+            ::_exit(127);
+        }
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
@@ -227,32 +265,50 @@ std::optional<WorkerProcess> StartWorker(const std::vector<std::string>& argv, l
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    return WorkerProcess{pid, pipeEnds[0], {}};
+    return WorkerProcess{pid, part, pipeEnds[0], {}};
 }
 
-// A worker's report line: "<index>,<rest of the summary line>"; the line is the summary's.
-void TakeWorkerLine(const std::string& line, const std::map<long, std::size_t>& positionOfIndex,
-                    OutcomeTable& outcomes)
+// What the parent expects of a worker's reports.
+struct ReportCheck {
+    std::map<long, std::size_t> positionOfIndex;  // every run of the plan
+    std::size_t fields = 0;                       // of a summary line with the final row
+    std::size_t fieldsWithoutRow = 0;             // of one without (a run that made no row)
+    std::size_t endField = 0;                     // the field that says how the run ended
+};
+
+// A worker's report line: the summary line of one of the runs it was given, not yet
+// reported. Anything else (a damaged line) is refused, and the run stays unreported.
+bool TakeWorkerLine(const std::string& line, const ReportCheck& check, long part, long parts, OutcomeTable& outcomes)
 {
-    const std::size_t comma = line.find(',');
-    const long index = std::strtol(line.substr(0, comma).c_str(), nullptr, 10);
-    const auto found = positionOfIndex.find(index);
-    if (found == positionOfIndex.end()) {
-        return;
+    const std::vector<std::string> fields = SplitSummaryLine(line);
+    if ((fields.size() != check.fields && fields.size() != check.fieldsWithoutRow) || fields[0].empty() ||
+        fields[0].find_first_not_of("0123456789") != std::string::npos || fields[0].size() > 18) {
+        return false;
     }
-    const bool finished = line.find(std::string(",") + EndText(RunOutcome::End::Finished) + ",") != std::string::npos;
+    const auto found = check.positionOfIndex.find(std::strtol(fields[0].c_str(), nullptr, 10));
+    if (found == check.positionOfIndex.end() || static_cast<long>(found->second) % parts != part ||
+        outcomes.Has(found->second)) {
+        return false;
+    }
+    const bool finished = fields[check.endField] == EndText(RunOutcome::End::Finished);
     outcomes.Record(found->second, line, !finished);
+    return true;
 }
 
 // Model libraries: `jobs` worker processes of this program, each running every jobs-th
-// run and reporting one summary line per run on its standard output.
+// run and reporting one summary line per run. On an interruption the workers are ended
+// and the runs they had not reported stay out of the summary.
 void RunInProcesses(ConsoleSink& sink, const SweepPlan& plan, long jobs, const std::vector<std::string>& argv,
-                    OutcomeTable& outcomes, SweepProgress& progress)
+                    const std::string& header, std::size_t stateCount, OutcomeTable& outcomes,
+                    SweepProgress& progress)
 {
-    std::map<long, std::size_t> positionOfIndex;
+    ReportCheck check;
     for (std::size_t i = 0; i < plan.runs.size(); ++i) {
-        positionOfIndex[plan.runs[i].index] = i;
+        check.positionOfIndex[plan.runs[i].index] = i;
     }
+    check.fields = SplitSummaryLine(header).size();
+    check.fieldsWithoutRow = check.fields - stateCount;
+    check.endField = 1 + plan.names.size();
     std::vector<WorkerProcess> workers;
     for (long part = 0; part < jobs; ++part) {
         if (std::optional<WorkerProcess> worker = StartWorker(argv, part, jobs)) {
@@ -261,8 +317,15 @@ void RunInProcesses(ConsoleSink& sink, const SweepPlan& plan, long jobs, const s
             sink.Error("kinovo-run: cannot start worker process " + std::to_string(part));
         }
     }
+    bool workersEnded = false;
     std::vector<pollfd> watched;
     while (true) {
+        if (SweepInterrupted() && !workersEnded) {
+            for (const WorkerProcess& worker : workers) {
+                ::kill(worker.pid, SIGTERM);
+            }
+            workersEnded = true;
+        }
         watched.clear();
         for (const WorkerProcess& worker : workers) {
             if (worker.output >= 0) {
@@ -292,7 +355,10 @@ void RunInProcesses(ConsoleSink& sink, const SweepPlan& plan, long jobs, const s
             worker.pending.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t end = worker.pending.find('\n'); end != std::string::npos;
                  end = worker.pending.find('\n')) {
-                TakeWorkerLine(worker.pending.substr(0, end), positionOfIndex, outcomes);
+                if (!TakeWorkerLine(worker.pending.substr(0, end), check, worker.part, jobs, outcomes)) {
+                    sink.Error("kinovo-run: worker process " + std::to_string(worker.part) +
+                               " sent a report that is no summary line of its runs; it is ignored");
+                }
                 worker.pending.erase(0, end + 1);
             }
         }
@@ -301,13 +367,16 @@ void RunInProcesses(ConsoleSink& sink, const SweepPlan& plan, long jobs, const s
     for (WorkerProcess& worker : workers) {
         int status = 0;
         ::waitpid(worker.pid, &status, 0);
-        if (WIFSIGNALED(status)) {
+        if (WIFSIGNALED(status) && !workersEnded) {
             sink.Error("kinovo-run: a worker process ended by signal " + std::to_string(WTERMSIG(status)));
         }
     }
+    if (SweepInterrupted()) {
+        return;
+    }
     // Runs that no worker reported (a worker that crashed inside the model) failed.
     for (std::size_t i = 0; i < plan.runs.size(); ++i) {
-        if (outcomes.Lines()[i].empty()) {
+        if (!outcomes.Has(i)) {
             RunOutcome lost;
             lost.end = RunOutcome::End::WorkerFailed;
             ReportFailedRun(sink, plan, plan.runs[i], lost.end);
@@ -316,8 +385,37 @@ void RunInProcesses(ConsoleSink& sink, const SweepPlan& plan, long jobs, const s
     }
 }
 
+// A worker's reports go where its standard output went when it started; standard
+// output itself is pointed at standard error before the model library loads, so that
+// what the library prints cannot be taken for a report. -1 when that fails.
+int TakeReportChannel()
+{
+    std::fflush(stdout);
+    const int reports = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (reports < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        return -1;
+    }
+    return reports;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
 // A worker process: its share of the runs, one after the other, each reported as a line.
-int RunAsWorker(BatchSession& session, const RunnerOptions& options, ConsoleSink& sink, const SweepPlan& plan)
+int RunAsWorker(BatchSession& session, const RunnerOptions& options, ConsoleSink& sink, const SweepPlan& plan,
+                int reports)
 {
     const Shard part = *options.sweepWorker;
     long failed = 0;
@@ -326,11 +424,29 @@ int RunAsWorker(BatchSession& session, const RunnerOptions& options, ConsoleSink
         const SweepRun& run = plan.runs[position];
         const RunOutcome outcome = RunOne(session, options, sink, plan, run);
         failed += outcome.Failed() ? 1 : 0;
-        const std::string line = SummaryLine(plan, run, outcome) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+        if (!WriteAll(reports, SummaryLine(plan, run, outcome) + "\n")) {
+            return ExitRunFailed;  // the parent has gone
+        }
     }
     return failed > 0 ? ExitRunFailed : ExitOk;
+}
+
+// The summary's lines of the runs that are in, and, when the sweep was interrupted, a
+// last line that says so (readers of the summary and --merge skip lines from "#").
+std::vector<std::string> SummaryLines(const OutcomeTable& outcomes)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : outcomes.Lines()) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    if (SweepInterrupted()) {
+        lines.push_back("# interrupted by signal " + std::to_string(SweepInterruptionSignal()) + " (" +
+                        ::strsignal(SweepInterruptionSignal()) + "): " + std::to_string(outcomes.Done()) + " of " +
+                        std::to_string(outcomes.Lines().size()) + " runs done");
+    }
+    return lines;
 }
 
 bool WriteSummary(const std::string& path, const std::string& header, const std::vector<std::string>& lines,
@@ -472,19 +588,6 @@ private:
     std::string folder;
 };
 
-std::vector<std::string> SplitSummaryLine(const std::string& line)
-{
-    std::vector<std::string> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) {
-            return fields;
-        }
-        start = comma + 1;
-    }
-}
-
 // The plan as a text that is the same on every shard of the sweep.
 std::string SweepDescription(const RunnerOptions& options)
 {
@@ -517,6 +620,9 @@ bool GatherH5(const RunnerOptions& options, const SweepPlan& plan, const H5Parts
             }
             std::vector<std::vector<std::string>> summary;
             for (std::size_t i = 0; i < plan.runs.size(); ++i) {
+                if (lines[i].empty()) {
+                    continue;  // not run: the sweep was interrupted
+                }
                 const std::string part = parts.File(plan.runs[i].index);
                 if (std::filesystem::exists(part) && !file.CopyRun(part, plan.runs[i].index, error)) {
                     return false;
@@ -540,6 +646,7 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
 
 int RunSweep(const RunnerOptions& givenOptions, ConsoleSink& sink, const std::vector<std::string>& givenArgv)
 {
+    const ExitGuard guard;
     RunnerOptions options = givenOptions;
     std::vector<std::string> argv = givenArgv;
     std::unique_ptr<H5Parts> h5Parts;
@@ -565,8 +672,14 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
         return ExitBadInput;
     }
     auto session = std::make_unique<BatchSession>(options, sink);
+    int reports = -1;
     if (options.sweepWorker) {
         ConsoleSink::MuteThisThread(true);
+        reports = TakeReportChannel();
+        if (reports < 0) {
+            sink.Error("kinovo-run: the worker cannot set up its reports");
+            return ExitBadInput;
+        }
     }
     if (!session->Prepare()) {
         return ExitBadInput;
@@ -578,8 +691,9 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
         }
     }
     if (options.sweepWorker) {
-        return RunAsWorker(*session, options, sink, *plan);
+        return RunAsWorker(*session, options, sink, *plan, reports);
     }
+    SweepInterruption interruption;
     const auto started = Clock::now();
     const long cores = std::max(1L, static_cast<long>(std::thread::hardware_concurrency()));
     const long jobs = std::clamp(options.jobs.value_or(cores), 1L, std::max(1L, static_cast<long>(plan->runs.size())));
@@ -593,17 +707,22 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
         progress.Hide();
         wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
         if (!options.summary.empty()) {
-            summaryWritten = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), outcomes.Lines(), sink);
+            summaryWritten = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), SummaryLines(outcomes), sink);
         }
         if (h5Parts != nullptr) {
             summaryWritten = GatherH5(options, *plan, *h5Parts, SummaryHeader(*plan, stateNames), outcomes.Lines(),
                                       session->SimulationPath(), sink) &&
                              summaryWritten;
         }
+        if (SweepInterrupted()) {
+            sink.Error("kinovo-run: the sweep was interrupted after " + std::to_string(outcomes.Done()) + " of " +
+                       std::to_string(plan->runs.size()) + " runs");
+        }
     };
     // The checking session is only taken down at the end, so that the jobs start at once.
     if (inProcesses) {
-        RunInProcesses(sink, *plan, jobs, argv, outcomes, progress);
+        RunInProcesses(sink, *plan, jobs, argv, SummaryHeader(*plan, stateNames), stateNames.size(), outcomes,
+                       progress);
         report();
     } else {
         RunInThreads(options, sink, *plan, jobs, *session, outcomes, progress, report);
@@ -616,7 +735,7 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
     if (!summaryWritten) {
         return ExitBadInput;
     }
-    return outcomes.FailedCount() > 0 ? ExitRunFailed : ExitOk;
+    return outcomes.FailedCount() > 0 || SweepInterrupted() ? ExitRunFailed : ExitOk;
 }
 
 } // namespace
