@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 #include "ExitGuard.h"
+#include "OutputClashes.h"
 #include "OutputFiles.h"
 #include "PlotOutput.h"
 #include "SceneImage.h"
@@ -7,6 +8,7 @@
 #include "SweepRunner.h"
 
 #include "document/AtomicFile.h"
+#include "document/LibraryTrust.h"
 #include "document/ModelTree.h"
 #include "document/NumberText.h"
 #include "document/QuorvaDoc.h"
@@ -32,6 +34,22 @@
 namespace kinovo::cli {
 namespace {
 
+// A CSV field as RFC 4180 writes it: in double quotes, its own quotes doubled, when it
+// holds a comma, a quote, a blank at either end or a line break.
+std::string CsvField(const std::string& text)
+{
+    const bool quoted = text.find_first_of(",\"\r\n") != std::string::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoted) {
+        return text;
+    }
+    std::string field = "\"";
+    for (const char c : text) {
+        field += c == '"' ? "\"\"" : std::string(1, c);
+    }
+    return field + "\"";
+}
+
 // CSV with the shortest exact text of every value; the mode as a last column
 // "disc_state" when the rows carry it. With a simulation, each row is followed by its
 // input signals and animation variables, computed at that row.
@@ -52,7 +70,7 @@ public:
             names.insert(names.end(), simulation->animNames.begin(), simulation->animNames.end());
         }
         for (std::size_t i = 0; i < names.size(); ++i) {
-            out << (i ? "," : "") << names[i];
+            out << (i ? "," : "") << CsvField(names[i]);
         }
         out << '\n';
     }
@@ -109,7 +127,7 @@ results::FileRecord ResultFileRecord(const std::string& simulationPath, long run
 class Batch {
 public:
     Batch(const RunnerOptions& options, ConsoleSink& sink, CQuorvaDoc::SimulationSource equations = nullptr)
-        : options(options), sink(sink), host(sink), document(host, runMemory),
+        : options(options), sink(sink), host(sink, options.trustLibrary), document(host, runMemory),
           paths{options.qvd, options.mat, options.csv, options.h5}
     {
         document.SetSimulationSource(std::move(equations));
@@ -273,6 +291,9 @@ private:
             if (host.messages.size() != messagesBefore) {
                 return Fail("the project '" + options.project + "' did not load completely");
             }
+            if (!ProjectLibraryAllowed() || !ProjectInputsKept()) {
+                return false;
+            }
         } else if (!document.OnLoadSimulation(options.simulation)) {
             return Fail("cannot load the simulation '" + options.simulation + "'");
         }
@@ -294,6 +315,27 @@ private:
     {
         std::string error;
         return CheckFollowedBody(options, document, error) || Fail(error);
+    }
+
+    // A project whose model library (or FMU) was not loaded because it is not trusted
+    // is refused: the run would be a different one.
+    bool ProjectLibraryAllowed()
+    {
+        if (!IsModelLibrary(document.simulationPath) || document.HasSimulation()) {
+            return true;
+        }
+        return Fail("the project runs the model library '" + document.simulationPath +
+                    "', which has not been allowed as it is now; open the project in Kinovo and allow it, or "
+                    "give --trust-library");
+    }
+
+    // No output may overwrite the simulation or the geometry the project names.
+    bool ProjectInputsKept()
+    {
+        const std::string clash = FindOutputClash(
+            OutputFilesOf(options),
+            {{"the project's simulation", document.simulationPath}, {"the project's geometry", document.geometryPath}});
+        return clash.empty() || Fail(clash);
     }
 
     bool ApplySettings()
@@ -674,6 +716,18 @@ bool BatchSession::SimulationIsLibrary() const { return batch->SimulationIsLibra
 const std::string& BatchSession::SimulationPath() const { return batch->SimulationPath(); }
 CQuorvaDoc::SimulationSource BatchSession::EquationCopies() const { return batch->EquationCopies(); }
 bool BatchSession::KnowsName(const std::string& name) const { return batch->KnowsName(name); }
+
+RunnerHost::RunnerHost(ConsoleSink& sink, bool trustLibrary)
+    : sink(sink), trustLibrary(trustLibrary), trustSettings(trustLibrary ? std::string() : kinovo::WindowSettingsPath())
+{
+    libraryLoadAnswer = trustLibrary;
+}
+
+SettingsStore& RunnerHost::Settings()
+{
+    // With --trust-library no answer of the window's, not even a no, stops the library.
+    return trustLibrary ? HeadlessHost::Settings() : trustSettings;
+}
 
 void RunnerHost::ShowMessage(const std::string& text)
 {

@@ -7,6 +7,7 @@
 #include "RunnerOptions.h"
 
 #include "document/HeadlessHost.h"
+#include "document/WindowSettingsFile.h"
 #include "document/QuorvaDoc.h"
 #include "results/H5Results.h"
 #include "simulation/OdeController.h"
@@ -19,14 +20,19 @@
 namespace kinovo::cli {
 
 // Message boxes become error lines on standard error.
+// A project's model library runs as the window's trust record allows, or with
+// --trust-library; there is nobody to ask.
 class RunnerHost : public HeadlessHost {
 public:
-    explicit RunnerHost(ConsoleSink& sink) : sink(sink) {}
+    RunnerHost(ConsoleSink& sink, bool trustLibrary);
     void ShowMessage(const std::string& text) override;
     void Beep() override {}
+    SettingsStore& Settings() override;
 
 private:
     ConsoleSink& sink;
+    bool trustLibrary;
+    kinovo::WindowTrustSettings trustSettings;
 };
 
 // Runs everything the options ask for and returns the exit status.

@@ -131,6 +131,9 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
         {"",
          {
              {{{"--project", "FILE.qvp"}}, "load a project: its simulation, geometry, run settings and DataSets"},
+             {{{"--trust-library", ""}},
+              "run the model library or FMU that --project names even when it has not been allowed in "
+              "Kinovo's window as it is now; without it such a project is refused (exit status 2)"},
              {{{"--solver", "ode45|ode23|ode113|ode15s|ode23s"}}, "the integrator"},
              {{{"--abstol", "X"}, {"--reltol", "X"}},
               "absolute and relative tolerance, any positive number (a relative tolerance below 100 units "

@@ -349,6 +349,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
                     options.assignments.emplace_back(assignment.substr(0, equals), *parsed);
                 }
             }
+        } else if (arg == "--trust-library") {
+            options.trustLibrary = true;
         } else if (arg == "--continue") {
             options.continueRun = true;
         } else if (arg == "--no-run") {

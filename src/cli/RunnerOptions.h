@@ -14,6 +14,9 @@ namespace kinovo::cli {
 struct RunnerOptions {
     std::string simulation;  // an equation file or a model library
     std::string project;     // --project
+    // --trust-library: load the model library or FMU a project names even when the
+    // window's trust record does not allow it.
+    bool trustLibrary = false;
     std::optional<std::string> solver;
     std::optional<double> absTol;
     std::optional<double> relTol;

@@ -6,6 +6,7 @@
 #include "ExitStatus.h"
 #include "GeneratedSource.h"
 #include "MergeCommand.h"
+#include "OutputClashes.h"
 #include "OutputFiles.h"
 #include "RunnerOptions.h"
 #include "SweepRunner.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
     }
     if (options->version) {
         return PrintAndExit(std::string("kinovo-run ") + KINOVO_VERSION + "\n");
+    }
+    if (const std::string clash = kinovo::cli::FindOutputClash(*options); !clash.empty()) {
+        std::fprintf(stderr, "kinovo-run: %s\n", clash.c_str());
+        return kinovo::cli::ExitBadInput;
     }
     if (!kinovo::cli::MakeOutputFolders(*options, error)) {
         std::fprintf(stderr, "kinovo-run: %s\n", error.c_str());

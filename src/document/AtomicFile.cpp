@@ -264,18 +264,12 @@ bool Replace(const std::string& path, const std::function<bool(const std::string
 bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string& tempPath)>& writeTo,
                            std::string& error)
 {
-    return Replace(path, writeTo, error, true);
-}
-
-bool ReplaceFileThroughHiddenFile(const std::string& path,
-                                  const std::function<bool(const std::string& tempPath)>& writeTo, std::string& error)
-{
     return Replace(path, writeTo, error, false);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write, std::string& error)
 {
-    return ReplaceFileAtomically(
+    return Replace(
         path,
         [&](const std::string& tempPath) {
             std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
@@ -293,7 +287,7 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(std::
             }
             return true;
         },
-        error);
+        error, true);
 }
 
 } // namespace kinovo

@@ -1,5 +1,6 @@
 #include "document/WindowSettingsFile.h"
 
+#include "document/LibraryTrust.h"
 #include "support/RegularFile.h"
 
 #include <cstdlib>
@@ -187,6 +188,14 @@ std::optional<std::string> WindowSettingsFile::Read(std::string_view section, st
 void WindowSettingsFile::Write(std::string_view section, std::string_view name, const std::string& value)
 {
     values[{std::string(section), std::string(name)}] = value;
+}
+
+std::optional<std::string> WindowTrustSettings::Read(std::string_view section, std::string_view name) const
+{
+    if (std::optional<std::string> value = MemorySettingsStore::Read(section, name)) {
+        return value;
+    }
+    return section == libraryAnswersSection ? window.Read(section, name) : std::nullopt;
 }
 
 } // namespace kinovo

@@ -35,4 +35,17 @@ private:
     std::map<std::pair<std::string, std::string>, std::string> values;
 };
 
+// The batch runner's settings: in memory, except that the answers to the question
+// whether a project may load its model library come from the window's settings file,
+// so that a library is run without a window only as the user has allowed it in one.
+class WindowTrustSettings : public MemorySettingsStore {
+public:
+    explicit WindowTrustSettings(const std::string& windowSettingsPath) : window(windowSettingsPath) {}
+
+    std::optional<std::string> Read(std::string_view section, std::string_view name) const override;
+
+private:
+    WindowSettingsFile window;
+};
+
 } // namespace kinovo

@@ -70,7 +70,7 @@ TEST_F(RunnerTest, AnFmuProjectSavesAndReopens)
     fs::copy_file(TestFmu("bouncing_ball"), File("ball.fmu"));
     // (With e = 0.5 the bounces pile up before 3 s.)
     ASSERT_EQ(Run({"--quiet", "--set", "e=0.8", "--save-project", "ball.qvp", "ball.fmu"}).status, 0);
-    const Outcome outcome = Run({"--project", "ball.qvp", "--no-run", "--csv", "-"});
+    const Outcome outcome = Run({"--trust-library", "--project", "ball.qvp", "--no-run", "--csv", "-"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     // The default experiment: 3 s in steps of 0.01, and a row at each bounce.
     EXPECT_GT(Lines(outcome.out).size(), 301u);
@@ -103,7 +103,7 @@ TEST_F(RunnerTest, AnFmuThatFailsOrCannotLoadSaysSo)
 TEST_F(RunnerTest, TheBundledCartPendulumRunsItsProject)
 {
     const std::string example = std::string(KINOVO_FIXTURE_LIBS) + "/../examples/cart_pendulum";
-    const Outcome outcome = Run({"--project", example + "/cart_pendulum.qvp", "--stats", "--csv", File("run.csv")}, example);
+    const Outcome outcome = Run({"--trust-library", "--project", example + "/cart_pendulum.qvp", "--stats", "--csv", File("run.csv")}, example);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("events: 7\n"), std::string::npos) << outcome.out;
     std::vector<std::string> header;

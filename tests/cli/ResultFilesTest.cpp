@@ -105,7 +105,7 @@ TEST_F(ResultFilesTest, ABouncingBallsRunReadsBackFromEveryFileWithItsModes)
         {"dataset file", [&] { return FromQvd(ReadFile(File("run.qvd"))); }, 1e-5},
         {"project reopened",
          [&] {
-             const Outcome reopened = Run({"--project", "run.qvp", "--no-run", "--csv", "again.csv"});
+             const Outcome reopened = Run({"--trust-library", "--project", "run.qvp", "--no-run", "--csv", "again.csv"});
              EXPECT_EQ(reopened.status, 0) << reopened.err;
              return FromCsv(ReadFile(File("again.csv")));
          },

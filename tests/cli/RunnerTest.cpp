@@ -96,12 +96,12 @@ TEST_F(RunnerTest, ADashWritesTheDatasetOrCsvToStandardOutput)
     EXPECT_EQ(logged.out.find("Loading Simulation"), std::string::npos);
 }
 
-TEST_F(RunnerTest, AProjectNamingAModelLibraryLoadsItWithoutAsking)
+TEST_F(RunnerTest, AProjectNamingAModelLibraryLoadsItWhenTrusted)
 {
-    // The command line named the project, so its library is what the user asked to run.
+    // --trust-library: the user says that the project's library may run.
     fs::copy_file(std::string(KINOVO_FIXTURE_LIBS) + "/doc_spring.so", File("spring.so"));
     ASSERT_EQ(Run({"--total", "0.5", "--quiet", "--save-project", "p.qvp", "spring.so"}).status, 0);
-    const Outcome outcome = Run({"--project", "p.qvp", "--no-run", "--csv", "-"});
+    const Outcome outcome = Run({"--trust-library", "--project", "p.qvp", "--no-run", "--csv", "-"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(Lines(outcome.out).size(), 12u);  // the header and 11 rows
     EXPECT_FALSE(outcome.ErrHas("was not loaded"));

@@ -158,7 +158,9 @@ bool KillDuringSave(const std::string& path, int signal, bool unnamed, int& entr
         ::close(never[1]);
         std::string error;
         const auto writer = [&](const std::string& tempPath) {
-            std::ofstream(tempPath) << std::string(100000, 'x') << std::flush;
+            if (!tempPath.empty()) {
+                std::ofstream(tempPath) << std::string(100000, 'x') << std::flush;
+            }
             const char mark = 'w';
             (void)!::write(ready[1], &mark, 1);
             char nothing;
@@ -166,9 +168,15 @@ bool KillDuringSave(const std::string& path, int signal, bool unnamed, int& entr
             return true;
         };
         if (unnamed) {
-            kinovo::ReplaceFileAtomically(path, writer, error);
+            kinovo::WriteFileAtomically(
+                path,
+                [&](std::ostream& out) {
+                    out << std::string(100000, 'x') << std::flush;
+                    return writer("");
+                },
+                error);
         } else {
-            kinovo::ReplaceFileThroughHiddenFile(path, writer, error);
+            kinovo::ReplaceFileAtomically(path, writer, error);
         }
         ::_exit(3);
     }
@@ -191,7 +199,7 @@ TEST(AtomicFile, AProcessEndedWhileSavingLeavesNoPartialFileAndTheOldFile)
 {
     const struct {
         int signal;
-        bool unnamed;  // O_TMPFILE where the file system has it
+        bool unnamed;  // a stream's save (O_TMPFILE), not a save by path
     } cases[] = {
         {SIGKILL, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false},
     };
@@ -216,15 +224,17 @@ TEST(AtomicFile, BothKindsOfPartialFileReplaceTheTargetWithItsMode)
         const std::string path = folder.File("out.txt");
         WriteWholeFile(path, "old");
         ::chmod(path.c_str(), 0604);
-        const auto writer = [](const std::string& tempPath) {
-            std::ofstream out(tempPath, std::ios::trunc);
-            out << "new";
-            return static_cast<bool>(out);
-        };
         std::string error;
-        ASSERT_TRUE(unnamed ? kinovo::ReplaceFileAtomically(path, writer, error)
-                            : kinovo::ReplaceFileThroughHiddenFile(path, writer, error))
-            << error;
+        const bool saved = unnamed ? kinovo::WriteFileAtomically(
+                                         path, [](std::ostream& out) { return static_cast<bool>(out << "new"); }, error)
+                                   : kinovo::ReplaceFileAtomically(
+                                         path,
+                                         [](const std::string& tempPath) {
+                                             std::ofstream out(tempPath, std::ios::trunc);
+                                             return static_cast<bool>(out << "new");
+                                         },
+                                         error);
+        ASSERT_TRUE(saved) << error;
         EXPECT_EQ(ReadWholeFile(path), "new") << unnamed;
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
