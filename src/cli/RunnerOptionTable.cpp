@@ -210,7 +210,9 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
          },
          "A file name - for --csv, --qvd or --summary writes to standard output; the log, and then every "
          "report (--stats, --tree), goes to standard error; --mat, --h5 and --save-project need a real file. "
-         "The folders of output files are created when they do not exist. An option with a value may also "
+         "The folders of output files are created when they do not exist. An output that is one of the "
+         "inputs, or two outputs that are one file, is a usage error (--save-project may write the opened "
+         "project back); inputs must be regular files, not pipes or devices. An option with a value may also "
          "be given as --OPTION=VALUE; short options combine (-qh); -- ends the options."},
         {"Sweeps (many runs of one simulation)",
          {
