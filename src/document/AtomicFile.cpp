@@ -1,6 +1,6 @@
 #include "document/AtomicFile.h"
 
-#include "document/RemoveOnSignal.h"
+#include "support/RemoveOnSignal.h"
 
 #include <cerrno>
 #include <cstring>

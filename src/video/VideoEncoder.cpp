@@ -1,5 +1,7 @@
 #include "video/VideoEncoder.h"
 
+#include "support/RemoveOnSignal.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -19,6 +21,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -133,6 +136,8 @@ struct SVideoEncoder::State {
     std::string codecName;
     long frames = 0;
     bool fileCreated = false;
+    // A signal that ends the program while the video is written removes its file.
+    std::unique_ptr<kinovo::RemoveOnSignal> cleanup;
 
     ~State() { Release(); }
 
@@ -266,6 +271,7 @@ bool SVideoEncoder::Open(const std::string& path, const VideoSettings& settings,
         return false;
     }
     s.fileCreated = true;
+    s.cleanup = std::make_unique<kinovo::RemoveOnSignal>(s.writingPath);
     const int created = avio_open(&s.format->pb, s.writingPath.c_str(), AVIO_FLAG_WRITE);
     if (created < 0) {
         error = "cannot write the video file '" + path + "': " + Describe(created);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -206,3 +209,36 @@ TEST_F(VideoEncoderTest, AFileAlreadyThereIsKeptUntilTheNewVideoIsFinished)
 }
 
 } // namespace
+
+TEST_F(VideoEncoderTest, AProgramEndedBySignalWhileWritingAVideoLeavesNoFile)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            const std::vector<std::uint8_t> pixels = FilledFrame(64, 48, Colour{0, 0, 128});
+            std::string error;
+            SVideoEncoder encoder;
+            if (!encoder.Open(File("ended.mp4"), VideoSettings{64, 48, 30}, error) ||
+                !encoder.AddFrame(pixels.data(), 64, 48, 64 * 4, error)) {
+                ::_exit(3);
+            }
+            (void)!::write(ready[1], "w", 1);
+            for (;;) {
+                ::pause();  // until the signal ends the program
+            }
+        }
+        ::close(ready[1]);
+        char mark = 0;
+        ASSERT_EQ(::read(ready[0], &mark, 1), 1) << "the child could not start its video";
+        ::close(ready[0]);
+        EXPECT_EQ(FilesIn(folder).size(), 1u) << "the video is being written";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_TRUE(FilesIn(folder).empty()) << signal;
+    }
+}
