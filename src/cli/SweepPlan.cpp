@@ -81,8 +81,12 @@ double SweepAxis::Value(long i) const
     if (i == count - 1) {
         return to;  // exactly the end the user gave, not a rounding of it
     }
-    // std::lerp never forms to - from, which overflows for ends of opposite sign near the
-    // largest double, and stays between the ends.
+    const double value = from + (to - from) * static_cast<double>(i) / static_cast<double>(count - 1);
+    if (std::isfinite(value)) {
+        return value;
+    }
+    // Near the largest double, TO - FROM or its multiple overflows: std::lerp weighs the
+    // ends apart and stays between them.
     return std::lerp(from, to, static_cast<double>(i) / static_cast<double>(count - 1));
 }
 

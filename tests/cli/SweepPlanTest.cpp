@@ -72,6 +72,7 @@ TEST(SweepPlan, RangesNearTheLargestDoubleGiveFiniteEvenlyOrderedValues)
         {-max, max, 3, 0},
         {max, max, 4, max},
         {1e308, big, 3, 1.35e308},
+        {0, max, 5, max / 2},  // (TO - FROM) * i alone overflows
         {-big, -1e308, 3, -1.35e308},
         {-max, max, 1'000'001, 0},
     };
