@@ -53,12 +53,16 @@ std::vector<std::string> SplitSummaryLine(const std::string& line)
 // would have every job meet the others at one lock a thousand times a second.
 class OutcomeTable {
 public:
-    explicit OutcomeTable(std::size_t runs) : lines(runs), failed(runs, 0) {}
+    explicit OutcomeTable(std::size_t runs)
+        : lines(runs), failed(runs, 0), in(std::make_unique<std::atomic<bool>[]>(runs))
+    {
+    }
 
     void Record(std::size_t position, std::string line, bool runFailed)
     {
         lines[position] = std::move(line);
         failed[position] = runFailed ? 1 : 0;
+        in[position].store(true, std::memory_order_release);
         if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<long>(lines.size())) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -68,16 +72,27 @@ public:
         }
     }
     long Done() const { return done.load(std::memory_order_acquire); }
-    // Whether the run at `position` is in; only for the thread that records.
-    bool Has(std::size_t position) const { return !lines[position].empty(); }
+    std::size_t Size() const { return lines.size(); }
+    // Whether the run at `position` is in.
+    bool Has(std::size_t position) const { return in[position].load(std::memory_order_acquire); }
     // Waits until every run is in or `timeout` has passed; true when all are in.
     bool WaitForAll(std::chrono::milliseconds timeout) const
     {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, timeout, [this] { return complete || lines.empty(); });
     }
-    // Read only after every run is in.
-    const std::vector<std::string>& Lines() const { return lines; }
+    // The lines of the runs that are in, an empty one for each other run; safe while
+    // runs are still recorded (an interrupted sweep whose jobs have not all ended).
+    std::vector<std::string> Snapshot() const
+    {
+        std::vector<std::string> taken(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (Has(i)) {
+                taken[i] = lines[i];
+            }
+        }
+        return taken;
+    }
     long FailedCount() const { return static_cast<long>(std::count(failed.begin(), failed.end(), 1)); }
 
 private:
@@ -85,6 +100,7 @@ private:
     // Each position written by one thread only, read after all are in; one byte each,
     // since the bits of a vector<bool> share words and neighbours' writes would race.
     std::vector<char> failed;
+    std::unique_ptr<std::atomic<bool>[]> in;  // set once a position's line is written
     std::atomic<long> done{0};
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -200,17 +216,33 @@ void RunInThreads(const RunnerOptions& options, ConsoleSink& sink, const SweepPl
         }
     };
     std::vector<std::thread> threads;
+    std::atomic<long> running{jobs};
     for (long j = 0; j < jobs; ++j) {
         threads.emplace_back([&] {
             ConsoleSink::MuteThisThread(true);
-            BatchSession session(options, sink, equations);
-            work(session.Prepare() ? &session : nullptr);
+            {
+                BatchSession session(options, sink, equations);
+                work(session.Prepare() ? &session : nullptr);
+            }
+            --running;
         });
     }
     while (!outcomes.WaitForAll(std::chrono::milliseconds(100))) {
         progress.Show(outcomes.Done());
         if (SweepInterrupted()) {
-            // The jobs end once their runs under way have ended.
+            // The jobs end once their runs under way have ended. A run stuck in its model
+            // would hold the sweep for ever: after a grace period the summary of what is
+            // in is written and the program ends at once, leaving the stuck threads.
+            const auto deadline = Clock::now() + std::chrono::seconds(3);
+            while (running.load() > 0 && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (running.load() > 0) {
+                whenAllIn();
+                std::fflush(stdout);
+                std::fflush(stderr);
+                ::_exit(ExitRunFailed);
+            }
             for (std::thread& thread : threads) {
                 thread.join();
             }
@@ -433,18 +465,19 @@ int RunAsWorker(BatchSession& session, const RunnerOptions& options, ConsoleSink
 
 // The summary's lines of the runs that are in, and, when the sweep was interrupted, a
 // last line that says so (readers of the summary and --merge skip lines from "#").
-std::vector<std::string> SummaryLines(const OutcomeTable& outcomes)
+std::vector<std::string> SummaryLines(const std::vector<std::string>& snapshot)
 {
     std::vector<std::string> lines;
-    for (const std::string& line : outcomes.Lines()) {
+    for (const std::string& line : snapshot) {
         if (!line.empty()) {
             lines.push_back(line);
         }
     }
     if (SweepInterrupted()) {
+        const std::size_t done = lines.size();
         lines.push_back("# interrupted by signal " + std::to_string(SweepInterruptionSignal()) + " (" +
-                        ::strsignal(SweepInterruptionSignal()) + "): " + std::to_string(outcomes.Done()) + " of " +
-                        std::to_string(outcomes.Lines().size()) + " runs done");
+                        ::strsignal(SweepInterruptionSignal()) + "): " + std::to_string(done) + " of " +
+                        std::to_string(snapshot.size()) + " runs done");
     }
     return lines;
 }
@@ -706,17 +739,20 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
     const auto report = [&] {
         progress.Hide();
         wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+        const std::vector<std::string> lines = outcomes.Snapshot();
         if (!options.summary.empty()) {
-            summaryWritten = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), SummaryLines(outcomes), sink);
+            summaryWritten = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), SummaryLines(lines), sink);
         }
         if (h5Parts != nullptr) {
-            summaryWritten = GatherH5(options, *plan, *h5Parts, SummaryHeader(*plan, stateNames), outcomes.Lines(),
+            summaryWritten = GatherH5(options, *plan, *h5Parts, SummaryHeader(*plan, stateNames), lines,
                                       session->SimulationPath(), sink) &&
                              summaryWritten;
         }
         if (SweepInterrupted()) {
-            sink.Error("kinovo-run: the sweep was interrupted after " + std::to_string(outcomes.Done()) + " of " +
-                       std::to_string(plan->runs.size()) + " runs");
+            sink.Error("kinovo-run: the sweep was interrupted after " +
+                       std::to_string(std::count_if(lines.begin(), lines.end(),
+                                                    [](const std::string& line) { return !line.empty(); })) +
+                       " of " + std::to_string(plan->runs.size()) + " runs");
         }
     };
     // The checking session is only taken down at the end, so that the jobs start at once.

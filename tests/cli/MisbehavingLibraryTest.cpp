@@ -128,21 +128,23 @@ TEST_F(MisbehavingLibraryTest, AnInterruptedSweepEndsItsWorkersAndKeepsTheRunsIt
     const struct {
         int signal;
         bool summaryKept;  // a signal the sweep can catch
+        int jobs;          // 1: the runs in kinovo-run itself, one after the other
     } cases[] = {
-        {SIGINT, true},
-        {SIGTERM, true},
-        {SIGHUP, true},
-        {SIGKILL, false},
+        {SIGINT, true, 2},
+        {SIGTERM, true, 2},
+        {SIGHUP, true, 2},
+        {SIGKILL, false, 2},
+        {SIGTERM, true, 1},  // run 4 never returns: the summary is written all the same
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(strsignal(c.signal));
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", jobs " + std::to_string(c.jobs));
         fs::remove_all(File("marks"));
         fs::remove(File("summary.csv"));
-        // Runs 0 ... 3 finish; 4 and 5, one in each worker, hang.
-        const pid_t runner = Start({"--jobs", "2", "--total", "1", "--set", "mode=3", "--sweep", "k=0:7:8",
-                                    "--summary", "summary.csv", kLibrary});
-        const std::set<pid_t> workers = WaitForHangingWorkers(2);
-        ASSERT_EQ(workers.size(), 2u) << ReadFile(File(".stderr"));
+        // Runs 0 ... 3 finish; 4 and 5, one in each worker, hang (with one job, 4 hangs).
+        const pid_t runner = Start({"--jobs", std::to_string(c.jobs), "--total", "1", "--set", "mode=3", "--sweep",
+                                    "k=0:7:8", "--summary", "summary.csv", kLibrary});
+        const std::set<pid_t> workers = WaitForHangingWorkers(static_cast<std::size_t>(c.jobs));
+        ASSERT_EQ(workers.size(), static_cast<std::size_t>(c.jobs)) << ReadFile(File(".stderr"));
         ::kill(runner, c.signal);
         int signal = 0;
         const int status = WaitForExit(runner, signal);
