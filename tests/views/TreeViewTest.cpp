@@ -227,15 +227,15 @@ TEST(ModelTreeValues, MatrixAndTripletLinesShowEveryValue)
             matrix.Set(i, j, i == j ? &one : &zero);
         }
     }
-    ModelTreeLine line{1, "Orientation", &matrix};
+    ModelTreeLine line{1, "Orientation", &matrix, {}};
     EXPECT_EQ(ModelTreeLineValues(line, "%.1f"), "");
     matrix.Set(0, 1, &angle);
     EXPECT_EQ(ModelTreeLineValues(line, "%.1f"), "[[1.0, 0.5, 0.0] [0.0, 1.0, 0.0] [0.0, 0.0, 1.0]]");
     STriplet triplet;
     triplet.SetAll(&zero, &angle, &one);
-    EXPECT_EQ(ModelTreeLineValues({1, "Position", &triplet}, "%.2f"), "[0.00, 0.50, 1.00]");
-    EXPECT_EQ(ModelTreeLineValues({1, "Radius", &angle}, "%.3f"), "0.500");
-    EXPECT_EQ(ModelTreeLineValues({1, "Radius", &one}, "%.3f"), "");
+    EXPECT_EQ(ModelTreeLineValues({1, "Position", &triplet, {}}, "%.2f"), "[0.00, 0.50, 1.00]");
+    EXPECT_EQ(ModelTreeLineValues({1, "Radius", &angle, {}}, "%.3f"), "0.500");
+    EXPECT_EQ(ModelTreeLineValues({1, "Radius", &one, {}}, "%.3f"), "");
 }
 
 // An expression of constants cannot change: its line shows no values; one over a
