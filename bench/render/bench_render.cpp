@@ -76,18 +76,18 @@ struct ThousandShapeScene {
     S3D_GL scene;
 };
 
-void FrameOf1000Shapes(benchmark::State& state, int width, int height, bool cached, int bands = 0)
+// Frames of `scene` at the reset camera, each finished before the next; false (and the
+// benchmark skipped) without an offscreen frame. `bands` 0: as many as the views choose.
+bool MeasureFrames(benchmark::State& state, S3D_GL& scene, int width, int height, bool cached, int bands)
 {
-    static ThousandShapeScene shapes;
-    shapes.scene.quality.Set(static_cast<float>(state.range(0)) / 10.0f);
-    S3DView_GL camera(shapes.scene);
+    S3DView_GL camera(scene);
     camera.cachedShapes = cached;
     camera.resetCamera();
     SOffscreenFrame frame(width, height);
     frame.UseBands(bands);
     if (!frame.Problem().isEmpty() || !frame.Begin(camera)) {
         state.SkipWithError(("no offscreen frame: " + frame.Problem().toStdString()).c_str());
-        return;
+        return false;
     }
     for (auto _ : state) {
         frame.DrawFrame(camera);
@@ -95,10 +95,24 @@ void FrameOf1000Shapes(benchmark::State& state, int width, int height, bool cach
     }
     frame.End(camera);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const int drawnBy = bands > 0 ? bands : SBandedFrames::BandsFor(shapes.scene);
-    state.SetLabel("quality " + std::to_string(shapes.scene.quality.Get()).substr(0, 3) + ", " +
-                   std::to_string(std::thread::hardware_concurrency()) + " cores, " + std::to_string(drawnBy) +
-                   (drawnBy == 1 ? " context" : " contexts"));
+    return true;
+}
+
+std::string ContextsLabel(const S3D_GL& scene, int bands)
+{
+    const int drawnBy = bands > 0 ? bands : SBandedFrames::BandsFor(scene);
+    return std::to_string(drawnBy) + (drawnBy == 1 ? " context" : " contexts");
+}
+
+void FrameOf1000Shapes(benchmark::State& state, int width, int height, bool cached, int bands = 0)
+{
+    static ThousandShapeScene shapes;
+    shapes.scene.quality.Set(static_cast<float>(state.range(0)) / 10.0f);
+    if (MeasureFrames(state, shapes.scene, width, height, cached, bands)) {
+        state.SetLabel("quality " + std::to_string(shapes.scene.quality.Get()).substr(0, 3) + ", " +
+                       std::to_string(std::thread::hardware_concurrency()) + " cores, " +
+                       ContextsLabel(shapes.scene, bands));
+    }
 }
 // The views' path: unit meshes scaled per frame, the frame drawn in bands by as many
 // contexts as the scene is worth.
@@ -156,22 +170,9 @@ void BM_FrameOfAMeshOf250kTriangles(benchmark::State& state)
 {
     static MeshScene mesh;
     const int bands = static_cast<int>(state.range(0));
-    S3DView_GL camera(mesh.scene);
-    camera.resetCamera();
-    SOffscreenFrame frame(800, 600);
-    frame.UseBands(bands);
-    if (!frame.Problem().isEmpty() || !frame.Begin(camera)) {
-        state.SkipWithError(("no offscreen frame: " + frame.Problem().toStdString()).c_str());
-        return;
+    if (MeasureFrames(state, mesh.scene, 800, 600, true, bands)) {
+        state.SetLabel(ContextsLabel(mesh.scene, bands));
     }
-    for (auto _ : state) {
-        frame.DrawFrame(camera);
-        glFinish();
-    }
-    frame.End(camera);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const int drawnBy = bands > 0 ? bands : SBandedFrames::BandsFor(mesh.scene);
-    state.SetLabel(std::to_string(drawnBy) + (drawnBy == 1 ? " context" : " contexts"));
 }
 // 0: as many contexts as the views would choose.
 BENCHMARK(BM_FrameOfAMeshOf250kTriangles)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,10 +3,10 @@
 // and shards merged into what one machine writes.
 
 #include "cli/RunnerHarness.h"
+#include "common/PythonScript.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -15,21 +15,7 @@ using namespace kinovo::test;
 
 class H5OptionTest : public RunnerTest {
 protected:
-    // The lines a short h5py script prints (stderr joined).
-    std::string Python(const std::string& script) const
-    {
-        WriteFile("read.py", script);
-        const std::string command = "cd '" + folder + "' && /usr/bin/python3 read.py 2>&1";
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
-                output.append(buffer, read);
-            }
-            ::pclose(pipe);
-        }
-        return output;
-    }
+    std::string Python(const std::string& script) const { return PythonOutput(script, folder); }
 };
 
 TEST_F(H5OptionTest, ARunInHdf5HoldsTheCsvsValuesBitForBitWithItsOutputs)

@@ -1,6 +1,7 @@
 // Result files in HDF5 as other programs read them (h5py), and merging the files of a
 // sharded sweep.
 
+#include "common/PythonScript.h"
 #include "equations/SimulationDyn.h"
 #include "results/H5Merge.h"
 #include "results/H5Results.h"
@@ -89,20 +90,7 @@ protected:
         ASSERT_TRUE(file.Close(error)) << error;
     }
 
-    // What h5py reads: the output of a short script, or the empty string.
-    static std::string Python(const std::string& script)
-    {
-        const std::string command = "/usr/bin/python3 -c '" + script + "' 2>&1";
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
-                output.append(buffer, read);
-            }
-            ::pclose(pipe);
-        }
-        return output;
-    }
+    std::string Python(const std::string& script) const { return kinovo::test::PythonOutput(script, folder.string()); }
 
     fs::path folder;
     SSimulationDyn simulation;
