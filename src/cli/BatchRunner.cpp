@@ -482,6 +482,9 @@ private:
         if (!paths.h5.empty() && !WriteH5()) {
             ok = false;
         }
+        if (!options.events.empty() && !WriteEvents()) {
+            ok = false;
+        }
         if (!options.saveProject.empty() && !document.OnSaveDocument(options.saveProject)) {
             ok = false;
         }
@@ -637,6 +640,26 @@ private:
         run.events = statistics.events;
         run.runSeconds = runSeconds;
         return run;
+    }
+
+    bool WriteEvents()
+    {
+        if (!document.HasSimulation()) {
+            return Fail("--events: no simulation is loaded");
+        }
+        const std::vector<SRunEvent> records = document.CurrentDataSet()->events.Records();
+        std::string error;
+        const bool written = WriteOutput(
+            options.events,
+            [&](std::ostream& out) {
+                out << eventTableHeader << '\n';
+                for (const SRunEvent& record : records) {
+                    out << EventTableLine(record) << '\n';
+                }
+                return static_cast<bool>(out);
+            },
+            error);
+        return written || Fail("cannot write the event table '" + options.events + "': " + error);
     }
 
     void WriteCsvTo(std::ostream& out, SSimulation& simulation, const SDataSet& dataSet) const

@@ -161,6 +161,10 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
               "run was made; in a sweep one file holds every run and the summary"},
              {{{"--csv", "FILE"}}, "save the current DataSet as CSV with exact values (- for standard output)"},
              {{{"--outputs", ""}}, "with --csv or --h5: add the input signals and animation variables"},
+             {{{"--events", "FILE.csv"}},
+              "save where the current DataSet's runs had their events: a line row,time,event,mode_before,"
+              "mode_after per located event, and a last line with the event guard or failure where the "
+              "step-size guard or a solver failure ended a run (- for standard output)"},
              {{{"--save-project", "FILE.qvp"}}, "save the project"},
              {{{"--plot", "FILE.png|FILE.svg NAME[,NAME...]"}},
               "draw the named states, input signals or animation variables of the current DataSet over "
@@ -208,7 +212,7 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
              {{{"-h", ""}, {"--help", ""}}, "print this text and exit"},
              {{{"--version", ""}}, "print the version and exit"},
          },
-         "A file name - for --csv, --qvd or --summary writes to standard output; the log, and then every "
+         "A file name - for --csv, --qvd, --events or --summary writes to standard output; the log, and then every "
          "report (--stats, --tree), goes to standard error; --mat, --h5 and --save-project need a real file. "
          "The folders of output files are created when they do not exist. An output that is one of the "
          "inputs, or two outputs that are one file, is a usage error (--save-project may write the opened "

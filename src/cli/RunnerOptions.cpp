@@ -145,6 +145,7 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
         {!options.plot.empty(), "--plot"},
         {!options.image.empty(), "--image"},
         {!options.video.empty(), "--video"},
+        {!options.events.empty(), "--events"},
     };
     for (const auto& [given, name] : excluded) {
         if (given) {
@@ -204,8 +205,14 @@ bool CheckStandardOutputUse(const RunnerOptions& options, std::string& error)
             return false;
         }
     }
-    if (options.csv == standardOutputName && options.qvd == standardOutputName) {
+    const bool csv = options.csv == standardOutputName;
+    const bool qvd = options.qvd == standardOutputName;
+    if (csv && qvd) {
         error = "only one of --csv and --qvd can write to standard output";
+        return false;
+    }
+    if (options.events == standardOutputName && (csv || qvd)) {
+        error = "only one of --csv, --qvd and --events can write to standard output";
         return false;
     }
     return true;
@@ -383,6 +390,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             ok = text(options.h5Parts);
         } else if (arg == "--merge") {
             ok = text(options.mergeOutput);
+        } else if (arg == "--events") {
+            ok = text(options.events);
         } else if (arg == "--outputs") {
             options.outputs = true;
         } else if (arg == "--save-project") {

@@ -39,6 +39,7 @@ struct RunnerOptions {
     std::vector<std::string> mergeInputs;   // the positional arguments into OUT
     bool mergeSummaries = false;            // OUT is a summary CSV, not HDF5
     bool outputs = false;
+    std::string events;  // --events FILE.csv: the event table of the current DataSet
     std::string saveProject;
     std::string plot;                    // --plot FILE.png|FILE.svg
     std::vector<std::string> plotNames;  // the variables --plot draws

@@ -21,6 +21,17 @@ void ReadRowModes(CQuorvaDoc& document, ArchiveReader& in)
     ReadDiscStates(in, document.Simulation()->dataSets);
 }
 
+// Where the runs of every DataSet had their events.
+void WriteEventRecords(const CQuorvaDoc& document, ArchiveWriter& out)
+{
+    WriteRunEvents(out, document.Simulation()->dataSets);
+}
+
+void ReadEventRecords(CQuorvaDoc& document, ArchiveReader& in)
+{
+    ReadRunEvents(in, document.Simulation()->dataSets);
+}
+
 // The minimum step of the Solver Settings, which the project's runs use.
 void WriteMinStep(const CQuorvaDoc& document, ArchiveWriter& out)
 {
@@ -43,6 +54,7 @@ void ReadMinStep(CQuorvaDoc& document, ArchiveReader& in)
 constexpr ProjectBlock projectBlocks[] = {
     {"disc_state", WriteRowModes, ReadRowModes},
     {"min_step", WriteMinStep, ReadMinStep},
+    {"run_events", WriteEventRecords, ReadEventRecords},
 };
 
 } // namespace

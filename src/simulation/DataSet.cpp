@@ -110,6 +110,53 @@ void ReadDiscStates(ArchiveReader& reader, DataSetList& list)
     }
 }
 
+void WriteRunEvents(ArchiveWriter& writer, const DataSetList& list)
+{
+    writer.WriteInt32(CountForArchive(list.size(), "DataSets"));
+    for (const auto& dataSet : list) {
+        const std::vector<SRunEvent> records = dataSet->events.Records();
+        writer.WriteInt32(CountForArchive(records.size(), "events"));
+        for (const SRunEvent& record : records) {
+            writer.WriteInt32(CountForArchive(record.row, "rows"));
+            writer.WriteFloat64(record.time);
+            writer.WriteInt32(record.event);
+            writer.WriteInt32(record.modeBefore);
+            writer.WriteInt32(record.modeAfter);
+            writer.WriteInt32(static_cast<std::int32_t>(record.kind));
+        }
+    }
+}
+
+void ReadRunEvents(ArchiveReader& reader, DataSetList& list)
+{
+    constexpr std::uint64_t recordBytes = 4 + 8 + 4 * 4;
+    const std::int32_t count = reader.ReadCount("DataSet count of the events", 4);
+    if (static_cast<std::size_t>(count) != list.size())
+        throw ArchiveError("the events are stored for " + std::to_string(count) + " DataSets, not " +
+                           std::to_string(list.size()));
+    std::vector<std::vector<SRunEvent>> stored(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::int32_t records = reader.ReadCount("event count", recordBytes);
+        stored[i].resize(static_cast<std::size_t>(records));
+        for (SRunEvent& record : stored[i]) {
+            record.row = static_cast<std::size_t>(reader.ReadCount("event row", 0));
+            record.time = reader.ReadFloat64();
+            record.event = reader.ReadInt32();
+            record.modeBefore = reader.ReadInt32();
+            record.modeAfter = reader.ReadInt32();
+            const std::int32_t kind = reader.ReadInt32();
+            if (kind < 0 || kind > static_cast<std::int32_t>(SRunEventKind::Failure))
+                throw ArchiveError("event kind " + std::to_string(kind) + " is not known");
+            record.kind = static_cast<SRunEventKind>(kind);
+        }
+        if (!EventRecordsFit(stored[i], list[i]->rows.size()))
+            throw ArchiveError("the events of DataSet " + std::to_string(i + 1) + " do not fit its " +
+                               std::to_string(list[i]->rows.size()) + " rows");
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i]->events.Assign(std::move(stored[i]));
+}
+
 bool CarriesDiscState(const SStateSet& rows, bool modelHasEvents)
 {
     if (modelHasEvents)
@@ -139,6 +186,7 @@ double RowSpacing(const SDataSet& dataSet)
 void SStateSet::Clear()
 {
     storage.Clear();
+    events.Clear();
 }
 
 void SStateSet::PrepareStorage()
@@ -162,6 +210,7 @@ void SStateSet::AppendRow(double time, const double* states, int discState)
 void SStateSet::TruncateRows(std::size_t count)
 {
     storage.TruncateTo(count);
+    events.TruncateToRows(count);
 }
 
 int SStateSet::RowWidth() const

@@ -7,6 +7,7 @@
 // Serialize, the members) belongs to the GUI thread.
 
 #include "simulation/RowStorage.h"
+#include "simulation/RunEvents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +53,7 @@ public:
     SStateSet(const SStateSet&) = delete;
     SStateSet& operator=(const SStateSet&) = delete;
 
-    // Deletes every row.
+    // Deletes every row and every event record.
     void Clear();
 
     // Appends one row of `columnCount` values. The row becomes visible to readers only
@@ -80,6 +81,8 @@ private:
 public:
     RowsView rows{storage};
     DiscStatesView discStates{storage};
+    // Where the runs that wrote the rows had their events (see simulation/RunEvents.h).
+    SRunEvents events;
     // Values per row = number of states + 1. Change it only while there are no rows.
     int columnCount = 0;
 };
@@ -132,6 +135,13 @@ void SerializeDataSetList(Archive& archive, DataSetList& list);
 // kinovo::ArchiveError, changing nothing, when the block does not fit the list.
 void WriteDiscStates(ArchiveWriter& writer, const DataSetList& list);
 void ReadDiscStates(ArchiveReader& reader, DataSetList& list);
+
+// The event records of a DataSet list, as a file's extension block: per DataSet, the
+// record count and per record its row (int32), time (float64), event, mode before, mode
+// after and kind (int32 each; kind 0 event, 1 guard, 2 failure). Reading gives `list` the
+// stored records; it throws kinovo::ArchiveError, changing nothing, when they do not fit.
+void WriteRunEvents(ArchiveWriter& writer, const DataSetList& list);
+void ReadRunEvents(ArchiveReader& reader, DataSetList& list);
 
 // Whether the discrete state must be kept with the rows: the model has events, or some
 // row is in another mode than 0.

@@ -147,6 +147,17 @@ struct OdeWorker {
         return true;
     }
 
+    // Records where an event (or the end of the run) happened, at the target's last row.
+    void OutputEvent(SStateSet* target, SRunEvent record)
+    {
+        std::lock_guard<std::mutex> lock(outputMutex);
+        if (abandoned || target == nullptr || target->rows.empty()) {
+            return;
+        }
+        record.row = target->rows.size() - 1;
+        target->events.Append(record);
+    }
+
     // `target`: the run's target, for the row count the report carries.
     void Notify(SOdeMessage message, const SStateSet* target)
     {
@@ -411,8 +422,12 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     std::vector<double> xNew(static_cast<std::size_t>(worker.n));
     std::vector<double> located(static_cast<std::size_t>(worker.eventCount));
     std::vector<double> directions(located.size());
+    const auto endRecord = [&](SRunEventKind kind, double at) {
+        worker.OutputEvent(request.target, {0, at, 0, model.discState, model.discState, kind});
+    };
     const auto modelFailed = [&](double at) {
         LogModelError(std::string(solver->Name()), at, model);
+        endRecord(SRunEventKind::Failure, at);
         Finish(worker, statistics, SOdeRunEnd::SolverFailed);
     };
     if (!model.Begin(request, y0)) {
@@ -447,6 +462,7 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
             Finish(worker, statistics, SOdeRunEnd::Stopped);
             return;
         case CallEnd::StepTooSmall:
+            endRecord(SRunEventKind::Guard, call.T.back());
             worker.Notify(SOdeMessage::StepTooSmall, request.target);
             Finish(worker, statistics, SOdeRunEnd::StepTooSmall);
             return;
@@ -458,6 +474,7 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
                 LogLine(std::string(solver->Name()) + " failed at t = " + Number(call.failedAt) + ": " +
                         call.reason);
             }
+            endRecord(SRunEventKind::Failure, call.failedAt);
             Finish(worker, statistics, SOdeRunEnd::SolverFailed);
             return;
         case CallEnd::Event:
@@ -466,16 +483,22 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
 
         ++statistics.events;
         const double te = call.T.back();
+        const int event = call.IE.back();
+        const auto eventRecord = [&](int modeAfter) {
+            worker.OutputEvent(request.target, {0, te, event, model.discState, modeAfter, SRunEventKind::Event});
+        };
         if (te >= grid.back()) {
+            eventRecord(model.discState);
             Finish(worker, statistics, SOdeRunEnd::Finished);
             return;
         }
-        const int event = call.IE.back();
         const int nextMode = worker.simulation->NextMode(event, model.discState);
         if (nextMode == 0) {
+            eventRecord(model.discState);
             Finish(worker, statistics, SOdeRunEnd::Finished);
             return;
         }
+        eventRecord(nextMode);
         const double* xe = call.Y.data() + call.Y.size() - static_cast<std::size_t>(worker.n);
         if (!model.Events(te, xe, located.data(), directions.data()) ||
             !model.Transition(te, xe, event, xNew.data())) {

@@ -214,7 +214,9 @@ TEST_F(ProjectFileTest, TheWrittenLayoutIsExact)
                                  ShortString("KINOVO-EXT") + Int32(1) + ShortString("disc_state") + Int32(20) +
                                  Int32(1) + Int32(2) + Int32(2) + Int32(2) + Int32(2) +
                                  // and the minimum step
-                                 ShortString("min_step") + Int32(8) + Float64(1e-9);
+                                 ShortString("min_step") + Int32(8) + Float64(1e-9) +
+                                 // and the event records: none in the one DataSet
+                                 ShortString("run_events") + Int32(8) + Int32(1) + Int32(0);
     EXPECT_EQ(ReadWholeFile(project), expected);
 }
 
@@ -266,6 +268,28 @@ TEST_F(ProjectModesTest, TheModesOfEveryRowSurviveSaveAndOpen)
     }
     // The time cursor's row brings its mode along.
     EXPECT_EQ(reopened.Simulation()->discState, 1);
+}
+
+TEST_F(ProjectModesTest, EventRecordsSurviveSaveAndOpenAndOlderProjectsHaveNone)
+{
+    MakeProject();
+    auto& dataSets = document.Simulation()->dataSets;
+    ASSERT_GE(dataSets[1]->rows.size(), 2u);
+    const std::vector<SRunEvent> records = {{1, dataSets[1]->rows[1][0], 1, 0, 2, SRunEventKind::Event},
+                                            {1, dataSets[1]->rows[1][0], 0, 2, 2, SRunEventKind::Guard}};
+    dataSets[1]->events.Assign(records);
+    ASSERT_TRUE(document.OnSaveDocument(project));
+    {
+        CQuorvaDoc reopened(host);
+        ASSERT_TRUE(reopened.OnOpenDocument(project));
+        EXPECT_TRUE(reopened.Simulation()->dataSets[0]->events.Empty());
+        EXPECT_EQ(reopened.Simulation()->dataSets[1]->events.Records(), records);
+    }
+    ReplaceTrailer("");
+    CQuorvaDoc older(host);
+    ASSERT_TRUE(older.OnOpenDocument(project));
+    EXPECT_EQ(older.Simulation()->dataSets[1]->rows.size(), dataSets[1]->rows.size());
+    EXPECT_TRUE(older.Simulation()->dataSets[1]->events.Empty());
 }
 
 TEST_F(ProjectModesTest, TrailersThatDoNotFitLeaveTheModesOutButKeepTheProject)

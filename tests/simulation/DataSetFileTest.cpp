@@ -378,7 +378,7 @@ TEST(DataSetFile, ModeColumnsAndSectionsThatDoNotReadAreRefused)
         {"a mode missing in the last row", header + "0 1 2 0\n0.5 1 2\n", false, 0},
         {"a mode that is no whole number", header + "0 1 2 0.5\n", false, 0},
         {"a misspelt mode column", kHeader.substr(0, kHeader.size() - 1) + " disc_stat\n0 1 2 0\n", false, 0},
-        {"an unknown section after the rows", kHeader + "0 1 2\n#events\n1.5 event 1\n#later\n", true, 1},
+        {"an unknown section after the rows", kHeader + "0 1 2\n#from_later\n1.5 event 1\n#later\n", true, 1},
         {"a section where the rows should begin", kHeader + "#events\n", false, 0},
     };
     for (const auto& c : cases) {

@@ -298,6 +298,58 @@ TEST(OdeController, BouncingBallBouncesAtTheClosedFormTimes)
     }
 }
 
+TEST(OdeController, EveryBounceIsRecordedAtItsRowWithTheModesAroundIt)
+{
+    const double restitution = 0.9;
+    const std::vector<double> expected = Ball::ClosedForm(restitution, 5.0);
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        Ball ball(restitution);
+        // Every bounce moves the ball on to the next mode.
+        ball.model->nextMode = [](int event, int d) { return event == 1 ? d + 1 : 0; };
+        Bench bench(ball.model);
+        bench.controller->SetSolver(kind);
+        bench.controller->SetTolerances(1e-9, 1e-9);
+        bench.Prepare(0.0, 0.05, 5.0, {1.0, 0.0}, 1);
+        ASSERT_TRUE(bench.RunToEnd());
+
+        const std::vector<SRunEvent> records = bench.target->events.Records();
+        ASSERT_EQ(records.size(), expected.size());
+        const auto& rows = bench.target->rows;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const SRunEvent& record = records[i];
+            EXPECT_EQ(record.kind, SRunEventKind::Event);
+            EXPECT_EQ(record.event, 1);
+            EXPECT_NEAR(record.time, expected[i], 1e-6);
+            ASSERT_LT(record.row + 1, rows.size());
+            EXPECT_EQ(rows[record.row][0], record.time);
+            EXPECT_EQ(record.modeBefore, static_cast<int>(i) + 1);
+            EXPECT_EQ(record.modeAfter, static_cast<int>(i) + 2);
+            EXPECT_EQ(bench.target->discStates[record.row], record.modeBefore);
+            EXPECT_EQ(bench.target->discStates[record.row + 1], record.modeAfter);
+        }
+        // A new run into the same DataSet starts a new list.
+        bench.Prepare(0.0, 0.05, 0.2, {1.0, 0.0}, 1);
+        ASSERT_TRUE(bench.RunToEnd());
+        EXPECT_TRUE(bench.target->events.Empty());
+    }
+}
+
+TEST(OdeController, AnEventWithoutTransitionIsRecordedInTheModeItEndedIn)
+{
+    Ball ball(0.9);
+    ball.model->nextMode = [](int, int) { return 0; };
+    Bench bench(ball.model);
+    bench.Prepare(0.0, 0.05, 5.0, {1.0, 0.0}, 3);
+    ASSERT_TRUE(bench.RunToEnd());
+    const std::vector<SRunEvent> records = bench.target->events.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].row, bench.target->rows.size() - 1);
+    EXPECT_EQ(records[0].modeBefore, 3);
+    EXPECT_EQ(records[0].modeAfter, 3);
+}
+
 TEST(OdeController, ZenoBallEndsWithStepTooSmallNearItsAccumulationTime)
 {
     // Restitution 1/2 from height 1: the bounces accumulate at 3 sqrt(2 / g).
@@ -324,6 +376,12 @@ TEST(OdeController, ZenoBallEndsWithStepTooSmallNearItsAccumulationTime)
         EXPECT_EQ(bench.observer.Messages().back(), SOdeMessage::RunFinished);
         EXPECT_NEAR(bench.target->rows.back()[0], accumulation, 1e-4);
         EXPECT_GT(ball.bounces.size(), 10u);
+        // The guard's end is the last record, at the last row.
+        const std::vector<SRunEvent> records = bench.target->events.Records();
+        ASSERT_EQ(records.size(), ball.bounces.size() + 1);
+        EXPECT_EQ(records.back().kind, SRunEventKind::Guard);
+        EXPECT_EQ(records.back().row, bench.target->rows.size() - 1);
+        EXPECT_EQ(records.back().time, bench.target->rows.back()[0]);
     }
 }
 

@@ -1,0 +1,90 @@
+// kinovo-run's views of a run's timeline: the event table.
+
+#include "RunnerHarness.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace kinovo::test;
+
+namespace {
+
+std::string Ball()
+{
+    return std::string(KINOVO_FIXTURE_LIBS) + "/../examples/bouncing_ball.so";
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST_F(RunnerTest, TheEventTableListsEveryBounceAtItsRowAndTheGuardsEnd)
+{
+    const double g = 9.81;
+    const struct {
+        const char* restitution;
+        int status;
+        bool guardEnd;
+    } cases[] = {{"0.9", 0, false}, {"0.5", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restitution);
+        const Outcome outcome = Run({"--total", "3", "--set", "h=1", "--set", "g=9.81", "--set",
+                                     std::string("e=") + c.restitution, "--csv", "run.csv", "--events", "events.csv",
+                                     Ball()});
+        ASSERT_EQ(outcome.status, c.status) << outcome.err;
+        const std::vector<std::string> lines = Lines(ReadFile(File("events.csv")));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "row,time,event,mode_before,mode_after");
+        std::vector<std::string> header;
+        const auto rows = CsvRows(ReadFile(File("run.csv")), header);
+
+        // The closed form: the first bounce after sqrt(2 h / g), then 2 v / g apart.
+        const double restitution = std::stod(c.restitution);
+        double bounce = std::sqrt(2.0 / g);
+        double speed = std::sqrt(2.0 * g);
+        const std::size_t bounces = lines.size() - 1 - (c.guardEnd ? 1 : 0);
+        for (std::size_t i = 1; i <= bounces; ++i) {
+            SCOPED_TRACE(lines[i]);
+            const std::vector<std::string> fields = Fields(lines[i]);
+            ASSERT_EQ(fields.size(), 5u);
+            const std::size_t row = std::stoul(fields[0]);
+            const double time = std::stod(fields[1]);
+            EXPECT_NEAR(time, bounce, 1e-5);
+            EXPECT_EQ(fields[2], "1");
+            EXPECT_EQ(fields[3], i == 1 ? "0" : "1");  // the first bounce leaves mode 0
+            EXPECT_EQ(fields[4], "1");
+            ASSERT_LT(row, rows.size());
+            EXPECT_EQ(rows[row][0], time);
+            speed *= restitution;
+            bounce += 2.0 * speed / g;
+        }
+        if (c.guardEnd) {
+            const std::vector<std::string> last = Fields(lines.back());
+            ASSERT_EQ(last.size(), 5u);
+            EXPECT_EQ(last[2], "guard");
+            EXPECT_EQ(std::stoul(last[0]), rows.size() - 1);
+            EXPECT_GT(bounces, 10u);
+        } else {
+            EXPECT_EQ(bounces, 4u);  // 0.45, 1.26, 1.99, 2.64 s
+        }
+    }
+}
+
+TEST_F(RunnerTest, TheEventTableGoesToStandardOutputAndHasOnlyTheHeaderWithoutEvents)
+{
+    const Outcome outcome = Run({"--events", "-", Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(ReadFile(File(".stdout")), "row,time,event,mode_before,mode_after\n");
+    const Outcome twice = Run({"--events", "-", "--csv", "-", Fixture("oscillator.dyn")});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_TRUE(twice.ErrHas("only one of --csv, --qvd and --events")) << twice.err;
+}
