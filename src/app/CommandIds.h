@@ -46,6 +46,8 @@ enum : int {
     GotoEnd = 32802,
     StepBackward = 32804,
     StepForward = 32803,
+    NextEvent = 32901,      // beyond the classic set: the time cursor to the next event
+    PreviousEvent = 32902,
     SpeedRealtime = 32831,
     SpeedFastest = 32830,
     Speed50 = 32863,

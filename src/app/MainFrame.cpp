@@ -175,8 +175,8 @@ void CMainFrame::CreateBars()
                                     {cmd::FileNew, cmd::FileOpen, cmd::FileSave, 0, cmd::SimStop});
 
     QToolBar* controllerBar = AddToolBar(cmd::ViewController, QStringLiteral("Controller"),
-                                         {cmd::GotoBeginning, cmd::StepBackward, cmd::StopPlayback, cmd::Play,
-                                          cmd::StepForward, cmd::GotoEnd});
+                                         {cmd::GotoBeginning, cmd::PreviousEvent, cmd::StepBackward, cmd::StopPlayback,
+                                          cmd::Play, cmd::StepForward, cmd::NextEvent, cmd::GotoEnd});
     playbackSlider = new CPlaybackSlider(controllerBar);
     playbackSlider->setObjectName(QStringLiteral("slider%1").arg(cmd::PlaybackSlider));
     playbackSlider->setAccessibleName(QStringLiteral("Playback Position"));
@@ -366,7 +366,7 @@ void CMainFrame::FillMenus(bool projectOpen)
 
         QMenu* animation = bar->addMenu(QStringLiteral("&Animation"));
         addItems(animation, {cmd::Play, cmd::StopPlayback, 0, cmd::GotoBeginning, cmd::GotoEnd, cmd::StepBackward,
-                             cmd::StepForward, 0});
+                             cmd::StepForward, cmd::PreviousEvent, cmd::NextEvent, 0});
         QMenu* speed = animation->addMenu(QStringLiteral("Playback Speed"));
         addItems(speed, {cmd::SpeedRealtime, cmd::SpeedFastest, cmd::Speed50, cmd::Speed25, cmd::Speed10, cmd::Speed5});
 

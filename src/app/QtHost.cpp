@@ -53,6 +53,11 @@ void QtHost::SetSliderPosition(int position)
     frame.PlaybackSlider()->setValue(position);
 }
 
+void QtHost::SetSliderMarks(const std::vector<int>& rows)
+{
+    frame.PlaybackSlider()->SetMarks(rows);
+}
+
 void QtHost::RedrawSlider()
 {
     frame.PlaybackSlider()->update();

@@ -30,6 +30,7 @@ public:
     void SetSliderSelection(int start, int end) override;
     void SetSliderPosition(int position) override;
     void RedrawSlider() override;
+    void SetSliderMarks(const std::vector<int>& rows) override;
     void ResetVariableCombo() override;
     void AddVariableComboItem(const std::string& name, int number) override;
     void SelectFirstVariableComboItem() override;

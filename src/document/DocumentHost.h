@@ -24,6 +24,8 @@ public:
     virtual void SetSliderSelection(int start, int end) = 0;
     virtual void SetSliderPosition(int position) = 0;
     virtual void RedrawSlider() = 0;
+    // The rows at which the current DataSet's runs had events, marked along the slider.
+    virtual void SetSliderMarks(const std::vector<int>& rows) { (void)rows; }
 
     // The graph bar's variable list.
     virtual void ResetVariableCombo() = 0;

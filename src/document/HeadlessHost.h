@@ -25,6 +25,7 @@ public:
     void SetSliderSelection(int start, int end) override;
     void SetSliderPosition(int position) override;
     void RedrawSlider() override;
+    void SetSliderMarks(const std::vector<int>& rows) override { slider.marks = rows; }
     void ResetVariableCombo() override;
     void AddVariableComboItem(const std::string& name, int number) override;
     void SelectFirstVariableComboItem() override;
@@ -64,6 +65,7 @@ public:
         int selectionEnd = 0;
         int position = 0;
         int redraws = 0;
+        std::vector<int> marks;
     } slider;
     struct ComboItem {
         std::string name;

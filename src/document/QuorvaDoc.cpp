@@ -469,6 +469,7 @@ void CQuorvaDoc::SetCurrentDataSet(std::size_t position)
     }
     host.SetSliderRange(0, maximum);
     host.SetSliderSelection(0, static_cast<int>(std::min<std::size_t>(rows, 0x7fffffff)));
+    UpdateSliderMarks(true);
     SetTimeIndex(0);
     UpdateAllViews(HintRowsChanged);
 }
@@ -553,6 +554,7 @@ void CQuorvaDoc::OnRowsAdded(int rowCount)
         return;
     }
     host.SetSliderSelection(0, std::min(rowCount, RowCount()));
+    UpdateSliderMarks(false);
     host.RedrawSlider();
     simulation->UpdateRanges();
     UpdateAllViews(HintRowsAdded);
@@ -571,6 +573,7 @@ void CQuorvaDoc::OnRunEnded()
         maximum = TruncateToInt(span / (span / static_cast<double>(rows - 1)));
     }
     host.SetSliderRange(0, maximum);
+    UpdateSliderMarks(false);
     host.RedrawSlider();
 }
 
@@ -755,6 +758,8 @@ bool CQuorvaDoc::OnNewDocument()
 void CQuorvaDoc::OnCloseDocument()
 {
     host.SetSliderSelection(0, 0);
+    host.SetSliderMarks({});
+    markedDataSet = nullptr;
     host.SetSliderPosition(0);
     DeleteContents();
     pathName.clear();

@@ -14,6 +14,7 @@
 
 #include "document/DocumentHost.h"
 #include "document/PlaybackClock.h"
+#include "simulation/RunEvents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -202,6 +203,10 @@ public:
     void OnStepBackward();
     void OnStepForward();
     void OnGotoEnd();
+    // The time cursor to the row of the next (previous) event record of the current
+    // DataSet after (before) the cursor's row.
+    void OnNextEvent();
+    void OnPreviousEvent();
     void OnPlaybackSpeed(int speed);
     // The slider's scroll codes: 0-3, 6, 7 move to the slider position, 5 to the thumb
     // position being dragged, 4 and 8 nothing.
@@ -211,6 +216,8 @@ public:
     bool CanStopPlayback() const;
     bool CanStepBackward() const;  // also Goto Beginning
     bool CanStepForward() const;   // also Goto End
+    bool CanGoToNextEvent() const;
+    bool CanGoToPreviousEvent() const;
     bool CanUsePlaybackSlider() const;
     bool IsSpeedChecked(int speed) const { return clock.Speed() == speed; }
 
@@ -319,6 +326,11 @@ public:
     bool valuesEdited = false;
 
 private:
+    // The rows of the current DataSet's event records onto the playback slider, when they
+    // changed since the last call (or always with `force`).
+    void UpdateSliderMarks(bool force);
+    // The event record next to the cursor's row, when the cursor may move.
+    std::optional<SRunEvent> EventBeside(bool after) const;
     // The simulation read from `path`, or null (the reader has logged why).
     std::shared_ptr<SSimulation> ReadSimulation(const std::string& path, const std::string& extension);
     void CreateVariableTable();
@@ -388,6 +400,9 @@ private:
         int dataSetCount = 0;
     };
     std::optional<UnusedRunPart> unusedRunPart;
+    // What the slider's event marks were made from.
+    const SDataSet* markedDataSet = nullptr;
+    std::uint64_t markedRevision = 0;
 };
 
 // The texts of the document's questions and messages.

@@ -1,0 +1,106 @@
+// The run's timeline in the window: event marks on the playback slider and the Next Event
+// and Previous Event commands of the Animation menu and the controller bar.
+
+#include "AppHarness.h"
+
+#include "app/PlaybackSlider.h"
+#include "simulation/DataSet.h"
+
+#include <QImage>
+#include <QToolBar>
+
+using namespace kinovo;
+
+namespace {
+
+class TimelineWindowTest : public AppTest {
+protected:
+    // The bouncing ball FMU run to its end: bounces, then the step-size guard.
+    void RunBall()
+    {
+        Trigger(cmd::FileNew);
+        prompts->fileAnswers.push_back(QStringLiteral(KINOVO_FIXTURE_LIBS "/bouncing_ball.fmu"));
+        Trigger(cmd::LoadSimulation);
+        ASSERT_TRUE(Document()->HasSimulation());
+        RunToEnd(std::nullopt);
+        ASSERT_GE(Document()->CurrentDataSet()->events.Size(), 3u);
+    }
+
+    int Row() const { return static_cast<int>(Document()->timeIndex); }
+
+    std::vector<int> EventRows() const
+    {
+        std::vector<int> rows;
+        for (const SRunEvent& record : Document()->CurrentDataSet()->events.Records()) {
+            rows.push_back(static_cast<int>(record.row));
+        }
+        return rows;
+    }
+};
+
+// Pixels of the marks' colour in a column of the slider's picture.
+int MarkPixels(const QImage& picture, int x)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QColor colour = picture.pixelColor(x, y);
+        count += colour.red() > 180 && colour.green() > 60 && colour.green() < 120 && colour.blue() < 40;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(TimelineWindowTest, TheSliderMarksEveryEventRow)
+{
+    RunBall();
+    CPlaybackSlider& slider = *Frame().PlaybackSlider();
+    EXPECT_EQ(slider.Marks(), EventRows());
+    const std::vector<int> columns = slider.MarkColumns();
+    ASSERT_FALSE(columns.empty());
+    const QImage picture = slider.grab().toImage();
+    for (int x : columns) {
+        EXPECT_GT(MarkPixels(picture, x), 2) << "at x = " << x;
+    }
+    // Away from the marks there is none of their colour.
+    int far = -1;
+    for (int x = 2; x < picture.width() - 2 && far < 0; ++x) {
+        if (std::all_of(columns.begin(), columns.end(), [&](int c) { return std::abs(c - x) > 2; })) {
+            far = x;
+        }
+    }
+    ASSERT_GE(far, 0);
+    EXPECT_EQ(MarkPixels(picture, far), 0);
+    Screenshot(QStringLiteral("timeline-slider-marks"));
+
+    // A new project shows none.
+    Document()->SetModifiedFlag(false);
+    Trigger(cmd::FileNew);
+    EXPECT_TRUE(slider.Marks().empty());
+}
+
+TEST_F(TimelineWindowTest, NextAndPreviousEventMoveTheCursorFromTheMenuAndTheBar)
+{
+    RunBall();
+    const std::vector<int> rows = EventRows();
+    EXPECT_EQ(Frame().Action(cmd::NextEvent)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F7")));
+    EXPECT_EQ(Frame().Action(cmd::PreviousEvent)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+    const QList<QAction*> barActions = Frame().PlaybackSlider()->parentWidget()->actions();
+    EXPECT_TRUE(barActions.contains(Frame().Action(cmd::NextEvent)));
+    EXPECT_TRUE(barActions.contains(Frame().Action(cmd::PreviousEvent)));
+
+    Trigger(cmd::GotoBeginning);
+    EXPECT_FALSE(Enabled(cmd::PreviousEvent));
+    for (int row : rows) {
+        ASSERT_TRUE(Enabled(cmd::NextEvent));
+        Trigger(cmd::NextEvent);
+        EXPECT_EQ(Row(), row);
+        EXPECT_EQ(Frame().PlaybackSlider()->value(), row);
+    }
+    EXPECT_FALSE(Enabled(cmd::NextEvent));
+    Screenshot(QStringLiteral("timeline-last-event"));
+    Trigger(cmd::PreviousEvent);
+    EXPECT_EQ(Row(), rows[rows.size() - 2]);
+    EXPECT_TRUE(Enabled(cmd::NextEvent));
+    MenuScreenshots(QStringLiteral("timeline-menu"));
+}
