@@ -39,6 +39,7 @@ enum : int {
     SaveMatFile = 32867,
     DataSets = 32868,
     SolverProperties = 32801,
+    CheckAccuracy = 32903,  // beyond the classic set: the run again with finer tolerances
     // Animation
     Play = 32790,
     StopPlayback = 32791,

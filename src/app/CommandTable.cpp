@@ -156,6 +156,10 @@ const std::array commandTable{
                 Scope::Document, ui::DataSets, DOC_IF(doc.CanShowDataSets()), nullptr},
     CommandSpec{cmd::SolverProperties, "Solver Properties...", none, "Change the solver and the timing\nSolver Properties",
                 nullptr, Scope::Document, ui::SolverProperties, DOC_IF(doc.CanShowSolverProperties()), nullptr},
+    CommandSpec{cmd::CheckAccuracy, "Check &Accuracy", none,
+                "Run the current DataSet again with both tolerances divided by 100 and say whether it was "
+                "resolved\nCheck Accuracy",
+                nullptr, Scope::Document, DOC(doc.OnCheckAccuracy()), DOC_IF(doc.CanCheckAccuracy()), nullptr},
 
     // ---- Animation ------------------------------------------------------------------------
     CommandSpec{cmd::Play, "&Play", "F5", "Play the animation\nPlay", ":/kinovo/icons/play.svg", Scope::Document,

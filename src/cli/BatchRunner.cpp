@@ -18,6 +18,7 @@
 #include "results/H5Results.h"
 #include "simulation/OdeController.h"
 #include "simulation/ResultWriter.h"
+#include "simulation/RunComparison.h"
 #include "simulation/Simulation.h"
 #include "simulation/SimulationDLL.h"
 #include "simulation/SimulationFMU.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <streambuf>
@@ -151,12 +153,19 @@ public:
             }
             return ExitOk;
         }
+        if (!options.compareFiles.empty() || options.compareDataSets) {
+            return CompareRuns();
+        }
         int status = ExitOk;
         if (!options.noRun) {
             status = RunSimulation();
             if (status == ExitBadInput) {
                 return status;
             }
+        }
+        if (options.checkAccuracy) {
+            const int checked = CheckAccuracy();
+            status = status == ExitOk || checked == ExitBadInput ? checked : status;
         }
         MoveCursor();
         const bool written = WriteOutputs();
@@ -640,6 +649,75 @@ private:
         run.events = statistics.events;
         run.runSeconds = runSeconds;
         return run;
+    }
+
+    // --compare and --compare-datasets: the table on standard output.
+    int CompareRuns()
+    {
+        SSimulation& simulation = *document.Simulation();
+        std::vector<std::unique_ptr<SDataSet>> read;
+        const SDataSet* current = nullptr;
+        const SDataSet* reference = nullptr;
+        if (!options.compareFiles.empty()) {
+            for (const std::string& path : options.compareFiles) {
+                auto dataSet = std::make_unique<SDataSet>(static_cast<int>(simulation.paramNames.size()),
+                                                          static_cast<int>(simulation.stateNames.size()));
+                std::ifstream in(path);
+                if (!in || !simulation.ReadDataSet(in, *dataSet)) {
+                    Fail("--compare: cannot read the dataset file '" + path + "' for this simulation");
+                    return ExitBadInput;
+                }
+                read.push_back(std::move(dataSet));
+            }
+            current = read[0].get();
+            reference = read[1].get();
+        } else {
+            const auto [i, j] = *options.compareDataSets;
+            const auto count = static_cast<long long>(simulation.dataSets.size());
+            if (i >= count || j >= count) {
+                Fail("--compare-datasets: the project has " + std::to_string(count) + " DataSets (0 to " +
+                     std::to_string(count - 1) + ")");
+                return ExitBadInput;
+            }
+            current = simulation.dataSets[static_cast<std::size_t>(i)].get();
+            reference = simulation.dataSets[static_cast<std::size_t>(j)].get();
+        }
+        const RunComparison comparison = kinovo::CompareRuns(*current, *reference, simulation.stateNames);
+        if (comparison.comparedRows == 0) {
+            sink.Error("kinovo-run: the two runs have no times in common: nothing was compared");
+        }
+        const std::string text = ComparisonCsv(comparison);
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            Fail("--compare: standard output could not be written");
+            return ExitBadInput;
+        }
+        return ExitOk;
+    }
+
+    // --check-accuracy: the table and the verdict on standard error.
+    int CheckAccuracy()
+    {
+        if (!document.CanCheckAccuracy()) {
+            Fail("--check-accuracy: the current DataSet has no run of two rows or more to check");
+            return ExitBadInput;
+        }
+        const std::size_t checked = document.Simulation()->currentDataSet;
+        if (!document.OnCheckAccuracy()) {
+            Fail("--check-accuracy: the check run could not be started");
+            return ExitBadInput;
+        }
+        WaitForRun();
+        // The outputs are the checked run's; the check's DataSet stays in the project.
+        document.SetCurrentDataSet(checked);
+        const std::optional<AccuracyReport>& report = document.LastAccuracyReport();
+        if (!report) {
+            Fail("--check-accuracy: the check run gave no result");
+            return ExitBadInput;
+        }
+        // The document wrote the table and the verdict to the log, which is standard
+        // error; --quiet keeps log lines back, but not these.
+        sink.ShowKeptLines();
+        return report->resolved ? ExitOk : ExitCheckFailed;
     }
 
     bool WriteEvents()

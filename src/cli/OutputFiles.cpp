@@ -86,7 +86,7 @@ bool MakeOutputFolders(const RunnerOptions& options, std::string& error)
 bool DataGoesToStandardOutput(const RunnerOptions& options)
 {
     return options.csv == standardOutputName || options.qvd == standardOutputName ||
-           options.summary == standardOutputName;
+           options.summary == standardOutputName || options.events == standardOutputName;
 }
 
 bool Report(const RunnerOptions& options, const std::string& text)

@@ -165,6 +165,15 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
               "save where the current DataSet's runs had their events: a line row,time,event,mode_before,"
               "mode_after per located event, and a last line with the event guard or failure where the "
               "step-size guard or a solver failure ended a run (- for standard output)"},
+             {{{"--compare", "A.qvd,B.qvd"}},
+              "print per state the largest |A - B|, its time and the RMS difference as CSV "
+              "(name,max_abs_difference,time_of_max,rms_difference) on standard output, B interpolated on "
+              "A's times, never across an event; the files need SIMULATION's names; runs nothing"},
+             {{{"--compare-datasets", "I,J"}}, "the same for the DataSets I and J of the project (from 0)"},
+             {{{"--check-accuracy", ""}},
+              "run the current DataSet again with both tolerances divided by 100 into a new DataSet, print "
+              "per state the largest deviation and a verdict line on standard error, exit status 3 when the "
+              "run was not resolved"},
              {{{"--save-project", "FILE.qvp"}}, "save the project"},
              {{{"--plot", "FILE.png|FILE.svg NAME[,NAME...]"}},
               "draw the named states, input signals or animation variables of the current DataSet over "

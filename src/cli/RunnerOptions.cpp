@@ -146,6 +146,9 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
         {!options.image.empty(), "--image"},
         {!options.video.empty(), "--video"},
         {!options.events.empty(), "--events"},
+        {!options.compareFiles.empty(), "--compare"},
+        {options.compareDataSets.has_value(), "--compare-datasets"},
+        {options.checkAccuracy, "--check-accuracy"},
     };
     for (const auto& [given, name] : excluded) {
         if (given) {
@@ -392,6 +395,33 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             ok = text(options.mergeOutput);
         } else if (arg == "--events") {
             ok = text(options.events);
+        } else if (arg == "--compare") {
+            std::string given;
+            ok = text(given);
+            const std::size_t comma = given.find(',');
+            if (ok && (comma == std::string::npos || comma == 0 || comma + 1 == given.size() ||
+                       given.find(',', comma + 1) != std::string::npos)) {
+                error = "--compare needs A.qvd,B.qvd, got \"" + given + "\"";
+                ok = false;
+            } else if (ok) {
+                options.compareFiles = {given.substr(0, comma), given.substr(comma + 1)};
+            }
+        } else if (arg == "--compare-datasets") {
+            std::string given;
+            ok = text(given);
+            const std::size_t comma = ok ? given.find(',') : std::string::npos;
+            const std::optional<long long> first =
+                comma != std::string::npos ? ParseInteger(std::string_view(given).substr(0, comma)) : std::nullopt;
+            const std::optional<long long> second =
+                comma != std::string::npos ? ParseInteger(std::string_view(given).substr(comma + 1)) : std::nullopt;
+            if (ok && (!first || !second || *first < 0 || *second < 0)) {
+                error = "--compare-datasets needs I,J, two DataSet numbers from 0, got \"" + given + "\"";
+                ok = false;
+            } else if (ok) {
+                options.compareDataSets = std::pair{*first, *second};
+            }
+        } else if (arg == "--check-accuracy") {
+            options.checkAccuracy = true;
         } else if (arg == "--outputs") {
             options.outputs = true;
         } else if (arg == "--save-project") {

@@ -40,6 +40,11 @@ struct RunnerOptions {
     bool mergeSummaries = false;            // OUT is a summary CSV, not HDF5
     bool outputs = false;
     std::string events;  // --events FILE.csv: the event table of the current DataSet
+    // --compare A.qvd,B.qvd: the difference A − B per state; runs nothing.
+    std::vector<std::string> compareFiles;
+    // --compare-datasets I,J: the same for two DataSets of the project (0-based).
+    std::optional<std::pair<long long, long long>> compareDataSets;
+    bool checkAccuracy = false;  // --check-accuracy: the run again, tolerances / 100
     std::string saveProject;
     std::string plot;                    // --plot FILE.png|FILE.svg
     std::vector<std::string> plotNames;  // the variables --plot draws

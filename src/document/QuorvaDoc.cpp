@@ -597,6 +597,7 @@ void CQuorvaDoc::OnRunNotice(RunNotice notice, int rowCount)
     }
     // Every run ends with RunFinished: files that changed meanwhile are taken in now.
     if (notice == RunNotice::RunFinished) {
+        FinishAccuracyCheck();
         std::vector<std::string> changes;
         changes.swap(pendingFileChanges);
         for (const std::string& path : changes) {
@@ -743,6 +744,8 @@ void CQuorvaDoc::DeleteContents()
     simulationPath.clear();
     geometryPath.clear();
     unusedRunPart.reset();
+    accuracyCheck.reset();
+    lastAccuracyReport.reset();
     modified = false;
     kinovo::LogWrite("\f");
 }

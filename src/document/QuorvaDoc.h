@@ -12,6 +12,7 @@
 // file dialog first (the *AsksFirst queries say when a question is due, FileDialogFor
 // gives the dialog's setup) and then calls the command with the chosen path or answer.
 
+#include "document/AccuracyCheck.h"
 #include "document/DocumentHost.h"
 #include "document/PlaybackClock.h"
 #include "simulation/RunEvents.h"
@@ -221,6 +222,16 @@ public:
     bool CanUsePlaybackSlider() const;
     bool IsSpeedChecked(int speed) const { return clock.Speed() == speed; }
 
+    // ---- accuracy check (Simulation menu) --------------------------------------------
+    // Runs the current DataSet again from its first row with its parameters and time
+    // step, the document's solver and both tolerances divided by 100, into a new DataSet
+    // (kept, its comment saying what it is). When that run ends the verdict and a table of
+    // the largest deviation per state go to the log and to LastAccuracyReport().
+    bool CanCheckAccuracy() const;
+    bool OnCheckAccuracy();
+    bool AccuracyCheckRunning() const { return accuracyCheck.has_value(); }
+    const std::optional<kinovo::AccuracyReport>& LastAccuracyReport() const { return lastAccuracyReport; }
+
     // ---- simulation commands (File and Simulation menus) ----------------------------
     FileDialogSetup FileDialogFor(FileCommand command) const;
 
@@ -400,6 +411,16 @@ private:
         int dataSetCount = 0;
     };
     std::optional<UnusedRunPart> unusedRunPart;
+    // The accuracy check whose run is under way.
+    struct AccuracyCheckRun {
+        std::size_t original = 0;
+        std::size_t check = 0;
+        double absTol = 0.0;
+        double relTol = 0.0;
+    };
+    std::optional<AccuracyCheckRun> accuracyCheck;
+    std::optional<kinovo::AccuracyReport> lastAccuracyReport;
+    void FinishAccuracyCheck();
     // What the slider's event marks were made from.
     const SDataSet* markedDataSet = nullptr;
     std::uint64_t markedRevision = 0;

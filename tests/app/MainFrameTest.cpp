@@ -101,8 +101,8 @@ TEST_F(AppTest, TheBarsAreThereInTheirOrderWithTheirControls)
             ids.push_back(action->data().toInt());
         }
     }
-    EXPECT_EQ(ids, (std::vector<int>{cmd::GotoBeginning, cmd::StepBackward, cmd::StopPlayback, cmd::Play,
-                                     cmd::StepForward, cmd::GotoEnd}));
+    EXPECT_EQ(ids, (std::vector<int>{cmd::GotoBeginning, cmd::PreviousEvent, cmd::StepBackward, cmd::StopPlayback,
+                                     cmd::Play, cmd::StepForward, cmd::NextEvent, cmd::GotoEnd}));
     EXPECT_EQ(Frame().PlaybackSlider()->size(), QSize(150, 23));
     EXPECT_FALSE(Frame().PlaybackSlider()->isEnabled());
     EXPECT_EQ(Frame().QualitySlider()->minimum(), 1);

@@ -5,6 +5,7 @@
 
 #include "app/PlaybackSlider.h"
 #include "simulation/DataSet.h"
+#include "simulation/Simulation.h"
 
 #include <QImage>
 #include <QToolBar>
@@ -103,4 +104,22 @@ TEST_F(TimelineWindowTest, NextAndPreviousEventMoveTheCursorFromTheMenuAndTheBar
     EXPECT_EQ(Row(), rows[rows.size() - 2]);
     EXPECT_TRUE(Enabled(cmd::NextEvent));
     MenuScreenshots(QStringLiteral("timeline-menu"));
+}
+
+TEST_F(TimelineWindowTest, CheckAccuracyRunsAgainAndWritesTheVerdictToTheLog)
+{
+    OpenExample();
+    EXPECT_FALSE(Enabled(cmd::CheckAccuracy));  // nothing run yet
+    RunToEnd();
+    ASSERT_TRUE(Enabled(cmd::CheckAccuracy));
+    Trigger(cmd::CheckAccuracy);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Document()->ControllerIdle() && !Document()->AccuracyCheckRunning(); },
+                                20000));
+    ASSERT_TRUE(Document()->LastAccuracyReport().has_value());
+    const QString verdict = QString::fromStdString(Document()->LastAccuracyReport()->verdict);
+    EXPECT_TRUE(verdict.startsWith("resolved: ")) << verdict.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LogLines().contains(verdict); }, 5000));
+    EXPECT_EQ(Document()->Simulation()->dataSets.size(), 2u);
+    Screenshot(QStringLiteral("timeline-accuracy-check"));
+    Document()->SetModifiedFlag(false);
 }

@@ -48,7 +48,8 @@ ReadBack FromQvd(const std::string& text)
     }
     EXPECT_EQ(back.names.back(), "disc_state");
     back.names.pop_back();
-    for (std::size_t i = 3; i < lines.size(); ++i) {
+    // The rows end where the file's sections (the event records) begin.
+    for (std::size_t i = 3; i < lines.size() && lines[i].rfind('#', 0) != 0; ++i) {
         std::istringstream fields(lines[i]);
         std::vector<double> row;
         for (double value; fields >> value;) {

@@ -88,3 +88,65 @@ TEST_F(RunnerTest, TheEventTableGoesToStandardOutputAndHasOnlyTheHeaderWithoutEv
     EXPECT_EQ(twice.status, 2);
     EXPECT_TRUE(twice.ErrHas("only one of --csv, --qvd and --events")) << twice.err;
 }
+
+TEST_F(RunnerTest, CompareTwoDatasetFilesPrintsTheLargestAndRmsDifferencePerState)
+{
+    // x'' = -x from 1 and from 1.5: the difference is 0.5 cos t, its RMS 0.5 / sqrt 2.
+    for (const auto& [name, start] : {std::pair{"a.qvd", "x=1.5"}, std::pair{"b.qvd", "x=1"}}) {
+        const Outcome run = Run({"--set", start, "--total", "62.83185307179586", "--dt", "0.01", "--abstol", "1e-10",
+                                 "--reltol", "1e-10", "--qvd", name, Fixture("oscillator.dyn")});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const Outcome outcome = Run({"--compare", "a.qvd,b.qvd", Fixture("oscillator.dyn")});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = Lines(ReadFile(File(".stdout")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "name,max_abs_difference,time_of_max,rms_difference");
+    const std::vector<std::string> x = Fields(lines[1]);
+    ASSERT_EQ(x.size(), 4u);
+    EXPECT_EQ(x[0], "x");
+    EXPECT_NEAR(std::stod(x[1]), 0.5, 1e-5);  // the file keeps 6 digits
+    EXPECT_NEAR(std::stod(x[3]), 0.5 / std::sqrt(2.0), 1e-3);
+    EXPECT_EQ(Fields(lines[2])[0], "v");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } refused[] = {
+        {{"--compare", "a.qvd", Fixture("oscillator.dyn")}, "--compare needs A.qvd,B.qvd"},
+        {{"--compare", "a.qvd,missing.qvd", Fixture("oscillator.dyn")}, "cannot read the dataset file 'missing.qvd'"},
+        {{"--compare-datasets", "0,x", Fixture("oscillator.dyn")}, "--compare-datasets needs I,J"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.says);
+        const Outcome bad = Run(c.args);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_TRUE(bad.ErrHas(c.says)) << bad.err;
+    }
+}
+
+TEST_F(RunnerTest, CompareDatasetsOfAProjectAndTheAccuracyCheckExitStatus)
+{
+    // A run and its accuracy check go into one project; the check's DataSet is number 1.
+    const Outcome checked = Run({"--check-accuracy", "--save-project", "checked.qvp", "--quiet",
+                                 Fixture("oscillator.dyn")});
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    EXPECT_TRUE(checked.ErrHas("name,max_abs_deviation,time_of_max,of_allowed")) << checked.err;
+    EXPECT_TRUE(checked.ErrHas("\nresolved: ")) << checked.err;
+    const Outcome compared = Run({"--project", "checked.qvp", "--compare-datasets", "0,1"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    const std::vector<std::string> lines = Lines(ReadFile(File(".stdout")));
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_LT(std::stod(Fields(lines[i])[1]), 1e-4) << lines[i];
+    }
+    const Outcome outside = Run({"--project", "checked.qvp", "--compare-datasets", "0,2"});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_TRUE(outside.ErrHas("the project has 2 DataSets (0 to 1)")) << outside.err;
+
+    const Outcome loose = Run({"--check-accuracy", "--solver", "ode23", "--abstol", "1e-2", "--reltol", "1e-2", "--dt", "1", "--total", "20",
+                               Fixture("oscillator.dyn")});
+    EXPECT_EQ(loose.status, 3) << loose.err;
+    EXPECT_TRUE(loose.ErrHas("not resolved: ")) << loose.err;
+    EXPECT_TRUE(loose.ErrHas("tighten the tolerances or reduce the maximum step")) << loose.err;
+}
