@@ -24,6 +24,7 @@ void CPlaybackSlider::SetMarks(std::vector<int> values)
 {
     if (values != marks) {
         marks = std::move(values);
+        ++marksRevision;
         update();
     }
 }
@@ -35,31 +36,54 @@ QRect CPlaybackSlider::Groove() const
     return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
 }
 
-int CPlaybackSlider::XOf(int value) const
+CPlaybackSlider::Track CPlaybackSlider::TrackGeometry() const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    const int span = groove.width() - handle.width();
+    return {groove.left() + handle.width() / 2, groove.width() - handle.width()};
+}
+
+int CPlaybackSlider::XOf(const Track& track, int value) const
+{
     const int clamped = std::clamp(value, minimum(), maximum());
-    return groove.left() + handle.width() / 2 + QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, span);
+    return track.left + QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, track.span);
+}
+
+int CPlaybackSlider::XOf(int value) const
+{
+    return XOf(TrackGeometry(), value);
 }
 
 std::vector<int> CPlaybackSlider::MarkColumns() const
 {
-    std::vector<int> columns;
     if (maximum() <= minimum()) {
+        return {};
+    }
+    // Worked out again only when the marks, the range or the size changed: a frame of
+    // playback moves the handle and nothing else.
+    const ColumnsKey key{minimum(), maximum(), size(), marksRevision};
+    if (key == columnsKey) {
         return columns;
     }
-    columns.reserve(std::min<std::size_t>(marks.size(), static_cast<std::size_t>(width())));
+    const Track track = TrackGeometry();
+    std::vector<char> used(static_cast<std::size_t>(std::max(width(), 1)), 0);
     for (int value : marks) {
         if (value >= minimum() && value <= maximum()) {
-            columns.push_back(XOf(value));
+            const int x = XOf(track, value);
+            if (x >= 0 && x < static_cast<int>(used.size())) {
+                used[static_cast<std::size_t>(x)] = 1;
+            }
         }
     }
-    std::sort(columns.begin(), columns.end());
-    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    columns.clear();
+    for (std::size_t x = 0; x < used.size(); ++x) {
+        if (used[x] != 0) {
+            columns.push_back(static_cast<int>(x));
+        }
+    }
+    columnsKey = key;
     return columns;
 }
 

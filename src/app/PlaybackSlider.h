@@ -26,7 +26,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Where the handle's middle runs: from `left`, over `span` pixels.
+    struct Track {
+        int left = 0;
+        int span = 0;
+    };
+    struct ColumnsKey {
+        int minimum = 0;
+        int maximum = 0;
+        QSize size;
+        unsigned revision = 0;
+        bool operator==(const ColumnsKey&) const = default;
+    };
+    Track TrackGeometry() const;
     // The x of the groove at slider value `value`, and the groove's rectangle.
+    int XOf(const Track& track, int value) const;
     int XOf(int value) const;
     QRect Groove() const;
     void PaintSelection(QPainter& painter) const;
@@ -35,4 +49,7 @@ private:
     int selectionStart = 0;
     int selectionEnd = 0;
     std::vector<int> marks;
+    unsigned marksRevision = 0;
+    mutable ColumnsKey columnsKey{0, 0, QSize(), ~0u};
+    mutable std::vector<int> columns;
 };
