@@ -5,9 +5,10 @@
 
 namespace {
 
-constexpr std::array<SettingDefault, 12> settingDefaults{{
+constexpr std::array<SettingDefault, 13> settingDefaults{{
     {"Settings", "Precision", "3"},
     {"Settings", "SmoothRealtime", "0"},
+    {"Settings", "FollowTimeCursor", "0"},  // the list view selects the cursor's row
     {"Settings", "SimulationDir", ""},
     {"Settings", "ComponentDir", ""},
     {"Settings", "DataSetDir", ""},

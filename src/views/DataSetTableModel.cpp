@@ -4,6 +4,8 @@
 #include "document/QuorvaDoc.h"
 #include "simulation/Simulation.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <climits>
 
@@ -26,6 +28,9 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
 {
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    }
+    if (role == Qt::BackgroundRole) {
+        return index.isValid() && IsEventRow(index.row()) ? QVariant(QColor(255, 222, 190)) : QVariant();
     }
     if (role != Qt::DisplayRole || !index.isValid()) {
         return {};
@@ -121,4 +126,22 @@ void DataSetTableModel::Refill()
     beginResetModel();
     lines = ListableRows();
     endResetModel();
+}
+
+bool DataSetTableModel::IsEventRow(int row) const
+{
+    const SDataSet* dataSet = document.CurrentDataSet();
+    if (dataSet == nullptr || row < 0) {
+        return false;
+    }
+    const std::uint64_t revision = dataSet->events.Revision();
+    if (dataSet != eventRowsOf || revision != eventRowsRevision) {
+        eventRowsOf = dataSet;
+        eventRowsRevision = revision;
+        eventRows.clear();
+        for (const SRunEvent& record : dataSet->events.Records()) {
+            eventRows.push_back(record.row);  // in order already
+        }
+    }
+    return std::binary_search(eventRows.begin(), eventRows.end(), static_cast<std::size_t>(row));
 }

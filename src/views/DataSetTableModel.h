@@ -8,6 +8,10 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 class CQuorvaDoc;
 class SDataSet;
 
@@ -32,6 +36,9 @@ public:
     bool Append();
     // Clear, then Append.
     void Refill();
+    // Whether row `row` is where the run had an event (such rows have a background of
+    // their own).
+    bool IsEventRow(int row) const;
 
 private:
     // The rows the DataSet holds now, or 0 while fewer than 2 would be listed.
@@ -40,4 +47,8 @@ private:
     CQuorvaDoc& document;
     QStringList titles;
     int lines = 0;
+    // The event rows of the current DataSet, taken again when its records change.
+    mutable const SDataSet* eventRowsOf = nullptr;
+    mutable std::uint64_t eventRowsRevision = 0;
+    mutable std::vector<std::size_t> eventRows;
 };

@@ -2,6 +2,9 @@
 
 #include "views/DataSetTableModel.h"
 
+#include "document/SettingsStore.h"
+
+#include <QAction>
 #include <QHeaderView>
 
 CQuorvaListView::CQuorvaListView(CQuorvaDoc& document, QWidget* parent)
@@ -25,6 +28,13 @@ CQuorvaListView::CQuorvaListView(CQuorvaDoc& document, QWidget* parent)
     connect(&appendTimer, &QTimer::timeout, this, &CQuorvaListView::AppendRows);
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { this->document.SetTimeIndex(index.row()); });
+    followAction = new QAction(QStringLiteral("Follow Time Cursor"), this);
+    followAction->setCheckable(true);
+    followTimeCursor = document.Host().Settings().ReadInt("Settings", "FollowTimeCursor") != 0;
+    followAction->setChecked(followTimeCursor);
+    connect(followAction, &QAction::toggled, this, &CQuorvaListView::SetFollowTimeCursor);
+    addAction(followAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     document.AddView(this);
     if (document.HasSimulation()) {
         OnUpdate(document, HintSimulationLoaded);
@@ -57,6 +67,11 @@ void CQuorvaListView::OnUpdate(CQuorvaDoc&, int hint)
         tableModel->Refill();
         ScrollToEnd();
         break;
+    case HintValuesChanged:
+        if (followTimeCursor) {
+            ShowCursorRow();
+        }
+        break;
     default:
         break;
     }
@@ -88,4 +103,27 @@ void CQuorvaListView::updateGeometries()
         scrollToEndPending = false;
         scrollToBottom();
     }
+}
+
+void CQuorvaListView::SetFollowTimeCursor(bool follow)
+{
+    followTimeCursor = follow;
+    followAction->setChecked(follow);
+    document.Host().Settings().WriteInt("Settings", "FollowTimeCursor", follow ? 1 : 0);
+    if (follow) {
+        ShowCursorRow();
+    }
+}
+
+void CQuorvaListView::ShowCursorRow()
+{
+    const int row = static_cast<int>(document.timeIndex);
+    if (row < 0 || row >= tableModel->rowCount()) {
+        return;
+    }
+    const QModelIndex index = tableModel->index(row, 0);
+    if (selectionModel()->currentIndex().row() != row) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    scrollTo(index, QAbstractItemView::EnsureVisible);
 }

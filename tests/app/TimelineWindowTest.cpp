@@ -6,6 +6,10 @@
 #include "app/PlaybackSlider.h"
 #include "simulation/DataSet.h"
 #include "simulation/Simulation.h"
+#include "views/ListView.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QImage>
 #include <QToolBar>
@@ -121,5 +125,25 @@ TEST_F(TimelineWindowTest, CheckAccuracyRunsAgainAndWritesTheVerdictToTheLog)
     EXPECT_TRUE(QTest::qWaitFor([&] { return LogLines().contains(verdict); }, 5000));
     EXPECT_EQ(Document()->Simulation()->dataSets.size(), 2u);
     Screenshot(QStringLiteral("timeline-accuracy-check"));
+    Document()->SetModifiedFlag(false);
+}
+
+TEST_F(TimelineWindowTest, TheListFollowsNextEventAndShowsTheEventRows)
+{
+    RunBall();
+    Trigger(cmd::NewListView);
+    auto* list = qobject_cast<CQuorvaListView*>(Frame().MdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    list->FollowTimeCursorAction()->trigger();
+    Trigger(cmd::GotoBeginning);
+    const std::vector<int> rows = EventRows();
+    Trigger(cmd::NextEvent);
+    Trigger(cmd::NextEvent);
+    ASSERT_EQ(Row(), rows[1]);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(rows[1], QModelIndex()));
+    EXPECT_TRUE(list->model()->data(list->model()->index(rows[1], 0), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(rows[1], 0)).center()));
+    Screenshot(QStringLiteral("timeline-list-follows"));
+    list->FollowTimeCursorAction()->trigger();
     Document()->SetModifiedFlag(false);
 }

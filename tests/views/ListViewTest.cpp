@@ -199,5 +199,52 @@ TEST_F(ListViewTest, OpensOnAMillionRowsWithoutCopyingThem)
     EXPECT_EQ(list.rowAt(1), 0);
 }
 
+TEST_F(ListViewTest, FollowingTheTimeCursorSelectsAndShowsItsRowAndIsKept)
+{
+    RunOscillator();
+    CQuorvaListView list(document);
+    list.resize(400, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_FALSE(list.FollowsTimeCursor());  // off by default
+    EXPECT_TRUE(list.actions().contains(list.FollowTimeCursorAction()));
+    const int before = list.verticalScrollBar()->value();
+    document.SetTimeIndex(5);
+    EXPECT_EQ(list.verticalScrollBar()->value(), before);
+    EXPECT_FALSE(list.selectionModel()->isRowSelected(5, QModelIndex()));
+
+    list.FollowTimeCursorAction()->trigger();
+    EXPECT_TRUE(list.FollowsTimeCursor());
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(5, QModelIndex()));
+    for (int row : {150, 20, 190}) {
+        document.SetTimeIndex(row);
+        EXPECT_TRUE(list.selectionModel()->isRowSelected(row, QModelIndex())) << row;
+        const QRect shown = list.visualRect(list.model()->index(row, 0));
+        EXPECT_TRUE(list.viewport()->rect().contains(shown.center())) << row;
+    }
+    // A new list view follows as the last one was set.
+    EXPECT_EQ(host.Settings().ReadInt("Settings", "FollowTimeCursor"), 1);
+    CQuorvaListView second(document);
+    EXPECT_TRUE(second.FollowsTimeCursor());
+    list.FollowTimeCursorAction()->trigger();
+    EXPECT_EQ(host.Settings().ReadInt("Settings", "FollowTimeCursor"), 0);
+}
+
+TEST_F(ListViewTest, TheRowsOfEventsHaveABackgroundOfTheirOwn)
+{
+    LoadOscillator();
+    AppendRows(6);
+    document.CurrentDataSet()->events.Append({3, 0.15, 1, 7, 7, SRunEventKind::Event});
+    CQuorvaListView list(document);
+    TellRowsAdded();
+    for (int row = 0; row < 6; ++row) {
+        const QVariant background = list.model()->data(list.model()->index(row, 1), Qt::BackgroundRole);
+        EXPECT_EQ(background.isValid(), row == 3) << row;
+    }
+    // Records added later are seen too.
+    document.CurrentDataSet()->events.Append({5, 0.25, 0, 7, 7, SRunEventKind::Guard});
+    EXPECT_TRUE(list.model()->data(list.model()->index(5, 0), Qt::BackgroundRole).isValid());
+}
+
 } // namespace
 } // namespace kinovo::test
