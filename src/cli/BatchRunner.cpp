@@ -57,7 +57,11 @@ std::string CsvField(const std::string& text)
 // input signals and animation variables, computed at that row.
 class CsvWriter final : public ResultWriter {
 public:
-    CsvWriter(std::ostream& out, SSimulation* outputsOf) : out(out), simulation(outputsOf) {}
+    // `diagnosticsOf`: the DataSet whose rows' solver diagnostics follow each row, or null.
+    CsvWriter(std::ostream& out, SSimulation* outputsOf, const SDataSet* diagnosticsOf = nullptr)
+        : out(out), simulation(outputsOf), diagnostics(diagnosticsOf)
+    {
+    }
 
     void Begin(const ResultHeader& header) override
     {
@@ -70,6 +74,9 @@ public:
         if (simulation != nullptr) {
             names.insert(names.end(), simulation->insigNames.begin(), simulation->insigNames.end());
             names.insert(names.end(), simulation->animNames.begin(), simulation->animNames.end());
+        }
+        if (diagnostics != nullptr) {
+            names.insert(names.end(), {"step_size", "order", "accepted_steps", "rejected_steps", "rhs_evaluations"});
         }
         for (std::size_t i = 0; i < names.size(); ++i) {
             out << (i ? "," : "") << CsvField(names[i]);
@@ -97,6 +104,16 @@ public:
                 line += "," + ShortestText(value);
             }
         }
+        if (diagnostics != nullptr) {
+            // Rows without diagnostics (the first row, rows read from a file) leave them empty.
+            if (const auto row = diagnostics->RowDiagnostics(j)) {
+                line += "," + ShortestText(row->stepSize) + "," + std::to_string(row->order) + "," +
+                        std::to_string(row->acceptedSteps) + "," + std::to_string(row->rejectedSteps) + "," +
+                        std::to_string(row->rhsEvaluations);
+            } else {
+                line += ",,,,,";
+            }
+        }
         out << line << '\n';
     }
 
@@ -105,6 +122,7 @@ public:
 private:
     std::ostream& out;
     SSimulation* simulation;
+    const SDataSet* diagnostics;
     std::string line;
     std::size_t width = 0;
     bool withModes = false;
@@ -742,7 +760,7 @@ private:
 
     void WriteCsvTo(std::ostream& out, SSimulation& simulation, const SDataSet& dataSet) const
     {
-        CsvWriter writer(out, options.outputs ? &simulation : nullptr);
+        CsvWriter writer(out, options.outputs ? &simulation : nullptr, options.diagnostics ? &dataSet : nullptr);
         WriteResult(simulation, dataSet, writer);
     }
 

@@ -161,6 +161,9 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
               "run was made; in a sweep one file holds every run and the summary"},
              {{{"--csv", "FILE"}}, "save the current DataSet as CSV with exact values (- for standard output)"},
              {{{"--outputs", ""}}, "with --csv or --h5: add the input signals and animation variables"},
+             {{{"--diagnostics", ""}},
+              "with --csv: add per row the solver's step size, order, and the accepted and rejected steps "
+              "and rhs evaluations since the row before"},
              {{{"--events", "FILE.csv"}},
               "save where the current DataSet's runs had their events: a line row,time,event,mode_before,"
               "mode_after per located event, and a last line with the event guard or failure where the "

@@ -422,6 +422,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             }
         } else if (arg == "--check-accuracy") {
             options.checkAccuracy = true;
+        } else if (arg == "--diagnostics") {
+            options.diagnostics = true;
         } else if (arg == "--outputs") {
             options.outputs = true;
         } else if (arg == "--save-project") {
@@ -586,6 +588,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
         return std::nullopt;
     } else {
         options.simulation = std::string(positional.front());
+    }
+    if (options.diagnostics && options.csv.empty()) {
+        error = "--diagnostics needs --csv";
+        return std::nullopt;
     }
     if (options.outputs && options.csv.empty() && options.h5.empty()) {
         error = "--outputs needs --csv or --h5";

@@ -39,6 +39,7 @@ struct RunnerOptions {
     std::vector<std::string> mergeInputs;   // the positional arguments into OUT
     bool mergeSummaries = false;            // OUT is a summary CSV, not HDF5
     bool outputs = false;
+    bool diagnostics = false;  // --diagnostics: with --csv, the solver's diagnostics per row
     std::string events;  // --events FILE.csv: the event table of the current DataSet
     // --compare A.qvd,B.qvd: the difference A − B per state; runs nothing.
     std::vector<std::string> compareFiles;

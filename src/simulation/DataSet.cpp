@@ -186,7 +186,39 @@ double RowSpacing(const SDataSet& dataSet)
 void SStateSet::Clear()
 {
     storage.Clear();
+    diagnostics.Clear();
     events.Clear();
+}
+
+namespace {
+constexpr int kDiagnosticsWidth = 5;
+}
+
+void SStateSet::AppendDiagnostics(std::size_t row, const Diagnostics& values)
+{
+    if (diagnostics.Width() != kDiagnosticsWidth)
+        diagnostics.SetWidth(kDiagnosticsWidth);
+    if (diagnostics.Size() > row)
+        return;
+    const double none[kDiagnosticsWidth] = {std::nan(""), std::nan(""), std::nan(""), std::nan(""), std::nan("")};
+    while (diagnostics.Size() < row)
+        diagnostics.Append(none, 0);
+    const double entry[kDiagnosticsWidth] = {values.stepSize, static_cast<double>(values.order),
+                                             static_cast<double>(values.acceptedSteps),
+                                             static_cast<double>(values.rejectedSteps),
+                                             static_cast<double>(values.rhsEvaluations)};
+    diagnostics.Append(entry, 0);
+}
+
+std::optional<SStateSet::Diagnostics> SStateSet::RowDiagnostics(std::size_t row) const
+{
+    if (row >= diagnostics.Size())
+        return std::nullopt;
+    const double* entry = diagnostics.Row(row);
+    if (std::isnan(entry[0]))
+        return std::nullopt;
+    return Diagnostics{entry[0], static_cast<int>(entry[1]), static_cast<long>(entry[2]), static_cast<long>(entry[3]),
+                       static_cast<long>(entry[4])};
 }
 
 void SStateSet::PrepareStorage()
@@ -210,6 +242,8 @@ void SStateSet::AppendRow(double time, const double* states, int discState)
 void SStateSet::TruncateRows(std::size_t count)
 {
     storage.TruncateTo(count);
+    if (diagnostics.Size() > count)
+        diagnostics.TruncateTo(count);
     events.TruncateToRows(count);
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,12 +78,26 @@ protected:
 private:
     void PrepareStorage();
     kinovo::RowStorage storage;
+    kinovo::RowStorage diagnostics;  // one row of 5 values per row: NaN where none
 
 public:
     RowsView rows{storage};
     DiscStatesView discStates{storage};
     // Where the runs that wrote the rows had their events (see simulation/RunEvents.h).
     SRunEvents events;
+
+    // What the solver did for each row, kept in memory only: appended by the worker
+    // right after the row, safe to read while it appends. Rows without (the first row,
+    // rows read from files) have none.
+    struct Diagnostics {
+        double stepSize = 0.0;  // the last accepted step before the row
+        int order = 0;          // the method's order there (0: the method has none)
+        long acceptedSteps = 0;  // since the row before
+        long rejectedSteps = 0;
+        long rhsEvaluations = 0;
+    };
+    void AppendDiagnostics(std::size_t row, const Diagnostics& values);
+    std::optional<Diagnostics> RowDiagnostics(std::size_t row) const;
     // Values per row = number of states + 1. Change it only while there are no rows.
     int columnCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "simulation/OdeController.h"
 
+#include "simulation/StiffnessHint.h"
 #include "simulation/solvers/GridIntegrator.h"
 #include "simulation/solvers/OutputGrid.h"
 #include "simulation/solvers/ProportionalTolerances.h"
@@ -145,6 +146,15 @@ struct OdeWorker {
             }
         }
         return true;
+    }
+
+    // The solver's diagnostics of the target's last row.
+    void OutputDiagnostics(SStateSet* target, const SStateSet::Diagnostics& diagnostics)
+    {
+        std::lock_guard<std::mutex> lock(outputMutex);
+        if (!abandoned && target != nullptr && !target->rows.empty()) {
+            target->AppendDiagnostics(target->rows.size() - 1, diagnostics);
+        }
     }
 
     // Records where an event (or the end of the run) happened, at the target's last row.
@@ -413,8 +423,22 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     GridSettings settings;
     settings.solver = {request.absTol, ResolvableRelTol(request.relTol), request.dt};
     settings.minimumStep = request.minStep;
+    // Each row's diagnostics: the solver's state at the output point and its counts since
+    // the row before, over the calls of the run (statistics holds the earlier calls').
+    StepDiagnostics atOutput;
+    SOdeStatistics atLastRow;
+    settings.diagnostics = [&](const StepDiagnostics& diagnostics) { atOutput = diagnostics; };
     const OutputHook hook = [&](double t, const double* y) {
-        return model.Output(t, y, request.target, statistics);
+        const bool stop = model.Output(t, y, request.target, statistics);
+        const long steps = statistics.steps + atOutput.statistics.steps;
+        const long failed = statistics.failedSteps + atOutput.statistics.failedSteps;
+        const long rhs = statistics.rhsEvaluations + atOutput.statistics.rhsEvaluations;
+        worker.OutputDiagnostics(request.target, {atOutput.stepSize, atOutput.order, steps - atLastRow.steps,
+                                                  failed - atLastRow.failedSteps, rhs - atLastRow.rhsEvaluations});
+        atLastRow.steps = steps;
+        atLastRow.failedSteps = failed;
+        atLastRow.rhsEvaluations = rhs;
+        return stop;
     };
 
     std::vector<double> y0 = request.initialState;
@@ -537,12 +561,30 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
 }
 
 // One requested run and its end reported; false when the worker was abandoned meanwhile.
+// After a run of an explicit solver: a hint in the log when the run looked stiff.
+void HintAtStiffness(OdeWorker& worker, const RunRequest& request, std::size_t firstRow)
+{
+    constexpr int kExplicitKinds[] = {0, 1};  // ode45, ode23
+    const bool isExplicit = std::find(std::begin(kExplicitKinds), std::end(kExplicitKinds), request.solverKind) !=
+                            std::end(kExplicitKinds);
+    if (!isExplicit || request.target == nullptr || worker.n == 0 || worker.simulation->AdvancesItself()) {
+        return;
+    }
+    if (const auto hint = StiffnessHint(*request.target, firstRow, SolverName(request.solverKind), request.relTol)) {
+        LogLine(*hint);
+    }
+}
+
 bool ServeRun(OdeWorker& worker, const RunRequest& request, SUNContext context)
 {
+    const std::size_t firstRow = request.target != nullptr && !request.target->rows.empty()
+                                     ? request.target->rows.size() - 1
+                                     : 0;
     PerformRun(worker, request, context);
     if (worker.abandoned) {
         return false;
     }
+    HintAtStiffness(worker, request, firstRow);
     worker.SetState(SOdeState::Idle);
     worker.Notify(SOdeMessage::RunFinished, request.target);
     return true;

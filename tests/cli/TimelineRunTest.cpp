@@ -150,3 +150,42 @@ TEST_F(RunnerTest, CompareDatasetsOfAProjectAndTheAccuracyCheckExitStatus)
     EXPECT_TRUE(loose.ErrHas("not resolved: ")) << loose.err;
     EXPECT_TRUE(loose.ErrHas("tighten the tolerances or reduce the maximum step")) << loose.err;
 }
+
+TEST_F(RunnerTest, DiagnosticsFollowEachRowOfTheCsvAndAStiffRunOfOde45GetsAHint)
+{
+    const struct {
+        const char* solver;
+        bool hint;
+    } cases[] = {{"ode45", true}, {"ode15s", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.solver);
+        const Outcome outcome = Run({"--solver", c.solver, "--total", "5", "--dt", "0.1", "--csv", "run.csv",
+                                     "--diagnostics", "--stats", Fixture("stiff_decay.dyn")});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.ErrHas("The run looks stiff: ode45's steps"), c.hint) << outcome.err;
+        if (c.hint) {
+            EXPECT_TRUE(outcome.ErrHas("a stiff solver, ode15s or ode23s, takes far fewer steps")) << outcome.err;
+        }
+        const std::vector<std::string> lines = Lines(ReadFile(File("run.csv")));
+        ASSERT_EQ(lines.size(), 52u);
+        EXPECT_EQ(lines[0], "t,x,y,step_size,order,accepted_steps,rejected_steps,rhs_evaluations");
+        EXPECT_EQ(lines[1], "0,0,1,,,,,");  // the start row was not stepped to
+        long accepted = 0;
+        for (std::size_t i = 2; i < lines.size(); ++i) {
+            const std::vector<std::string> fields = Fields(lines[i]);
+            ASSERT_EQ(fields.size(), 8u) << lines[i];
+            EXPECT_GT(std::stod(fields[3]), 0.0);
+            accepted += std::stol(fields[5]);
+        }
+        // ode45 works at its stability limit, ~3 / 10000; ode15s takes long steps.
+        const std::string stats = ReadFile(File(".stdout"));
+        EXPECT_NE(stats.find("steps: " + std::to_string(accepted)), std::string::npos) << stats;
+        EXPECT_EQ(accepted > 5000, c.hint) << accepted;
+    }
+    // A smooth run of tight tolerances takes many small steps too, but is not stiff.
+    const Outcome smooth = Run({"--abstol", "1e-12", "--reltol", "1e-12", "--dt", "1", "--total", "20",
+                                std::string(KINOVO_EXAMPLES) + "/pendulum/pendulum.dyn"});
+    ASSERT_EQ(smooth.status, 0) << smooth.err;
+    EXPECT_FALSE(smooth.ErrHas("looks stiff")) << smooth.err;
+    EXPECT_EQ(Run({"--diagnostics", Fixture("oscillator.dyn")}).status, 2);
+}

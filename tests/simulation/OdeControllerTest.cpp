@@ -350,6 +350,45 @@ TEST(OdeController, AnEventWithoutTransitionIsRecordedInTheModeItEndedIn)
     EXPECT_EQ(records[0].modeAfter, 3);
 }
 
+TEST(OdeController, EveryRowKeepsTheSolversDiagnosticsSinceTheRowBefore)
+{
+    const int orders[] = {5, 3, -1, -1, 2};  // ode113 and ode15s change their order
+    for (int kind : kKinds) {
+        SCOPED_TRACE(kinovo::SolverName(kind));
+        Ball ball(0.9);
+        Bench bench(ball.model);
+        bench.controller->SetSolver(kind);
+        bench.Prepare(0.0, 0.05, 3.0, {1.0, 0.0}, 1);
+        ASSERT_TRUE(bench.RunToEnd());
+        const SDataSet& rows = *bench.target;
+        EXPECT_FALSE(rows.RowDiagnostics(0).has_value());  // the start row was not stepped to
+        long accepted = 0;
+        long rejected = 0;
+        for (std::size_t j = 1; j < rows.rows.size(); ++j) {
+            const auto diagnostics = rows.RowDiagnostics(j);
+            ASSERT_TRUE(diagnostics.has_value()) << j;
+            EXPECT_GT(diagnostics->stepSize, 0.0) << j;
+            if (orders[kind] > 0) {
+                EXPECT_EQ(diagnostics->order, orders[kind]);
+            } else {
+                EXPECT_GE(diagnostics->order, 1);
+                EXPECT_LE(diagnostics->order, 12);
+            }
+            EXPECT_GE(diagnostics->rhsEvaluations, 0);
+            accepted += diagnostics->acceptedSteps;
+            rejected += diagnostics->rejectedSteps;
+        }
+        // The counts since each row add up to the run's, bar the steps after the last row.
+        const SOdeStatistics statistics = bench.controller->Statistics();
+        EXPECT_LE(accepted, statistics.steps);
+        EXPECT_GE(accepted, statistics.steps - static_cast<long>(statistics.solverCalls));
+        EXPECT_LE(rejected, statistics.failedSteps);
+        // Cleared with the rows.
+        bench.Prepare(0.0, 0.05, 3.0, {1.0, 0.0}, 1);
+        EXPECT_FALSE(bench.target->RowDiagnostics(1).has_value());
+    }
+}
+
 TEST(OdeController, ZenoBallEndsWithStepTooSmallNearItsAccumulationTime)
 {
     // Restitution 1/2 from height 1: the bounces accumulate at 3 sqrt(2 / g).

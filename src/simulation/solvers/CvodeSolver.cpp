@@ -94,6 +94,15 @@ SundialsSolver::StartRule CvodeSolver::InitialStepRule() const
     return StartRule{0.5, 0.25};
 }
 
+int CvodeSolver::Order() const
+{
+    int order = 0;
+    if (memory == nullptr || CVodeGetLastOrder(memory, &order) != CV_SUCCESS) {
+        return 0;
+    }
+    return order;
+}
+
 SolverStatistics CvodeSolver::Statistics() const
 {
     SolverStatistics statistics;

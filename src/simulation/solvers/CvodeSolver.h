@@ -16,6 +16,7 @@ public:
 
     std::string_view Name() const override { return name; }
     SolverStatistics Statistics() const override;
+    int Order() const override;
 
 private:
     bool Create(double t0, double tEnd, const SolverSettings& settings) override;

@@ -35,6 +35,7 @@ public:
     explicit ExplicitRungeKuttaSolver(const RungeKuttaPair& pair) : pair(pair) {}
 
     std::string_view Name() const override { return pair.name; }
+    int Order() const override { return pair.order; }
     StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
                       const SolverSettings& settings) override;
     StepOutcome Advance() override;

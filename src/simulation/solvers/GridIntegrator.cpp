@@ -55,6 +55,12 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
         total.rhsEvaluations += events.ProbeEvaluations();
         return total;
     };
+    double lastStep = 0.0;
+    auto diagnose = [&] {
+        if (settings.diagnostics) {
+            settings.diagnostics({lastStep, solver.Order(), statistics()});
+        }
+    };
     auto finish = [&](CallEnd end) {
         call.end = end;
         if (end == CallEnd::Failed) {
@@ -81,6 +87,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
     // The point reached is the last output; the guard's index is the one after the model's.
     // Steps that shrank to avoid non-finite derivatives end the call as that failure.
     auto endTooSmall = [&] {
+        diagnose();
         if (recorder.Output(solver.Time(), solver.State())) {
             return finish(CallEnd::Stopped);
         }
@@ -105,11 +112,13 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
     std::size_t next = 1;
     for (;;) {
         solver.ForgetNonFinite();
+        const double stepFrom = solver.Time();
         outcome = solver.Advance();
         if (outcome == StepOutcome::Stopped || outcome == StepOutcome::Failed) {
             return finish(endOf(outcome));
         }
         const double reached = solver.Time();
+        lastStep = reached - stepFrom;
         const int asked = outcome == StepOutcome::Stepped ? system.StepAccepted(reached, solver.State()) : 0;
         if (asked < 0) {
             return finish(CallEnd::Stopped);
@@ -119,6 +128,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
             if (!solver.Interpolate(grid[next], y.data())) {
                 y.assign(solver.State(), solver.State() + n);
             }
+            diagnose();
             if (recorder.Output(grid[next], y.data())) {
                 return finish(CallEnd::Stopped);
             }
@@ -128,6 +138,7 @@ SolverCall IntegrateOnGrid(OdeSolver& solver, OdeSystem& system, std::span<const
             if (guard.EventTooSoon(reached)) {
                 return endTooSmall();
             }
+            diagnose();
             if (recorder.Output(reached, solver.State())) {
                 return finish(CallEnd::Stopped);
             }

@@ -42,8 +42,19 @@ struct SolverCall {
     SolverStatistics statistics;
 };
 
+// What the solver was doing when an output point was reached: the size of its last
+// accepted step, its order there (0 without one) and its counts since the call began.
+struct StepDiagnostics {
+    double stepSize = 0.0;
+    int order = 0;
+    SolverStatistics statistics;
+};
+// Called just before each output point of the hook (the call's start point excepted).
+using DiagnosticsHook = std::function<void(const StepDiagnostics&)>;
+
 struct GridSettings {
     SolverSettings solver;
+    DiagnosticsHook diagnostics;  // none: no diagnostics
     double minimumStep = 1e-8;
     // After a restart at an event: for each event function, how far from zero it may start
     // and still count as starting on its surface. The caller gives the functions located

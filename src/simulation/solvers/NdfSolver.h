@@ -19,6 +19,7 @@ public:
     static constexpr int kMaxOrder = 5;
 
     std::string_view Name() const override { return "ode15s"; }
+    int Order() const override { return order; }
 
     StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
                       const SolverSettings& settings) override;

@@ -108,6 +108,8 @@ public:
     const NonFiniteValue& LastNonFinite() const { return nonFinite; }
     void ForgetNonFinite() { nonFinite = {}; }
     virtual SolverStatistics Statistics() const = 0;
+    // The order of the method in force at the last step; 0 for a method without one.
+    virtual int Order() const { return 0; }
 
 protected:
     enum class Evaluation { Ok, Stop, NonFinite };

@@ -13,6 +13,7 @@ namespace kinovo {
 class Rosenbrock23Solver final : public DenseOutputSolver {
 public:
     std::string_view Name() const override { return "ode23s"; }
+    int Order() const override { return 2; }
 
     StepOutcome Start(OdeSystem& system, double t0, const double* y0, double tEnd,
                       const SolverSettings& settings) override;
