@@ -2,6 +2,7 @@
 
 #include "simulation/Archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -191,8 +192,29 @@ void SStateSet::Clear()
 }
 
 namespace {
-constexpr int kDiagnosticsWidth = 5;
+
+// A row's diagnostics in two values, 16 bytes: the step size (NaN for a row without), and
+// the order and the three counts packed into the bits of the second, 4 + 3 x 20 bits, the
+// counts held at 2^20 - 1 (a million steps between two rows). Compact because a run that
+// writes a row per step pays for every byte.
+constexpr int kDiagnosticsWidth = 2;
+constexpr unsigned kCountBits = 20;
+constexpr std::uint64_t kCountMask = (std::uint64_t{1} << kCountBits) - 1;
+
+std::uint64_t Saturated(long count)
+{
+    return count <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(count), kCountMask);
 }
+
+double Packed(const SStateSet::Diagnostics& values)
+{
+    const std::uint64_t bits = (std::uint64_t{static_cast<unsigned>(std::clamp(values.order, 0, 15))}) |
+                               (Saturated(values.acceptedSteps) << 4) | (Saturated(values.rejectedSteps) << 24) |
+                               (Saturated(values.rhsEvaluations) << 44);
+    return std::bit_cast<double>(bits);
+}
+
+} // namespace
 
 void SStateSet::AppendDiagnostics(std::size_t row, const Diagnostics& values)
 {
@@ -200,13 +222,12 @@ void SStateSet::AppendDiagnostics(std::size_t row, const Diagnostics& values)
         diagnostics.SetWidth(kDiagnosticsWidth);
     if (diagnostics.Size() > row)
         return;
-    const double none[kDiagnosticsWidth] = {std::nan(""), std::nan(""), std::nan(""), std::nan(""), std::nan("")};
-    while (diagnostics.Size() < row)
-        diagnostics.Append(none, 0);
-    const double entry[kDiagnosticsWidth] = {values.stepSize, static_cast<double>(values.order),
-                                             static_cast<double>(values.acceptedSteps),
-                                             static_cast<double>(values.rejectedSteps),
-                                             static_cast<double>(values.rhsEvaluations)};
+    if (diagnostics.Size() < row) {
+        const double none[kDiagnosticsWidth] = {std::nan(""), 0.0};
+        while (diagnostics.Size() < row)
+            diagnostics.Append(none, 0);
+    }
+    const double entry[kDiagnosticsWidth] = {values.stepSize, Packed(values)};
     diagnostics.Append(entry, 0);
 }
 
@@ -217,8 +238,9 @@ std::optional<SStateSet::Diagnostics> SStateSet::RowDiagnostics(std::size_t row)
     const double* entry = diagnostics.Row(row);
     if (std::isnan(entry[0]))
         return std::nullopt;
-    return Diagnostics{entry[0], static_cast<int>(entry[1]), static_cast<long>(entry[2]), static_cast<long>(entry[3]),
-                       static_cast<long>(entry[4])};
+    const auto bits = std::bit_cast<std::uint64_t>(entry[1]);
+    return Diagnostics{entry[0], static_cast<int>(bits & 15), static_cast<long>((bits >> 4) & kCountMask),
+                       static_cast<long>((bits >> 24) & kCountMask), static_cast<long>((bits >> 44) & kCountMask)};
 }
 
 void SStateSet::PrepareStorage()

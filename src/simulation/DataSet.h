@@ -78,7 +78,7 @@ protected:
 private:
     void PrepareStorage();
     kinovo::RowStorage storage;
-    kinovo::RowStorage diagnostics;  // one row of 5 values per row: NaN where none
+    kinovo::RowStorage diagnostics;  // per row its Diagnostics, packed (see DataSet.cpp)
 
 public:
     RowsView rows{storage};
@@ -92,7 +92,7 @@ public:
     struct Diagnostics {
         double stepSize = 0.0;  // the last accepted step before the row
         int order = 0;          // the method's order there (0: the method has none)
-        long acceptedSteps = 0;  // since the row before
+        long acceptedSteps = 0;  // since the row before (each held at 2^20 - 1)
         long rejectedSteps = 0;
         long rhsEvaluations = 0;
     };

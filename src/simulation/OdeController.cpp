@@ -132,7 +132,9 @@ struct OdeWorker {
 
     // Appends [t, y] to the target (when there is one) and reports the row; false once the
     // worker has been abandoned, which ends the run.
-    bool OutputRow(SStateSet* target, double t, const double* y, int discState, SOdeStatistics& statistics)
+    // `diagnostics`, when given, are the solver's for the row, stored before it is reported.
+    bool OutputRow(SStateSet* target, double t, const double* y, int discState, SOdeStatistics& statistics,
+                   const SStateSet::Diagnostics* diagnostics = nullptr)
     {
         std::lock_guard<std::mutex> lock(outputMutex);
         if (abandoned) {
@@ -140,21 +142,15 @@ struct OdeWorker {
         }
         if (target != nullptr) {
             target->AppendRow(t, y, discState);
+            if (diagnostics != nullptr) {
+                target->AppendDiagnostics(target->rows.size() - 1, *diagnostics);
+            }
             ++statistics.rows;
             if (observer != nullptr) {
                 observer->OdeNotify(SOdeMessage::RowAdded, RowCount(target));
             }
         }
         return true;
-    }
-
-    // The solver's diagnostics of the target's last row.
-    void OutputDiagnostics(SStateSet* target, const SStateSet::Diagnostics& diagnostics)
-    {
-        std::lock_guard<std::mutex> lock(outputMutex);
-        if (!abandoned && target != nullptr && !target->rows.empty()) {
-            target->AppendDiagnostics(target->rows.size() - 1, diagnostics);
-        }
     }
 
     // Records where an event (or the end of the run) happened, at the target's last row.
@@ -246,9 +242,10 @@ public:
     }
 
     // The output function: one row per output point, then the stop request.
-    bool Output(double t, const double* y, SStateSet* target, SOdeStatistics& statistics)
+    bool Output(double t, const double* y, SStateSet* target, SOdeStatistics& statistics,
+                const SStateSet::Diagnostics* diagnostics = nullptr)
     {
-        return !worker.OutputRow(target, t, y, discState, statistics) || !Proceed();
+        return !worker.OutputRow(target, t, y, discState, statistics, diagnostics) || !Proceed();
     }
 
     // False when the run must end now: an abandoned worker, or a stop request (honoured
@@ -429,16 +426,15 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     SOdeStatistics atLastRow;
     settings.diagnostics = [&](const StepDiagnostics& diagnostics) { atOutput = diagnostics; };
     const OutputHook hook = [&](double t, const double* y) {
-        const bool stop = model.Output(t, y, request.target, statistics);
         const long steps = statistics.steps + atOutput.statistics.steps;
         const long failed = statistics.failedSteps + atOutput.statistics.failedSteps;
         const long rhs = statistics.rhsEvaluations + atOutput.statistics.rhsEvaluations;
-        worker.OutputDiagnostics(request.target, {atOutput.stepSize, atOutput.order, steps - atLastRow.steps,
-                                                  failed - atLastRow.failedSteps, rhs - atLastRow.rhsEvaluations});
+        const SStateSet::Diagnostics diagnostics{atOutput.stepSize, atOutput.order, steps - atLastRow.steps,
+                                                 failed - atLastRow.failedSteps, rhs - atLastRow.rhsEvaluations};
         atLastRow.steps = steps;
         atLastRow.failedSteps = failed;
         atLastRow.rhsEvaluations = rhs;
-        return stop;
+        return model.Output(t, y, request.target, statistics, &diagnostics);
     };
 
     std::vector<double> y0 = request.initialState;
