@@ -3,6 +3,8 @@
 #include "simulation/Simulation.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace kinovo {
 namespace {
@@ -30,6 +32,10 @@ std::vector<PlotVariable> PlotVariables(const SSimulation& simulation)
     for (std::size_t i = 0; i < simulation.animNames.size(); ++i) {
         variables.push_back({PlotVariableKind::Animation, static_cast<int>(i), simulation.animNames[i]});
     }
+    int channel = 0;
+    for (const char* name : diagnosticChannelNames) {
+        variables.push_back({PlotVariableKind::Diagnostic, channel++, name});
+    }
     return variables;
 }
 
@@ -55,8 +61,41 @@ void RunSeries::Read(std::size_t first, std::size_t count, double* t, double* v)
     std::copy_n(values.data() + first, count, v);
 }
 
+namespace {
+
+double DiagnosticValue(const SDataSet& dataSet, std::size_t row, int channel)
+{
+    const std::optional<SStateSet::Diagnostics> diagnostics = dataSet.RowDiagnostics(row);
+    if (!diagnostics) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    switch (channel) {
+    case 0:
+        return diagnostics->stepSize;
+    case 1:
+        return diagnostics->order;
+    case 2:
+        return static_cast<double>(diagnostics->acceptedSteps);
+    case 3:
+        return static_cast<double>(diagnostics->rejectedSteps);
+    default:
+        return static_cast<double>(diagnostics->rhsEvaluations);
+    }
+}
+
+} // namespace
+
 void RunSeries::Extend(SSimulation& simulation, const SDataSet& dataSet, const PlotVariable& variable)
 {
+    if (variable.kind == PlotVariableKind::Diagnostic) {
+        // A row's diagnostics are stored with it, before it is reported.
+        const std::size_t rowCount = dataSet.rows.size();
+        MakeRoom(values, rowCount);
+        for (std::size_t j = values.size(); j < rowCount; ++j) {
+            values.push_back(DiagnosticValue(dataSet, j, variable.index));
+        }
+        return;
+    }
     if (variable.kind != PlotVariableKind::State) {
         ExtendOutputs(simulation, dataSet, variable);
         return;

@@ -17,7 +17,10 @@ class SStateSet;
 
 namespace kinovo {
 
-enum class PlotVariableKind { State, InputSignal, Animation };
+// Diagnostic: what the solver did for each row (SStateSet::Diagnostics), index 0 … 4 for
+// the step size, the order and the accepted steps, rejected steps and rhs evaluations
+// since the row before; rows without diagnostics give no point.
+enum class PlotVariableKind { State, InputSignal, Animation, Diagnostic };
 
 struct PlotVariable {
     PlotVariableKind kind = PlotVariableKind::State;
@@ -25,7 +28,12 @@ struct PlotVariable {
     std::string name;
 };
 
-// Every state (time excluded), input signal and animation variable, in that order.
+// The names of the solver's diagnostics channels, in index order.
+inline constexpr const char* diagnosticChannelNames[] = {"solver.step_size", "solver.order", "solver.accepted_steps",
+                                                         "solver.rejected_steps", "solver.rhs_evaluations"};
+
+// Every state (time excluded), input signal and animation variable, then the solver's
+// diagnostics channels, in that order.
 std::vector<PlotVariable> PlotVariables(const SSimulation& simulation);
 
 // The variable called `name`, if the simulation has one.

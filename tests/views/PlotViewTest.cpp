@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+
+#include <cmath>
 #include <limits>
 
 namespace kinovo::test {
@@ -330,6 +332,28 @@ TEST_F(PlotViewTest, InputSignalsAndAnimationVariablesAreComputedPerRow)
     // The simulation's own current values were not moved by the computing.
     document.SetTimeIndex(5);
     EXPECT_DOUBLE_EQ(document.Simulation()->state[1], dataSet.rows[5][1]);
+}
+
+TEST_F(PlotViewTest, TheSolversDiagnosticsAreChannelsBesideTheVariables)
+{
+    RunOscillator();
+    CQuorvaPlotView plot(document, 0);
+    plot.SetVariableShown("solver.step_size", true);
+    plot.SetVariableShown("solver.accepted_steps", true);
+    const PlotPicture picture = plot.Picture();
+    ASSERT_EQ(picture.curves.size(), 2u);
+    const SDataSet& dataSet = *document.CurrentDataSet();
+    const std::vector<double> steps = Values(picture.curves[0]);
+    const std::vector<double> accepted = Values(picture.curves[1]);
+    ASSERT_EQ(steps.size(), dataSet.rows.size());
+    EXPECT_TRUE(std::isnan(steps[0]));  // the first row was not stepped to: no point
+    for (std::size_t j = 1; j < dataSet.rows.size(); j += 13) {
+        const auto diagnostics = dataSet.RowDiagnostics(j);
+        ASSERT_TRUE(diagnostics.has_value()) << j;
+        EXPECT_EQ(steps[j], diagnostics->stepSize) << j;
+        EXPECT_EQ(accepted[j], static_cast<double>(diagnostics->acceptedSteps)) << j;
+        EXPECT_GT(steps[j], 0.0) << j;
+    }
 }
 
 TEST_F(PlotViewTest, OverlaysDataSetsAndLetsADeletedOneGo)
