@@ -478,6 +478,19 @@ void DrawPlot(QPainter& painter, const QRect& client, const PlotPicture& picture
         }
         DrawLoneSample(painter, *curve.source, map);
     }
+    // One mark per pixel column: 10,000 events cost no more than the plot is wide.
+    painter.setPen(QPen(QColor(220, 90, 0, 150), 0, Qt::DotLine));
+    double lastMark = std::numeric_limits<double>::quiet_NaN();
+    for (const double time : picture.eventTimes) {
+        if (time < range.t0 || time > range.t1 || !std::isfinite(time)) {
+            continue;
+        }
+        const double x = std::floor(map.X(time));
+        if (x != lastMark) {
+            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+            lastMark = x;
+        }
+    }
     if (picture.cursorTime && std::isfinite(*picture.cursorTime)) {
         painter.setPen(QPen(QColor(0, 0, 0, 160), 0, Qt::DashLine));
         const double x = std::floor(map.X(*picture.cursorTime));

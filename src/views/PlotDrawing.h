@@ -60,6 +60,8 @@ struct PlotPicture {
     std::vector<PlotCurve> curves;
     PlotRange range;
     std::optional<double> cursorTime;
+    // The times of the current run's events, drawn as thin vertical marks.
+    std::vector<double> eventTimes;
     bool decimate = true;
 };
 

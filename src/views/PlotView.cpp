@@ -66,6 +66,7 @@ void CPlotCanvas::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         dragging = true;
+        dragMoved = false;
         dragStart = event->position().toPoint();
         dragRange = picture.range;
         setCursor(Qt::ClosedHandCursor);
@@ -79,6 +80,11 @@ void CPlotCanvas::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint moved = event->position().toPoint() - dragStart;
+    // A hand that shakes a pixel or two still clicks.
+    if (!dragMoved && moved.manhattanLength() < 3) {
+        return;
+    }
+    dragMoved = true;
     kinovo::PlotRange range = dragRange;
     const double dt = -moved.x() * (range.t1 - range.t0) / area.width();
     const double dv = moved.y() * (range.y1 - range.y0) / area.height();
@@ -89,10 +95,16 @@ void CPlotCanvas::mouseMoveEvent(QMouseEvent* event)
     emit RangeChanged(range);
 }
 
-void CPlotCanvas::mouseReleaseEvent(QMouseEvent*)
+void CPlotCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
+    const bool clicked = dragging && !dragMoved && event->button() == Qt::LeftButton;
     dragging = false;
     unsetCursor();
+    const QRect area = kinovo::PlotArea(rect());
+    if (clicked && area.width() >= 2 && area.contains(event->position().toPoint())) {
+        const kinovo::PlotRange& range = picture.range;
+        emit TimeClicked(range.t0 + (event->position().x() - area.left()) * (range.t1 - range.t0) / area.width());
+    }
 }
 
 void CPlotCanvas::mouseDoubleClickEvent(QMouseEvent*)
@@ -150,6 +162,7 @@ CQuorvaPlotView::CQuorvaPlotView(CQuorvaDoc& document, int variableColumn, QWidg
     connect(canvas, &CPlotCanvas::RangeChanged, this, &CQuorvaPlotView::SetRange);
     connect(canvas, &CPlotCanvas::FitRequested, this, &CQuorvaPlotView::FitToRun);
     connect(canvas, &CPlotCanvas::ContextMenuAt, this, &CQuorvaPlotView::ShowContextMenu);
+    connect(canvas, &CPlotCanvas::TimeClicked, this, &CQuorvaPlotView::MoveCursorTo);
 
     document.AddView(this);
     RebuildVariables();
@@ -371,6 +384,7 @@ void CQuorvaPlotView::Refresh()
             }
         }
         picture.cursorTime = CursorTime();
+        picture.eventTimes = EventTimes();
         if (followRun) {
             range = kinovo::RangeOf(drawnExtents);
         }
@@ -404,6 +418,40 @@ std::optional<double> CQuorvaPlotView::CursorTime() const
     }
     const std::size_t row = std::min<std::size_t>(static_cast<std::size_t>(document.timeIndex), current->rows.size() - 1);
     return current->rows[row][0];
+}
+
+std::vector<double> CQuorvaPlotView::EventTimes() const
+{
+    std::vector<double> times;
+    if (const SDataSet* current = document.CurrentDataSet()) {
+        for (const SRunEvent& record : current->events.Records()) {
+            times.push_back(record.time);
+        }
+    }
+    return times;
+}
+
+void CQuorvaPlotView::MoveCursorTo(double t)
+{
+    const SDataSet* current = document.CurrentDataSet();
+    if (current == nullptr || current->rows.empty() || document.Playing()) {
+        return;
+    }
+    // The rows' times only grow: the first row at or after t, or the one before it.
+    std::size_t low = 0;
+    std::size_t high = current->rows.size() - 1;
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (current->rows[middle][0] < t) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low > 0 && t - current->rows[low - 1][0] < current->rows[low][0] - t) {
+        --low;
+    }
+    document.SetTimeIndex(static_cast<int>(std::min<std::size_t>(low, 0x7fffffff)));
 }
 
 void CQuorvaPlotView::UpdateCursor()

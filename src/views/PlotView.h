@@ -1,7 +1,9 @@
 #pragma once
 // The plot window: chosen states, input signals and animation variables of one or more
 // DataSets over their whole runs, with mouse-wheel zoom (Shift: the value axis), drag to
-// pan, double-click to fit, a line at the time cursor, and export to PNG and SVG.
+// pan, a click (without moving) to move the time cursor, double-click to fit, a line at
+// the time cursor, marks at the current run's events, and export to PNG and SVG. Besides
+// the variables it offers the solver's diagnostics of each row as channels.
 
 #include "document/QuorvaDoc.h"
 #include "views/PlotDrawing.h"
@@ -36,6 +38,8 @@ signals:
     void RangeChanged(const kinovo::PlotRange& range);
     void FitRequested();
     void ContextMenuAt(const QPoint& globalPosition);
+    // A click that did not move (a drag pans instead) at time `t` of the plot.
+    void TimeClicked(double t);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +54,7 @@ private:
     kinovo::PlotPicture picture;
     std::function<void()> beforePaint;
     bool dragging = false;
+    bool dragMoved = false;
     QPoint dragStart;
     kinovo::PlotRange dragRange;
 };
@@ -97,6 +102,9 @@ private:
     // Notes a new DataSet and lets the view fit it (see zoomedSinceRun).
     void NoteNewRun();
     std::optional<double> CursorTime() const;
+    std::vector<double> EventTimes() const;
+    // The time cursor to the current DataSet's row nearest to `t`.
+    void MoveCursorTo(double t);
     void ShowContextMenu(const QPoint& globalPosition);
     void ExportWithDialog(const QString& filter, const QString& suffix);
     kinovo::PlotCurve CurveFor(const SDataSet& dataSet, std::size_t dataSetPosition, const kinovo::PlotVariable& variable,

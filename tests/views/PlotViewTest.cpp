@@ -356,6 +356,49 @@ TEST_F(PlotViewTest, TheSolversDiagnosticsAreChannelsBesideTheVariables)
     }
 }
 
+TEST_F(PlotViewTest, AClickMovesTheTimeCursorADragDoesNotAndEventsAreMarked)
+{
+    RunOscillator();
+    SDataSet& dataSet = *document.CurrentDataSet();
+    dataSet.events.Append({100, dataSet.rows[100][0], 1, 0, 0, SRunEventKind::Event});
+    CQuorvaPlotView plot(document, 1);
+    plot.resize(800, 400);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    EXPECT_EQ(plot.Picture().eventTimes, std::vector<double>{dataSet.rows[100][0]});
+    CPlotCanvas& canvas = plot.Canvas();
+    const QRect area = PlotArea(canvas.rect());
+    const PlotRange range = plot.Picture().range;
+    // A click at the time of row 150 (t = 7.5) puts the cursor there.
+    const auto xOf = [&](double t) {
+        return area.left() + static_cast<int>(std::lround((t - range.t0) / (range.t1 - range.t0) * area.width()));
+    };
+    const QPoint at(xOf(dataSet.rows[150][0]), area.center().y());
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, at);
+    EXPECT_EQ(static_cast<int>(document.timeIndex), 150);
+    EXPECT_EQ(plot.Picture().cursorTime, dataSet.rows[150][0]);
+    // A drag pans and leaves the cursor.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, at);
+    QTest::mouseMove(&canvas, at - QPoint(100, 0));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at - QPoint(100, 0));
+    EXPECT_EQ(static_cast<int>(document.timeIndex), 150);
+    EXPECT_GT(plot.Picture().range.t0, range.t0);
+    // The event's mark is drawn: a column of the marks' colour at its time.
+    QImage picture(canvas.size(), QImage::Format_RGB32);
+    QPainter painter(&picture);
+    DrawPlot(painter, canvas.rect(), plot.Picture());
+    painter.end();
+    const PlotRange panned = plot.Picture().range;
+    const int x = area.left() + static_cast<int>(std::floor((dataSet.rows[100][0] - panned.t0) /
+                                                            (panned.t1 - panned.t0) * area.width()));
+    int marked = 0;
+    for (int y = area.top(); y < area.bottom(); ++y) {
+        const QColor colour = picture.pixelColor(x, y);
+        marked += colour.red() > 200 && colour.blue() < 150 && colour.green() < 200;
+    }
+    EXPECT_GT(marked, area.height() / 4);
+}
+
 TEST_F(PlotViewTest, OverlaysDataSetsAndLetsADeletedOneGo)
 {
     RunOscillator();
