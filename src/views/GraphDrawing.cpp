@@ -18,6 +18,7 @@ namespace {
 
 const QColor kGridColour(230, 230, 230);
 const QColor kCurveColour(255, 0, 0);
+const QColor kEventColour(230, 140, 0);  // the rows where the run had an event
 const QColor kAxesColour(0, 0, 0);
 
 enum class Across { Left, Centre, Right };
@@ -95,6 +96,22 @@ void DrawAxes(QPainter& painter, const GraphLayout& layout)
 }
 
 // The curve and, in the axes pen, the time labels under its first, middle and last row.
+// A dotted vertical line at each row of the window where the run had an event.
+void DrawEventMarks(QPainter& painter, const GraphLayout& layout, const GraphPicture& picture)
+{
+    const long long firstRow = static_cast<long long>(picture.timeIndex) - picture.halfWindow;
+    const long long lastRow = static_cast<long long>(picture.timeIndex) + picture.halfWindow;
+    painter.setPen(QPen(kEventColour, 1, Qt::DotLine));
+    for (const SRunEvent& record : picture.rows->events.Records()) {
+        const auto row = static_cast<long long>(record.row);
+        if (row < firstRow || row > lastRow) {
+            continue;
+        }
+        const int x = TruncateToInt(static_cast<double>(row - picture.timeIndex) * layout.pixelsPerRow + layout.centreX);
+        painter.drawLine(x, layout.top, x, layout.bottom);
+    }
+}
+
 void DrawCurve(QPainter& painter, const GraphLayout& layout, const GraphPicture& picture, const QPen& curvePen,
                const QPen& textPen)
 {
@@ -272,6 +289,7 @@ void DrawGraph(QPainter& painter, const QRect& client, const GraphPicture& pictu
     if (picture.rows != nullptr) {
         GraphPicture clamped = picture;
         clamped.halfWindow = halfWindow;
+        DrawEventMarks(painter, layout, clamped);
         DrawCurve(painter, layout, clamped, curvePen, axesPen);
     }
     painter.setPen(axesPen);

@@ -5,6 +5,8 @@
 #include "views/GraphSettings.h"
 #include "views/ViewCommands.h"
 
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -84,6 +86,36 @@ void CQuorvaGraphView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Base));
     if (document.HasSimulation() && yRange > 0.0) {
         kinovo::DrawGraph(painter, rect(), Picture());
+    }
+}
+
+int CQuorvaGraphView::RowAt(int x) const
+{
+    const kinovo::GraphPicture picture = Picture();
+    const QFontMetrics metrics(font());
+    const int labelWidth =
+        kinovo::ValueLabelWidth(picture, [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    const kinovo::GraphLayout layout = kinovo::LayoutGraph(width(), height(), yRange, std::max(halfWindow, 1),
+                                                           kinovo::LeftMarginFor(labelWidth));
+    if (!(layout.pixelsPerRow > 0.0)) {
+        return picture.timeIndex;
+    }
+    return picture.timeIndex + static_cast<int>(std::lround((x - layout.centreX) / layout.pixelsPerRow));
+}
+
+void CQuorvaGraphView::mousePressEvent(QMouseEvent* event)
+{
+    pressedAt = event->button() == Qt::LeftButton ? event->position().toPoint() : QPoint(-1, -1);
+}
+
+void CQuorvaGraphView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool clicked = event->button() == Qt::LeftButton && pressedAt.x() >= 0 &&
+                         (at - pressedAt).manhattanLength() < 3;
+    pressedAt = QPoint(-1, -1);
+    if (clicked && document.HasSimulation() && !document.Playing() && yRange > 0.0) {
+        document.SetTimeIndex(RowAt(at.x()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The graph view: one state of the current DataSet against time, in a window of rows
-// centred on the time cursor, on a value axis symmetric about zero.
+// centred on the time cursor, on a value axis symmetric about zero. The rows of the run's
+// events are marked; a click that does not move puts the time cursor on the row under it.
 //
 // The plotted state is fixed when the view is made: pass the column of the state chosen
 // in the graph bar's variable list (its item data); 0 means none is chosen.
@@ -44,8 +45,14 @@ public:
 
     QSize sizeHint() const override { return QSize(480, 320); }
 
+    // The row a click at x of the window stands for (the cursor's row at the centre).
+    int RowAt(int x) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click that does not move puts the time cursor on the row under the mouse.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     kinovo::ValueAxis AxisOfVariable() const;
@@ -58,4 +65,5 @@ private:
     double rowStep = 1.0;
     double centreValue = 0.0;
     bool centredOnData = false;
+    QPoint pressedAt{-1, -1};
 };

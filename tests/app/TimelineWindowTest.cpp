@@ -7,6 +7,7 @@
 #include "simulation/DataSet.h"
 #include "simulation/Simulation.h"
 #include "views/ListView.h"
+#include "views/PlotView.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -145,5 +146,24 @@ TEST_F(TimelineWindowTest, TheListFollowsNextEventAndShowsTheEventRows)
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(rows[1], 0)).center()));
     Screenshot(QStringLiteral("timeline-list-follows"));
     list->FollowTimeCursorAction()->trigger();
+    Document()->SetModifiedFlag(false);
+}
+
+TEST_F(TimelineWindowTest, ThePlotWindowMarksTheEventsAndAClickMovesTheCursor)
+{
+    RunBall();
+    Trigger(cmd::NewPlotView);
+    auto* plot = qobject_cast<CQuorvaPlotView*>(Frame().MdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(plot, nullptr);
+    plot->SetVariableShown("h", true);
+    plot->SetVariableShown("solver.step_size", true);
+    EXPECT_EQ(plot->Picture().eventTimes.size(), Document()->CurrentDataSet()->events.Size());
+    CPlotCanvas& canvas = plot->Canvas();
+    const QRect area = kinovo::PlotArea(canvas.rect());
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(area.left() + area.width() / 2, area.center().y()));
+    const kinovo::PlotRange range = plot->Picture().range;
+    const double t = Document()->CurrentDataSet()->rows[static_cast<std::size_t>(Row())][0];
+    EXPECT_NEAR(t, (range.t0 + range.t1) / 2, 0.02 + (range.t1 - range.t0) / area.width());
+    Screenshot(QStringLiteral("timeline-plot-events"));
     Document()->SetModifiedFlag(false);
 }

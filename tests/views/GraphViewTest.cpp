@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QPainter>
+#include <QTest>
 #include <QRegion>
 
 #include <algorithm>
@@ -157,6 +158,32 @@ protected:
         return picture;
     }
 };
+
+TEST_F(GraphPictureTest, TheRowsOfEventsInTheWindowAreMarked)
+{
+    SStateSet rows(2);
+    for (int j = 0; j < 40; ++j) {
+        const double row[] = {0.1 * j, 0.0};
+        rows.AppendRow(row, 0);
+    }
+    rows.events.Append({13, 1.3, 1, 0, 1, SRunEventKind::Event});  // 3 rows after the cursor
+    rows.events.Append({35, 3.5, 1, 1, 1, SRunEventKind::Event});  // outside the window
+    const QImage image = Draw(Picture(&rows, 10));
+    const auto marked = [&](int x) {
+        int count = 0;
+        for (int y = 10; y < 206; ++y) {
+            const QColor colour = image.pixelColor(x, y);
+            count += colour.red() > 200 && colour.green() > 100 && colour.green() < 180 && colour.blue() < 60;
+        }
+        return count;
+    };
+    EXPECT_GT(marked(xc + 3 * 20), 40);  // dotted: every other pixel or so
+    for (int x = 41; x < 440; ++x) {
+        if (x != xc + 3 * 20) {
+            EXPECT_EQ(marked(x), 0) << x;
+        }
+    }
+}
 
 TEST_F(GraphPictureTest, LayoutOfTheFourHundredFortyEightPixelCase)
 {
@@ -491,6 +518,29 @@ TEST_F(GraphViewTest, ScalesToTheStateAndFollowsTheRun)
     EXPECT_TRUE(view.IsCommandEnabled(commands::kGraphSettings));
     EXPECT_FALSE(view.IsCommandEnabled(commands::kDisplayNewGraph));
     EXPECT_FALSE(view.HandleCommand(commands::kDisplayNewGraph));
+}
+
+TEST_F(GraphViewTest, AClickPutsTheCursorOnTheRowUnderTheMouseADragDoesNot)
+{
+    RunOscillator();
+    CQuorvaGraphView view(document, 1);
+    view.resize(448, 233);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    document.SetTimeIndex(50);
+    // The middle of the window is the cursor's row; three rows right of it, row 53.
+    int x = view.width() / 2;
+    while (x < view.width() && view.RowAt(x) < 53) {
+        ++x;
+    }
+    ASSERT_EQ(view.RowAt(x + 2), 53);
+    const QPoint at(x + 2, view.height() / 2);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    EXPECT_EQ(static_cast<int>(document.timeIndex), 53);
+    const int before = static_cast<int>(document.timeIndex);
+    QTest::mousePress(&view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, at + QPoint(40, 0));
+    EXPECT_EQ(static_cast<int>(document.timeIndex), before);
 }
 
 TEST_F(GraphViewTest, TimeWindowSetsTheHalfWindowAndSurvivesAReload)
