@@ -40,6 +40,7 @@ enum : int {
     DataSets = 32868,
     SolverProperties = 32801,
     CheckAccuracy = 32903,  // beyond the classic set: the run again with finer tolerances
+    ComparisonTable = 32904,
     // Animation
     Play = 32790,
     StopPlayback = 32791,

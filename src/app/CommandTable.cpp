@@ -156,6 +156,10 @@ const std::array commandTable{
                 Scope::Document, ui::DataSets, DOC_IF(doc.CanShowDataSets()), nullptr},
     CommandSpec{cmd::SolverProperties, "Solver Properties...", none, "Change the solver and the timing\nSolver Properties",
                 nullptr, Scope::Document, ui::SolverProperties, DOC_IF(doc.CanShowSolverProperties()), nullptr},
+    CommandSpec{cmd::ComparisonTable, "Compa&rison Table...", none,
+                "The current run against the DataSet chosen with Compare with current in DataSets, state by "
+                "state\nComparison Table",
+                nullptr, Scope::Document, ui::ComparisonTable, DOC_IF(doc.ReferenceDataSet() != nullptr), nullptr},
     CommandSpec{cmd::CheckAccuracy, "Check &Accuracy", none,
                 "Run the current DataSet again with both tolerances divided by 100 and say whether it was "
                 "resolved\nCheck Accuracy",

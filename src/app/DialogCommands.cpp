@@ -4,6 +4,7 @@
 #include "app/QuorvaVisualApp.h"
 #include "app/UserPrompts.h"
 #include "app/WindowCommands.h"
+#include "app/dialogs/ComparisonTable.h"
 #include "app/dialogs/DataSetDialog.h"
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/dialogs/SimulateContinue.h"
@@ -37,6 +38,12 @@ void SolverProperties(CommandContext& context)
     if (dialog.exec() == QDialog::Accepted) {
         context.document->OnSolverProperties(dialog.Settings());
     }
+}
+
+void ComparisonTable(CommandContext& context)
+{
+    CComparisonTable dialog(*context.document, &context.frame);
+    dialog.exec();
 }
 
 void Preferences(CommandContext& context)

@@ -40,6 +40,8 @@ void SaveViewAsVideo(CommandContext& context);
 
 // DialogCommands.cpp
 void SolverProperties(CommandContext& context);
+// The current run against the DataSet chosen with "Compare with current".
+void ComparisonTable(CommandContext& context);
 void Preferences(CommandContext& context);
 void DataSets(CommandContext& context);
 

@@ -141,3 +141,45 @@ void CQuorvaDoc::FinishAccuracyCheck()
     }
     kinovo::LogLine(lastAccuracyReport->verdict);
 }
+
+void CQuorvaDoc::SetReferenceDataSet(std::size_t position)
+{
+    if (simulation && position < simulation->dataSets.size()) {
+        referenceDataSet = simulation->dataSets[position].get();
+        UpdateAllViews(HintRowsChanged);
+    }
+}
+
+std::size_t CQuorvaDoc::ReferencePosition() const
+{
+    if (!simulation) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < simulation->dataSets.size(); ++i) {
+        if (simulation->dataSets[i].get() == referenceDataSet) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+const SDataSet* CQuorvaDoc::ReferenceDataSet() const
+{
+    if (!simulation || referenceDataSet == nullptr || referenceDataSet == CurrentDataSet()) {
+        return nullptr;
+    }
+    // A DataSet deleted since keeps its address out of the list.
+    const auto& list = simulation->dataSets;
+    const bool alive = std::any_of(list.begin(), list.end(), [&](const auto& d) { return d.get() == referenceDataSet; });
+    return alive ? referenceDataSet : nullptr;
+}
+
+std::optional<kinovo::RunComparison> CQuorvaDoc::CompareWithReference() const
+{
+    const SDataSet* reference = ReferenceDataSet();
+    const SDataSet* current = CurrentDataSet();
+    if (reference == nullptr || current == nullptr) {
+        return std::nullopt;
+    }
+    return kinovo::CompareRuns(*current, *reference, simulation->stateNames);
+}

@@ -375,6 +375,9 @@ void CQuorvaDoc::DeleteDataSet(std::size_t position)
     if (simulation->dataSets.size() == 1) {
         simulation->dataSets.front()->Clear();
     } else {
+        if (simulation->dataSets[position].get() == referenceDataSet) {
+            referenceDataSet = nullptr;  // a later DataSet may come to live at its address
+        }
         simulation->dataSets.erase(simulation->dataSets.begin() + static_cast<std::ptrdiff_t>(position));
         if (position < simulation->currentDataSet) {
             --simulation->currentDataSet;

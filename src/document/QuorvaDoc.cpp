@@ -270,6 +270,7 @@ void CQuorvaDoc::InstallGeometry(std::unique_ptr<SModule> parsed, const std::str
 void CQuorvaDoc::UnloadSimulation()
 {
     clock.Stop();
+    referenceDataSet = nullptr;
     timeIndex = 0.0f;
     host.ResetVariableCombo();
     if (controller) {

@@ -285,6 +285,14 @@ public:
     // The DataSets dialog's operations. Deleting the only DataSet clears it instead.
     void DeleteDataSet(std::size_t position);
     void SetDataSetComment(std::size_t position, const std::string& comment);
+    // The run the current one is compared with (DataSets: "Compare with current"); null
+    // when none was chosen, it was deleted, or it is the current DataSet itself.
+    void SetReferenceDataSet(std::size_t position);
+    const SDataSet* ReferenceDataSet() const;
+    // Its position in the DataSets list (meaningful only while ReferenceDataSet() is set).
+    std::size_t ReferencePosition() const;
+    // The current DataSet − the reference, per state (see simulation/RunComparison.h).
+    std::optional<kinovo::RunComparison> CompareWithReference() const;
     // Makes the DataSet current unless it already is.
     void ChooseDataSet(std::size_t position);
 
@@ -421,6 +429,7 @@ private:
     std::optional<AccuracyCheckRun> accuracyCheck;
     std::optional<kinovo::AccuracyReport> lastAccuracyReport;
     void FinishAccuracyCheck();
+    const SDataSet* referenceDataSet = nullptr;  // compared by address, never read unchecked
     // What the slider's event marks were made from.
     const SDataSet* markedDataSet = nullptr;
     std::uint64_t markedRevision = 0;

@@ -8,6 +8,15 @@
 #include "simulation/Simulation.h"
 #include "views/ListView.h"
 #include "views/PlotView.h"
+#include "app/dialogs/ComparisonTable.h"
+#include "app/dialogs/DataSetDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -165,5 +174,45 @@ TEST_F(TimelineWindowTest, ThePlotWindowMarksTheEventsAndAClickMovesTheCursor)
     const double t = Document()->CurrentDataSet()->rows[static_cast<std::size_t>(Row())][0];
     EXPECT_NEAR(t, (range.t0 + range.t1) / 2, 0.02 + (range.t1 - range.t0) / area.width());
     Screenshot(QStringLiteral("timeline-plot-events"));
+    Document()->SetModifiedFlag(false);
+}
+
+TEST_F(TimelineWindowTest, CompareWithCurrentThenTheComparisonTableListsEveryState)
+{
+    OpenExample();
+    RunToEnd();
+    Document()->SetTimeIndex(0);
+    Document()->Simulation()->state[1] += 0.2;  // the second run starts further out
+    Document()->valuesEdited = true;
+    RunToEnd(StartAnswer::CreateNewDataSet);
+    ASSERT_EQ(Document()->Simulation()->dataSets.size(), 2u);
+    EXPECT_FALSE(Enabled(cmd::ComparisonTable));
+    {
+        CDataSetDialog dialog(*Document(), &Frame());
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("dataSets"));
+        ASSERT_NE(list, nullptr);
+        list->setCurrentItem(list->topLevelItem(0));
+        auto* compare = dialog.findChild<QPushButton*>(QStringLiteral("compare"));
+        ASSERT_NE(compare, nullptr);
+        QTest::mouseClick(compare, Qt::LeftButton);
+    }
+    ASSERT_EQ(Document()->ReferenceDataSet(), Document()->Simulation()->dataSets[0].get());
+    ASSERT_TRUE(Enabled(cmd::ComparisonTable));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* table = qobject_cast<CComparisonTable*>(QApplication::activeModalWidget());
+        ASSERT_NE(table, nullptr);
+        shown = true;
+        EXPECT_EQ(table->Table()->rowCount(), 2);
+        EXPECT_EQ(table->Table()->item(0, 0)->text(), "phi");
+        EXPECT_GT(table->Table()->item(0, 1)->text().toDouble(), 0.0);
+        const QString folder = qEnvironmentVariable("KINOVO_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            table->grab().save(QDir(folder).filePath(QStringLiteral("timeline-comparison-table.png")));
+        }
+        table->reject();
+    });
+    Trigger(cmd::ComparisonTable);
+    EXPECT_TRUE(shown);
     Document()->SetModifiedFlag(false);
 }

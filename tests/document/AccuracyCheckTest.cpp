@@ -80,3 +80,29 @@ TEST_F(DocumentTest, TheAccuracyCheckRunsAgainIntoANewDataSetAndJudges)
         document.OnNewDocument();
     }
 }
+
+TEST_F(DocumentTest, TheReferenceDataSetIsComparedWithTheCurrentAndForgottenWhenDeleted)
+{
+    LoadOscillator();
+    RunToEnd();
+    SSimulation& simulation = *document.Simulation();
+    simulation.state[1] = 1.5;  // x from 1.5: the difference is 0.5 cos t
+    document.valuesEdited = true;
+    document.SetTimeIndex(0);
+    simulation.state = {0.0, 1.5, 0.0};
+    RunToEnd();
+    ASSERT_EQ(simulation.dataSets.size(), 2u);
+    EXPECT_EQ(document.ReferenceDataSet(), nullptr);
+    document.SetReferenceDataSet(1);  // the current one itself: nothing to compare
+    EXPECT_EQ(document.ReferenceDataSet(), nullptr);
+    document.SetReferenceDataSet(0);
+    ASSERT_EQ(document.ReferenceDataSet(), simulation.dataSets[0].get());
+    EXPECT_EQ(document.ReferencePosition(), 0u);
+    const std::optional<kinovo::RunComparison> comparison = document.CompareWithReference();
+    ASSERT_TRUE(comparison.has_value());
+    ASSERT_EQ(comparison->states.size(), 2u);
+    EXPECT_NEAR(comparison->states[0].maxAbsDifference, 0.5, 1e-4);
+    document.DeleteDataSet(0);
+    EXPECT_EQ(document.ReferenceDataSet(), nullptr);
+    EXPECT_FALSE(document.CompareWithReference().has_value());
+}

@@ -67,12 +67,14 @@ CDataSetDialog::CDataSetDialog(CQuorvaDoc& document, QWidget* parent) : QDialog(
     close->setDefault(true);
     QPushButton* remove = AddButton(buttons, tr("&Delete..."), "delete");
     QPushButton* comment = AddButton(buttons, tr("Co&mment"), "comment");
+    QPushButton* compare = AddButton(buttons, tr("Compare with c&urrent"), "compare");
     AddButton(buttons, tr("S&ave...."), "save")->setEnabled(false);
     AddButton(buttons, tr("&Load..."), "load")->setEnabled(false);
     buttons->addStretch();
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(remove, &QPushButton::clicked, this, &CDataSetDialog::DeleteSelected);
     connect(comment, &QPushButton::clicked, this, &CDataSetDialog::CommentSelected);
+    connect(compare, &QPushButton::clicked, this, &CDataSetDialog::CompareSelected);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(list, 1);
@@ -224,4 +226,12 @@ void RunDataSetDialog(CQuorvaDoc& document, QWidget* parent)
     CDataSetDialog dialog(document, parent);
     dialog.exec();
     document.ChooseDataSet(dialog.ChosenDataSet());
+}
+
+void CDataSetDialog::CompareSelected()
+{
+    const int selected = SelectedPosition();
+    if (selected >= 0) {
+        document.SetReferenceDataSet(static_cast<std::size_t>(selected));
+    }
 }

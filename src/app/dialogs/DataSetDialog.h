@@ -1,7 +1,8 @@
 #pragma once
 // DataSets: the simulation's DataSets as a report list (status, comment, parameters and
 // times). Delete and Comment act on the document at once, each asking first where the
-// document's texts say so; a double-click chooses a DataSet and closes the dialog.
+// document's texts say so; "Compare with current" makes the selected DataSet the one the
+// current run is compared with; a double-click chooses a DataSet and closes the dialog.
 
 #include <QDialog>
 
@@ -23,6 +24,8 @@ public:
     // The buttons' commands, for the line with the selection mark.
     void DeleteSelected();
     void CommentSelected();
+    // Makes the selected DataSet the one the current run is compared with.
+    void CompareSelected();
 
 private:
     void FillList();
