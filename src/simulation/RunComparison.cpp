@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace kinovo {
 namespace {
@@ -129,6 +130,24 @@ RunComparison CompareRuns(const SDataSet& current, const SDataSet& reference, co
         }
     }
     return comparison;
+}
+
+std::vector<double> DifferenceColumn(const SDataSet& current, const SDataSet& reference, int column)
+{
+    const int width = current.columnCount;
+    if (width != reference.columnCount || column < 1 || column >= width) {
+        return {};
+    }
+    ReferenceWalk walk(reference, static_cast<std::size_t>(width));
+    const std::size_t rows = current.rows.size();
+    std::vector<double> differences(rows, std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t j = 0; j < rows; ++j) {
+        const double* row = current.rows[j];
+        if (const double* other = walk.At(row[0])) {
+            differences[j] = row[column] - other[column];
+        }
+    }
+    return differences;
 }
 
 std::string ComparisonCsv(const RunComparison& comparison)

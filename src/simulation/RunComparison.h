@@ -40,6 +40,11 @@ struct RunComparison {
 RunComparison CompareRuns(const SDataSet& current, const SDataSet& reference, const std::vector<std::string>& stateNames,
                           double absTol = 0.0, double relTol = 0.0);
 
+// Column `column` of `current` − `reference` at each of the current run's rows, the
+// reference interpolated as above; NaN at rows outside the reference's times, and an
+// empty result when the DataSets' widths differ or the column is outside them.
+std::vector<double> DifferenceColumn(const SDataSet& current, const SDataSet& reference, int column);
+
 // The comparison as CSV: the header "name,max_abs_difference,time_of_max,rms_difference"
 // and one line per state, values in their shortest exact text.
 std::string ComparisonCsv(const RunComparison& comparison);

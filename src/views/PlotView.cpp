@@ -1,5 +1,6 @@
 #include "views/PlotView.h"
 
+#include "simulation/RunComparison.h"
 #include "simulation/Simulation.h"
 #include "views/PlotExport.h"
 
@@ -383,6 +384,7 @@ void CQuorvaPlotView::Refresh()
                 }
             }
         }
+        AddDifferenceCurves(picture, names, colour, drawnExtents);
         picture.cursorTime = CursorTime();
         picture.eventTimes = EventTimes();
         if (followRun) {
@@ -418,6 +420,65 @@ std::optional<double> CQuorvaPlotView::CursorTime() const
     }
     const std::size_t row = std::min<std::size_t>(static_cast<std::size_t>(document.timeIndex), current->rows.size() - 1);
     return current->rows[row][0];
+}
+
+namespace {
+
+// Samples that the curve owns: the times and the differences of one column.
+class OwnedPlotSource final : public kinovo::PlotSource {
+public:
+    OwnedPlotSource(std::vector<double> times, std::vector<double> values)
+        : times(std::move(times)), values(std::move(values))
+    {
+    }
+    std::size_t Count() const override { return std::min(times.size(), values.size()); }
+    void Read(std::size_t first, std::size_t count, double* t, double* v) const override
+    {
+        std::copy_n(times.begin() + static_cast<std::ptrdiff_t>(first), count, t);
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(first), count, v);
+    }
+
+private:
+    std::vector<double> times;
+    std::vector<double> values;
+};
+
+} // namespace
+
+void CQuorvaPlotView::SetDifferenceShown(bool shown)
+{
+    showDifference = shown;
+    Refresh();
+}
+
+void CQuorvaPlotView::AddDifferenceCurves(kinovo::PlotPicture& picture, const std::vector<std::string>& names,
+                                          std::size_t& colour, std::vector<kinovo::PlotExtent>& drawnExtents)
+{
+    const SDataSet* current = document.CurrentDataSet();
+    const SDataSet* reference = document.ReferenceDataSet();
+    if (!showDifference || current == nullptr || reference == nullptr) {
+        return;
+    }
+    std::vector<double> times(current->rows.size());
+    for (std::size_t j = 0; j < times.size(); ++j) {
+        times[j] = current->rows[j][0];
+    }
+    for (const std::string& name : names) {
+        const kinovo::PlotVariable* variable = kinovo::FindPlotVariable(variables, name);
+        if (variable == nullptr || variable->kind != kinovo::PlotVariableKind::State) {
+            continue;
+        }
+        kinovo::PlotCurve curve;
+        curve.label = QString::fromStdString(name) +
+                      QString(" \u2212 DataSet %1").arg(document.ReferencePosition() + 1);
+        curve.colour = kinovo::CurveColour(colour++);
+        curve.source =
+            std::make_shared<OwnedPlotSource>(times, kinovo::DifferenceColumn(*current, *reference, variable->index));
+        kinovo::PlotExtent extent;
+        kinovo::FoldExtent(*curve.source, extent);
+        drawnExtents.push_back(extent);
+        picture.curves.push_back(std::move(curve));
+    }
 }
 
 std::vector<double> CQuorvaPlotView::EventTimes() const
@@ -487,6 +548,11 @@ void CQuorvaPlotView::ShowContextMenu(const QPoint& globalPosition)
 {
     QMenu menu(this);
     menu.addAction("Fit to run", this, &CQuorvaPlotView::FitToRun);
+    QAction* difference = menu.addAction("Difference to Reference");
+    difference->setCheckable(true);
+    difference->setChecked(showDifference);
+    difference->setEnabled(document.ReferenceDataSet() != nullptr);
+    connect(difference, &QAction::toggled, this, &CQuorvaPlotView::SetDifferenceShown);
     menu.addSeparator();
     menu.addAction("Export PNG...", this, [this] { ExportWithDialog("PNG images (*.png)", ".png"); });
     menu.addAction("Export SVG...", this, [this] { ExportWithDialog("SVG drawings (*.svg)", ".svg"); });

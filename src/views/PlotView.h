@@ -75,6 +75,11 @@ public:
     std::vector<std::string> ShownVariables() const;
     std::vector<const SDataSet*> ShownDataSets() const;
 
+    // With a reference DataSet (DataSets: "Compare with current"), each shown state of the
+    // current DataSet is also drawn as its difference current − reference.
+    void SetDifferenceShown(bool shown);
+    bool DifferenceShown() const { return showDifference; }
+
     // Shows every row of the drawn curves again.
     void FitToRun();
     void SetRange(const kinovo::PlotRange& range);
@@ -103,6 +108,9 @@ private:
     void NoteNewRun();
     std::optional<double> CursorTime() const;
     std::vector<double> EventTimes() const;
+    // The difference curves of SetDifferenceShown, after the others.
+    void AddDifferenceCurves(kinovo::PlotPicture& picture, const std::vector<std::string>& names, std::size_t& colour,
+                             std::vector<kinovo::PlotExtent>& drawnExtents);
     // The time cursor to the current DataSet's row nearest to `t`.
     void MoveCursorTo(double t);
     void ShowContextMenu(const QPoint& globalPosition);
@@ -132,4 +140,5 @@ private:
     QTimer refreshTimer;
     bool followCurrent = true;  // the current DataSet is drawn until the user chooses
     bool rebuilding = false;
+    bool showDifference = false;
 };

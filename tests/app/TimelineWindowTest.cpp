@@ -198,6 +198,17 @@ TEST_F(TimelineWindowTest, CompareWithCurrentThenTheComparisonTableListsEverySta
     }
     ASSERT_EQ(Document()->ReferenceDataSet(), Document()->Simulation()->dataSets[0].get());
     ASSERT_TRUE(Enabled(cmd::ComparisonTable));
+    // The plot window draws the difference on request.
+    Trigger(cmd::NewPlotView);
+    auto* plot = qobject_cast<CQuorvaPlotView*>(Frame().MdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(plot, nullptr);
+    plot->SetVariableShown("phi", true);
+    plot->SetDifferenceShown(true);
+    const auto& curves = plot->Picture().curves;
+    EXPECT_TRUE(std::any_of(curves.begin(), curves.end(), [](const kinovo::PlotCurve& curve) {
+        return curve.label == QString::fromUtf8("phi \u2212 DataSet 1");
+    }));
+    Screenshot(QStringLiteral("timeline-difference-plot"));
     bool shown = false;
     QTimer::singleShot(0, [&] {
         auto* table = qobject_cast<CComparisonTable*>(QApplication::activeModalWidget());

@@ -49,6 +49,10 @@ TEST(RunComparison, AKnownOffsetIsFoundWhateverTheReferencesRowTimes)
     const kinovo::RunComparison comparison = kinovo::CompareRuns(*current, *reference, kNames);
     ASSERT_EQ(comparison.states.size(), 2u);
     EXPECT_EQ(comparison.comparedRows, 21u);  // t = 0 … 2.0 lie within 0 … 2.03
+    const std::vector<double> column = kinovo::DifferenceColumn(*current, *reference, 1);
+    ASSERT_EQ(column.size(), 31u);
+    EXPECT_NEAR(column[20], 0.25, 1e-12);
+    EXPECT_TRUE(std::isnan(column[21]));  // after the reference's last row
     EXPECT_EQ(comparison.states[0].name, "x");
     EXPECT_NEAR(comparison.states[0].maxAbsDifference, 0.25, 1e-12);
     EXPECT_NEAR(comparison.states[0].rmsDifference, 0.25, 1e-12);
@@ -75,6 +79,14 @@ TEST(RunComparison, TheReferenceIsNeverInterpolatedAcrossAnEvent)
     // extended back gives them exactly.
     EXPECT_EQ(comparison.comparedRows, 21u);
     EXPECT_NEAR(comparison.states[0].maxAbsDifference, 0.0, 1e-12);
+
+    // The same rule gives the difference row by row (the plot window's difference curve).
+    const std::vector<double> column = kinovo::DifferenceColumn(*current, *reference, 1);
+    ASSERT_EQ(column.size(), current->rows.size());
+    for (double difference : column) {
+        EXPECT_NEAR(difference, 0.0, 1e-12);
+    }
+    EXPECT_TRUE(kinovo::DifferenceColumn(*current, *reference, 3).empty());
 
     // Without the event records the line from 1.0 to 1.25 blends the jump in.
     const auto unmarked = Rows(referenceTimes, jump);

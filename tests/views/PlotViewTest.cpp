@@ -399,6 +399,31 @@ TEST_F(PlotViewTest, AClickMovesTheTimeCursorADragDoesNotAndEventsAreMarked)
     EXPECT_GT(marked, area.height() / 4);
 }
 
+TEST_F(PlotViewTest, TheDifferenceToTheReferenceIsDrawnOnRequest)
+{
+    RunOscillator();
+    document.SetTimeIndex(0);
+    document.Simulation()->state = {0.0, 1.5, 0.0};  // x = 1.5 cos t
+    document.valuesEdited = true;
+    RunToEnd();
+    ASSERT_EQ(document.Simulation()->dataSets.size(), 2u);
+    CQuorvaPlotView plot(document, 1);
+    plot.SetDifferenceShown(true);
+    EXPECT_EQ(plot.Picture().curves.size(), 1u);  // no reference yet: the state alone
+    document.SetReferenceDataSet(0);
+    const PlotPicture picture = plot.Picture();
+    ASSERT_EQ(picture.curves.size(), 2u);
+    EXPECT_EQ(picture.curves[1].label, QString::fromUtf8("x \u2212 DataSet 1"));
+    const std::vector<double> difference = Values(picture.curves[1]);
+    const SDataSet& current = *document.CurrentDataSet();
+    ASSERT_EQ(difference.size(), current.rows.size());
+    for (std::size_t j = 0; j < current.rows.size(); j += 20) {
+        EXPECT_NEAR(difference[j], 0.5 * std::cos(current.rows[j][0]), 1e-4) << j;
+    }
+    plot.SetDifferenceShown(false);
+    EXPECT_EQ(plot.Picture().curves.size(), 1u);
+}
+
 TEST_F(PlotViewTest, OverlaysDataSetsAndLetsADeletedOneGo)
 {
     RunOscillator();
