@@ -35,7 +35,7 @@ bool ReadEvents(SDataSet& dataSet, const std::vector<std::string>& lines)
     return true;
 }
 
-// The rows' modes are a column of the rows themselves.
+// The rows' modes are not a section: they are a column of the rows themselves.
 constexpr DataSetSection sections[] = {
     {"events", WriteEvents, ReadEvents},
 };

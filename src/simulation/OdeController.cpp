@@ -556,7 +556,6 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     }
 }
 
-// One requested run and its end reported; false when the worker was abandoned meanwhile.
 // After a run of an explicit solver: a hint in the log when the run looked stiff.
 void HintAtStiffness(OdeWorker& worker, const RunRequest& request, std::size_t firstRow)
 {
@@ -571,6 +570,7 @@ void HintAtStiffness(OdeWorker& worker, const RunRequest& request, std::size_t f
     }
 }
 
+// One requested run and its end reported; false when the worker was abandoned meanwhile.
 bool ServeRun(OdeWorker& worker, const RunRequest& request, SUNContext context)
 {
     const std::size_t firstRow = request.target != nullptr && !request.target->rows.empty()
