@@ -285,6 +285,27 @@ private:
     std::vector<int> modeBuffer;
 };
 
+// The run's events: a matrix of row, time, event (the model's number; 0 for the ends by
+// the guard or a failure), mode before and after, with the columns named and each
+// record's kind ("event", "guard", "failure").
+bool WriteEvents(hid_t group, const SRunEvents& events)
+{
+    const std::vector<SRunEvent> records = events.Records();
+    std::vector<double> matrix;
+    std::vector<std::string> kinds;
+    for (const SRunEvent& record : records) {
+        matrix.insert(matrix.end(), {static_cast<double>(record.row), record.time, static_cast<double>(record.event),
+                                     static_cast<double>(record.modeBefore), static_cast<double>(record.modeAfter)});
+        kinds.emplace_back(record.kind == SRunEventKind::Event   ? "event"
+                           : record.kind == SRunEventKind::Guard ? "guard"
+                                                                 : "failure");
+    }
+    MatrixWriter writer(group, "events", H5T_NATIVE_DOUBLE, records.size(), 5);
+    return writer.Valid() && writer.Write(0, records.size(), matrix.data()) &&
+           WriteStrings(group, "event_columns", {"row", "time", "event", "mode_before", "mode_after"}) &&
+           WriteStrings(group, "event_kinds", kinds);
+}
+
 bool WriteRunAttributes(hid_t group, const RunRecord& run, const FileRecord& file, long rows)
 {
     return WriteAttribute(group, "solver", run.solver) && WriteAttribute(group, "abstol", run.absTol) &&
@@ -363,6 +384,10 @@ bool H5ResultFile::WriteRun(long index, SSimulation& simulation, const SDataSet&
     RunGroupWriter writer(group.Get(), outputs ? &simulation : nullptr);
     if (!WriteResult(simulation, dataSet, writer)) {
         error = H5Problem("cannot write the rows of " + RunGroupName(index));
+        return false;
+    }
+    if (!WriteEvents(group.Get(), dataSet.events)) {
+        error = H5Problem("cannot write the events of " + RunGroupName(index));
         return false;
     }
     if (!WriteRunAttributes(group.Get(), run, fileRecord, static_cast<long>(dataSet.rows.size()))) {

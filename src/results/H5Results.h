@@ -8,6 +8,7 @@
 //   t (N), y (N x n), disc_state (N, integers), names (n, the states' names)
 //   with outputs: insignals (N x i), insignal_names (i), anims (N x a), anim_names (a)
 //   params (p), param_names (p), initial_states (n, the first row's states)
+//   events (E x 5: row, time, event, mode_before, mode_after), event_columns, event_kinds
 // and the attributes solver, abstol, reltol, dt, total_time, end, steps, failed_steps,
 // rhs_evaluations, events, rows, run_time, simulation, simulation_sha256, kinovo_version.
 // The file's own attributes: simulation, simulation_sha256, kinovo_version, run_count (the

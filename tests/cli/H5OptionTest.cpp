@@ -143,4 +143,43 @@ TEST_F(H5OptionTest, ASweepsFileTakesNoIndexAndNoRunGoesToStandardOutput)
     EXPECT_TRUE(outcome.ErrHas("cannot go to standard output")) << outcome.err;
 }
 
+TEST_F(H5OptionTest, ARunsEventsAreInItsGroupAsTheEventTableHasThem)
+{
+    const std::string ball = std::string(KINOVO_FIXTURE_LIBS) + "/../examples/bouncing_ball.so";
+    const Outcome outcome = Run({"--quiet", "--total", "3", "--set", "e=0.8", "--h5", "ball.h5", "--events",
+                                 "events.csv", ball});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> table = Lines(ReadFile(File("events.csv")));
+    ASSERT_GT(table.size(), 3u) << "the ball bounces";
+    const std::string printed = Python(
+        "import h5py\ng = h5py.File('ball.h5', 'r')['run_000000']\n"
+        "print(','.join(c.decode() for c in g['event_columns'][:]))\n"
+        "for r, k in zip(g['events'][:], g['event_kinds'][:]):\n"
+        "    e = str(int(r[2])) if k == b'event' else k.decode()\n"
+        "    print('%d,%s,%s,%d,%d' % (r[0], repr(float(r[1])), e, r[3], r[4]))\n");
+    const std::vector<std::string> lines = Lines(printed);
+    ASSERT_EQ(lines.size(), table.size()) << printed;
+    EXPECT_EQ(lines[0], table[0]);
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        // The times are compared as numbers: both texts read back exactly.
+        const auto fields = [](const std::string& line) {
+            std::vector<std::string> parts;
+            std::istringstream in(line);
+            for (std::string part; std::getline(in, part, ',');) {
+                parts.push_back(part);
+            }
+            return parts;
+        };
+        const std::vector<std::string> got = fields(lines[i]);
+        const std::vector<std::string> want = fields(table[i]);
+        ASSERT_EQ(got.size(), 5u) << lines[i];
+        ASSERT_EQ(want.size(), 5u) << table[i];
+        EXPECT_EQ(got[0], want[0]);
+        EXPECT_EQ(std::strtod(got[1].c_str(), nullptr), std::strtod(want[1].c_str(), nullptr));
+        EXPECT_EQ(got[2], want[2]);
+        EXPECT_EQ(got[3], want[3]);
+        EXPECT_EQ(got[4], want[4]);
+    }
+}
+
 } // namespace
