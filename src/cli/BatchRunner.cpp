@@ -185,6 +185,9 @@ public:
             const int checked = CheckAccuracy();
             status = status == ExitOk || checked == ExitBadInput ? checked : status;
         }
+        if (!ChooseGhost()) {
+            return ExitBadInput;
+        }
         MoveCursor();
         const bool written = WriteOutputs();
         CloseOffscreenRenderer();
@@ -334,6 +337,22 @@ private:
             }
             sink.ForgetKeptLines();
         }
+        return true;
+    }
+
+    // --ghost N: DataSet N becomes the reference the pictures draw as ghosts.
+    bool ChooseGhost()
+    {
+        if (!options.ghost) {
+            return true;
+        }
+        const SSimulation* simulation = document.Simulation();
+        const auto count = simulation == nullptr ? 0LL : static_cast<long long>(simulation->dataSets.size());
+        if (*options.ghost >= count) {
+            return Fail("--ghost: there are " + std::to_string(count) + " DataSets (0 to " + std::to_string(count - 1) +
+                        ")");
+        }
+        document.SetReferenceDataSet(static_cast<std::size_t>(*options.ghost));
         return true;
     }
 

@@ -209,6 +209,10 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
              {{{"--follow", "BODY"}},
               "the camera of --image and --video looks at the origin of BODY in every frame (its full name "
               "in the geometry file, as pivot.arm); a name the geometry does not have is an error"},
+             {{{"--ghost", "N"}},
+              "--image and --video also draw DataSet N (0-based, in the DataSets list's order, after the "
+              "run) as wireframe ghosts, posed at the rows of the picture's times; with --camera fit the "
+              "framing includes them"},
              {{{"--stats", ""}},
               "print the solver, steps, evaluations, events, rows and run time, and whether an equation "
               "file's equations ran compiled"},

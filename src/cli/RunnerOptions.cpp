@@ -149,6 +149,7 @@ bool CheckSweepOptions(const RunnerOptions& options, std::string& error)
         {!options.compareFiles.empty(), "--compare"},
         {options.compareDataSets.has_value(), "--compare-datasets"},
         {options.checkAccuracy, "--check-accuracy"},
+        {options.ghost.has_value(), "--ghost"},
     };
     for (const auto& [given, name] : excluded) {
         if (given) {
@@ -514,6 +515,16 @@ std::optional<RunnerOptions> ParseRunnerOptions(int argc, const char* const* arg
             }
         } else if (arg == "--follow") {
             ok = text(options.follow);
+        } else if (arg == "--ghost") {
+            std::string given;
+            ok = text(given);
+            const std::optional<long long> index = ok ? ParseInteger(given) : std::nullopt;
+            if (ok && (!index || *index < 0)) {
+                error = "--ghost needs N, a DataSet number from 0, got \"" + given + "\"";
+                ok = false;
+            } else if (ok) {
+                options.ghost = *index;
+            }
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--print-equations") {

@@ -60,6 +60,7 @@ struct RunnerOptions {
     std::optional<double> fieldOfView;                // --fov DEGREES
     std::optional<std::pair<double, double>> clip;    // --clip NEAR,FAR
     std::string follow;                               // --follow BODY
+    std::optional<long long> ghost;                   // --ghost N: the reference DataSet drawn as ghosts
     std::string video;                   // --video FILE.mp4|.mkv|.webm (default size 640x480)
     int framesPerSecond = 30;            // --fps
     bool fpsGiven = false;

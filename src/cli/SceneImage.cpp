@@ -55,6 +55,16 @@ void PoseRow(void* context, int row)
     posing.document.PoseAtRow(row);
 }
 
+// poseGhost of a request: 1 poses the model as the reference DataSet stands, 0 puts it back.
+void PoseGhost(void* context, int pose)
+{
+    auto& posing = *static_cast<RowPosing*>(context);
+    posing.ghost.reset();
+    if (pose != 0) {
+        posing.ghost.emplace(posing.document);
+    }
+}
+
 // By module name, in the order they were loaded.
 std::vector<std::pair<std::string, void*>> loadedRenderers;
 
@@ -125,6 +135,10 @@ SceneImageRequest PictureRequest(const RunnerOptions& options, RowPosing& posing
         request.posingContext = &posing;
         request.poseRow = PoseRow;
     }
+    if (posing.document.ReferenceDataSet() != nullptr) {
+        request.posingContext = &posing;
+        request.poseGhost = PoseGhost;
+    }
     if (!options.follow.empty()) {
         request.followBody = options.follow.c_str();
     }
@@ -164,7 +178,7 @@ bool WriteSceneImage(const RunnerOptions& options, CQuorvaDoc& document, std::st
         error = std::string("the offscreen renderer has no ") + kSceneImageFunctionName;
         return false;
     }
-    RowPosing posing{document, std::nullopt};
+    RowPosing posing{document, std::nullopt, std::nullopt};
     const SceneImageRequest request = PictureRequest(options, posing, options.image);
     char message[1024] = "";
     if (render(&request, message, sizeof message) != 0) {

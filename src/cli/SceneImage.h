@@ -4,6 +4,7 @@
 // FFmpeg) is loaded only here, so runs without pictures never load those libraries.
 
 #include "RunnerOptions.h"
+#include "document/GhostPose.h"
 #include "document/HeldValues.h"
 
 #include <optional>
@@ -19,6 +20,7 @@ namespace kinovo::cli {
 struct RowPosing {
     CQuorvaDoc& document;
     std::optional<HeldValues> held;
+    std::optional<GhostPose> ghost;
 };
 
 // Whether a picture can be drawn at all: a display to draw on. False with the reason,

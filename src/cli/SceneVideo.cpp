@@ -63,7 +63,7 @@ bool WriteSceneVideo(const RunnerOptions& options, CQuorvaDoc& document, Console
     }
     VideoPosing posing{document, frames, sink, showProgress};
     SceneVideoRequest request;
-    RowPosing rowPosing{document, std::nullopt};
+    RowPosing rowPosing{document, std::nullopt, std::nullopt};
     request.picture = PictureRequest(options, rowPosing, options.video);
     request.framesPerSecond = options.framesPerSecond;
     request.frameCount = static_cast<int>(frames.size());

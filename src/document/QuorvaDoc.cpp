@@ -437,12 +437,17 @@ std::vector<double> CQuorvaDoc::SimulationValues() const
 
 void CQuorvaDoc::CopyValuesToVariables()
 {
+    CopyValuesQuietly();
+    UpdateAllViews(HintValuesChanged);
+}
+
+void CQuorvaDoc::CopyValuesQuietly()
+{
     const std::vector<double> values = SimulationValues();
     for (std::size_t entry = 0; entry < variableTable.size(); ++entry) {
         variableTable[entry].value = values[entry];
         variableTable[entry].number->SetValue(values[entry]);
     }
-    UpdateAllViews(HintValuesChanged);
 }
 
 void CQuorvaDoc::SetCurrentDataSet(std::size_t position)

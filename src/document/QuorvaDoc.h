@@ -38,6 +38,7 @@ class Archive;
 class ArchiveReader;
 class ControllerRelay;
 class RunMemory;
+class GhostPose;
 }
 
 // What changed, as told to the views.
@@ -363,6 +364,9 @@ private:
     void InstallGeometry(std::unique_ptr<SModule> parsed, const std::string& path);
     // The simulation's current values into the variable table and its numbers; hint 7.
     void CopyValuesToVariables();
+    // The same without telling the views.
+    void CopyValuesQuietly();
+    friend class kinovo::GhostPose;
     // The simulation's current values in variable table order.
     std::vector<double> SimulationValues() const;
     // Sets the simulation's values between the rows around `time` (see PoseAtTime).

@@ -6,6 +6,7 @@
 #include "render/S3D_GL.h"
 #include "render/ViewAll.h"
 #include "render/ViewVideo.h"
+#include "document/GhostPose.h"
 #include "document/SettingsStore.h"
 #include "render/FollowBody.h"
 
@@ -26,6 +27,14 @@ CQuorva3DView::CQuorva3DView(CQuorvaDoc& document, S3D_GL& scene, QWidget* paren
     // the window behind the view.
     setTextureFormat(GL_RGB8);
     camera.renderRequest = [this] { update(); };
+    camera.ghostPass = [this](const std::function<void()>& drawGhosts) {
+        if (this->document.ReferenceDataSet() != nullptr) {
+            const kinovo::GhostPose ghost(this->document);
+            if (ghost.Posed()) {
+                drawGhosts();
+            }
+        }
+    };
     document.AddView(this);
 }
 
@@ -62,6 +71,9 @@ void CQuorva3DView::OnUpdate(CQuorvaDoc&, int hint)
     case HintGeometryUnloaded:
         camera.Scene().clear();
         camera.resetCamera();
+        break;
+    case HintRowsChanged:  // among others, the reference run (the ghosts) was chosen
+        update();
         break;
     case HintValuesChanged:
     case HintPosedBetweenRows:
@@ -234,7 +246,10 @@ void CQuorva3DView::paintGL()
         camera.resize(gl, width(), height());
         projectionStale = false;
     }
-    SBandedFrames* banded = SBandedFrames::Choose(bands, *context(), camera.Scene());
+    // The bands draw on threads of their own, where the model cannot be posed as the
+    // ghosts stand: a frame with ghosts is drawn whole.
+    SBandedFrames* banded =
+        document.ReferenceDataSet() == nullptr ? SBandedFrames::Choose(bands, *context(), camera.Scene()) : nullptr;
     if (banded == nullptr || !banded->Draw(camera, width(), height(), defaultFramebufferObject())) {
         camera.drawFrame(gl);
     }

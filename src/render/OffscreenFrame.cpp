@@ -77,7 +77,9 @@ void SOffscreenFrame::DrawFrame(S3DView_GL& camera)
     if (!MakeCurrent()) {
         return;
     }
-    SBandedFrames* banded = SBandedFrames::Choose(bands, context, camera.Scene(), bandsWanted);
+    // Ghosts pose the model on this thread: a frame with them is not drawn in bands.
+    SBandedFrames* banded =
+        camera.ghostPass ? nullptr : SBandedFrames::Choose(bands, context, camera.Scene(), bandsWanted);
     if (banded == nullptr || !banded->Draw(camera, width, height, framebuffer->handle())) {
         camera.drawFrame(gl);
     }

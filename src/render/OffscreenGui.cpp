@@ -108,6 +108,11 @@ SBounds BoundsOverRows(const SceneImageRequest& request, const S3D_GL& scene)
     for (const int row : kinovo::ViewAllRows(request.rowCount)) {
         request.poseRow(request.posingContext, row);
         bounds.Add(SceneBounds(scene));
+        if (request.poseGhost != nullptr) {
+            request.poseGhost(request.posingContext, 1);
+            bounds.Add(SceneBounds(scene));
+            request.poseGhost(request.posingContext, 0);
+        }
     }
     request.poseRow(request.posingContext, -1);
     return bounds;
@@ -128,6 +133,13 @@ void SetUpScene(const SceneImageRequest& request, S3D_GL& scene, S3DView_GL& cam
     scene.fieldOfView.Set(static_cast<float>(opening));
     scene.quality.Set(static_cast<float>(request.quality));
     camera.resetCamera();
+    if (request.poseGhost != nullptr) {
+        camera.ghostPass = [&request](const std::function<void()>& drawGhosts) {
+            request.poseGhost(request.posingContext, 1);
+            drawGhosts();
+            request.poseGhost(request.posingContext, 0);
+        };
+    }
     if (request.hasCamera) {
         camera.distance.Set(static_cast<float>(request.distance));
         camera.azimuth.Set(static_cast<float>(request.azimuth));

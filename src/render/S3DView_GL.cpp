@@ -184,12 +184,23 @@ void S3DView_GL::drawFrame(SGLInterface& gl)
     } else {
         scene.drawScene(gl);
     }
+    if (ghostPass) {
+        ghostPass([&] { drawGhosts(gl); });
+    }
     if (markerVisible && markerList != 0) {
         gl.Translatef(centre[0], centre[1], centre[2]);
         gl.Enable(GL_DEPTH_TEST);
         gl.CallList(markerList);
         gl.Disable(GL_DEPTH_TEST);
     }
+}
+
+void S3DView_GL::drawGhosts(SGLInterface& gl)
+{
+    // From GLU, like every wireframe; the view's own polygon mode is put back after.
+    gl.PolygonMode(GL_FRONT, GL_LINE);
+    scene.drawScene(gl);
+    gl.PolygonMode(GL_FRONT, static_cast<GLenum>(appliedPolygonMode));
 }
 
 void S3DView_GL::rebuildMarker(SGLInterface& gl)

@@ -78,7 +78,13 @@ public:
     // always come from GLU.
     bool cachedShapes = true;
 
+    // Ghosts: when set, called once a frame after the scene with the drawing of the
+    // ghosts; it poses the model as the ghosts stand, calls the drawing, and puts the
+    // model back. The ghosts are the scene's shapes drawn again as a wireframe.
+    std::function<void(const std::function<void()>& drawGhosts)> ghostPass;
+
 private:
+    void drawGhosts(SGLInterface& gl);
     void buildMarker(SGLInterface& gl);
     void deleteMarker(SGLInterface& gl);
     void applyPolygonMode(SGLInterface& gl);

@@ -5,7 +5,7 @@
 
 class SModule;
 
-inline constexpr int kSceneImageRequestVersion = 2;
+inline constexpr int kSceneImageRequestVersion = 3;
 
 struct SceneImageRequest {
     int version = kSceneImageRequestVersion;
@@ -32,6 +32,10 @@ struct SceneImageRequest {
     int rowCount = 0;
     void* posingContext = nullptr;
     void (*poseRow)(void* context, int row) = nullptr;
+    // Ghosts (--ghost): when set, `poseGhost(posingContext, 1)` poses the model as the
+    // ghosts stand at the time it shows, and `poseGhost(posingContext, 0)` puts it back;
+    // between the two the scene is drawn again as a wireframe.
+    void (*poseGhost)(void* context, int pose) = nullptr;
     // The full name of the body whose origin the camera looks at (--follow), or null.
     const char* followBody = nullptr;
 };

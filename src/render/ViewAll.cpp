@@ -1,5 +1,6 @@
 #include "render/ViewAll.h"
 
+#include "document/GhostPose.h"
 #include "document/HeldValues.h"
 #include "document/QuorvaDoc.h"
 #include "render/S3D_GL.h"
@@ -43,6 +44,10 @@ SBounds ModelBounds(CQuorvaDoc& document, const S3D_GL& scene)
     for (const int row : ViewAllRows(rowCount)) {
         if (document.PoseAtRow(row)) {
             bounds.Add(SceneBounds(scene));
+            // The ghosts, where they stand at this row's time.
+            if (const GhostPose ghost(document); ghost.Posed()) {
+                bounds.Add(SceneBounds(scene));
+            }
         }
     }
     return bounds;

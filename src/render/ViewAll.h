@@ -17,7 +17,8 @@ inline constexpr int kViewAllRows = 1000;
 std::vector<int> ViewAllRows(int rowCount);
 
 // The box of the scene over the rows above of the document's current DataSet, or at
-// the values the model has now when it has no rows. The model's values are put back as
+// the values the model has now when it has no rows; with a reference DataSet, its ghosts
+// at those rows' times too. The model's values are put back as
 // they were afterwards (edited values included).
 SBounds ModelBounds(CQuorvaDoc& document, const S3D_GL& scene);
 

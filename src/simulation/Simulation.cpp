@@ -164,15 +164,20 @@ void SSimulation::UpdateRanges()
 bool SSimulation::SetTimeIndex(int index)
 {
     const SDataSet* dataSet = CurrentDataSet();
-    if (!dataSet || index < 0 || static_cast<std::size_t>(index) >= dataSet->rows.size())
+    return dataSet != nullptr && SetRow(*dataSet, index);
+}
+
+bool SSimulation::SetRow(const SDataSet& dataSet, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= dataSet.rows.size())
         return false;
     // A row of another width cannot become the state vector.
-    if (static_cast<std::size_t>(dataSet->columnCount) != state.size())
+    if (static_cast<std::size_t>(dataSet.columnCount) != state.size())
         return false;
-    const double* row = dataSet->rows[static_cast<std::size_t>(index)];
+    const double* row = dataSet.rows[static_cast<std::size_t>(index)];
     std::copy(row, row + state.size(), state.begin());
-    discState = dataSet->discStates[static_cast<std::size_t>(index)];
-    params.assign(dataSet->params.begin(), dataSet->params.end());
+    discState = dataSet.discStates[static_cast<std::size_t>(index)];
+    params.assign(dataSet.params.begin(), dataSet.params.end());
     return true;
 }
 

@@ -89,6 +89,8 @@ public:
     // Loads row `index` of the current DataSet (state, discrete state, parameters).
     // False, changing nothing, when there is no such row.
     bool SetTimeIndex(int index);
+    // The same from row `index` of `dataSet` (any DataSet of the simulation).
+    bool SetRow(const SDataSet& dataSet, int index);
     // Insig, then Anim, at the current state; always true.
     bool ComputeOutputs();
 

@@ -1,15 +1,17 @@
 // View All and Follow body: the scene's bounds, the camera that frames them, pixel by
-// pixel, and the window commands over a run.
+// pixel, and the window commands over a run; the ghosts of a reference run.
 
 #include "GeometryFixture.h"
 #include "PixelProbe.h"
 #include "SceneHost.h"
 
+#include "document/GhostPose.h"
 #include "document/QuorvaDoc.h"
 #include "render/CQuorva3DView.h"
 #include "render/OffscreenFrame.h"
 #include "render/SceneBounds.h"
 #include "render/ViewAll.h"
+#include "simulation/DataSet.h"
 #include "simulation/Simulation.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +257,110 @@ TEST_F(CartViewTest, PreferencesFrameTheModelWhenAGeometryLoads)
     ASSERT_TRUE(document.OnReloadGeometry());
     EXPECT_NEAR(view->Camera().LookAt()[0], 0.425, 1e-3);
     EXPECT_NE(view->Camera().distance.Get(), before);
+}
+
+// A second run from x = -3 over 5 s (x = -3 cos t, 101 rows) beside the first (x = cos t
+// over 10 s): DataSet 1 is the reference, DataSet 0 the current one.
+class GhostViewTest : public CartViewTest {
+protected:
+    void SetUp() override
+    {
+        CartViewTest::SetUp();
+        document.SetTimeIndex(0);
+        document.Simulation()->state[1] = -3;
+        document.totalTime = 5;
+        ASSERT_TRUE(document.OnStart(StartAnswer::CreateNewDataSet));
+        ASSERT_TRUE(host.WaitForRunEnd(document));
+        ASSERT_EQ(document.Simulation()->dataSets.size(), 2u);
+        const SDataSet& second = *document.Simulation()->dataSets[1];
+        ASSERT_EQ(second.rows.size(), 101u);
+        ASSERT_DOUBLE_EQ(second.rows[0][1], -3);
+        document.ChooseDataSet(0);
+        ASSERT_EQ(document.RowCount(), 201);
+    }
+
+    // The red pixels of `with` that are not red in `without`.
+    static Disc AddedRed(const QImage& with, const QImage& without)
+    {
+        QImage added(with.size(), QImage::Format_RGB32);
+        added.fill(Qt::black);
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (RedDisc(without.copy(x, y, 1, 1)).pixels == 0) {
+                    added.setPixel(x, y, with.pixel(x, y));
+                }
+            }
+        }
+        return RedDisc(added);
+    }
+};
+
+TEST_F(GhostViewTest, TheReferenceRunsCartIsDrawnWhereThatRunStandsAndNothingElseChanges)
+{
+    view->Camera().distance.Set(12);
+    struct Case {
+        int row;
+        double ghostX;  // where the reference's cart stands at the row's time
+    };
+    // Row 40 is t = 2; row 150 (t = 7.5) is past the reference's end, whose last row counts.
+    for (const Case& c : {Case{0, -3.0}, Case{40, -3 * std::cos(2.0)}, Case{150, -3 * std::cos(5.0)}}) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row);
+        document.SetTimeIndex(c.row);
+        const QImage plain = view->RenderedFrame();
+        const std::vector<double> live = document.Simulation()->state;
+        auto values = [&] {
+            std::vector<double> seen;
+            for (const VariableEntry& entry : document.VariableTable()) {
+                seen.push_back(entry.number->Value());
+            }
+            return seen;
+        };
+        const std::vector<double> liveValues = values();
+        document.SetReferenceDataSet(1);
+        ASSERT_NE(document.ReferenceDataSet(), nullptr);
+        const QImage ghosted = view->RenderedFrame();
+        EXPECT_EQ(document.Simulation()->state, live) << "the live values are put back";
+        EXPECT_EQ(values(), liveValues);
+        const Disc ghost = AddedRed(ghosted, plain);
+        ASSERT_GT(ghost.pixels, 20);
+        const Disc predicted = PredictedDisc(view->Camera(), {c.ghostX, 0, 0}, 0.25, kWidth, kHeight);
+        EXPECT_NEAR(ghost.x, predicted.x, 4.0);
+        EXPECT_NEAR(ghost.y, predicted.y, 4.0);
+        // A wireframe: fewer pixels than the solid cart would cover.
+        EXPECT_LT(ghost.pixels, RedDisc(plain).pixels);
+        // The reference as the current DataSet's own: no ghosts, the very same picture.
+        document.SetReferenceDataSet(0);
+        EXPECT_EQ(document.ReferenceDataSet(), nullptr);
+        EXPECT_TRUE(view->RenderedFrame() == plain);
+    }
+}
+
+TEST_F(GhostViewTest, ViewAllTakesInTheGhosts)
+{
+    document.SetReferenceDataSet(1);
+    ASSERT_TRUE(view->HandleCommand(CQuorva3DView::CommandViewAll));
+    // The current run alone spans x -1.25 to 2.1 (centre 0.425); with its ghost -3.25 to 3.25.
+    EXPECT_NEAR(view->Camera().LookAt()[0], 0.0, 1e-3);
+    document.SetReferenceDataSet(0);
+    ASSERT_TRUE(view->HandleCommand(CQuorva3DView::CommandViewAll));
+    EXPECT_NEAR(view->Camera().LookAt()[0], 0.425, 1e-3);
+}
+
+TEST(GhostRowTest, TheRowAtOrBeforeTheTime)
+{
+    SDataSet dataSet;
+    dataSet.columnCount = 1;
+    for (const double t : {0.0, 1.0, 1.0, 2.0}) {
+        dataSet.AppendRow(&t, 0);
+    }
+    struct Case {
+        double time;
+        int row;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{0, 0}, Case{0.5, 0}, Case{1, 2}, Case{1.9, 2}, Case{2, 3}, Case{9, 3}}) {
+        EXPECT_EQ(kinovo::RowAtOrBefore(dataSet, c.time), c.row) << c.time;
+    }
+    EXPECT_EQ(kinovo::RowAtOrBefore(SDataSet{}, 0), -1);
 }
 
 } // namespace
