@@ -210,7 +210,7 @@ const std::vector<OptionGroup>& RunnerOptionGroups()
               "the camera of --image and --video looks at the origin of BODY in every frame (its full name "
               "in the geometry file, as pivot.arm); a name the geometry does not have is an error"},
              {{{"--ghost", "N"}},
-              "--image and --video also draw DataSet N (0-based, in the DataSets list's order, after the "
+              "--image and --video also draw DataSet N (0-based, in the DataSets list's order after the "
               "run) as wireframe ghosts, posed at the rows of the picture's times; with --camera fit the "
               "framing includes them"},
              {{{"--stats", ""}},

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<SettingDefault, 13> settingDefaults{{
+constexpr std::array<SettingDefault, 14> settingDefaults{{
     {"Settings", "Precision", "3"},
     {"Settings", "SmoothRealtime", "0"},
     {"Settings", "FollowTimeCursor", "0"},  // the list view selects the cursor's row
@@ -19,6 +19,7 @@ constexpr std::array<SettingDefault, 13> settingDefaults{{
     {"GLSettings", "fieldofview", "   45"},
     {"GLSettings", "DrawComponents", "1"},
     {"GLSettings", "FrameModel", "0"},  // View All when a geometry loads
+    {"GLSettings", "TranslucentGhosts", "0"},  // a reference run's ghosts filled, not wireframes
 }};
 
 std::optional<int> ParseInt(std::string_view text)

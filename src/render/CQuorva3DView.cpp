@@ -31,6 +31,8 @@ CQuorva3DView::CQuorva3DView(CQuorvaDoc& document, S3D_GL& scene, QWidget* paren
         if (this->document.ReferenceDataSet() != nullptr) {
             const kinovo::GhostPose ghost(this->document);
             if (ghost.Posed()) {
+                camera.translucentGhosts =
+                    this->document.Host().Settings().ReadInt("GLSettings", "TranslucentGhosts") != 0;
                 drawGhosts();
             }
         }

@@ -134,6 +134,7 @@ void SetUpScene(const SceneImageRequest& request, S3D_GL& scene, S3DView_GL& cam
     scene.quality.Set(static_cast<float>(request.quality));
     camera.resetCamera();
     if (request.poseGhost != nullptr) {
+        camera.translucentGhosts = StoredGlSetting(settings, "TranslucentGhosts") != 0;
         camera.ghostPass = [&request](const std::function<void()>& drawGhosts) {
             request.poseGhost(request.posingContext, 1);
             drawGhosts();

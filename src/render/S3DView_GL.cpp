@@ -197,9 +197,20 @@ void S3DView_GL::drawFrame(SGLInterface& gl)
 
 void S3DView_GL::drawGhosts(SGLInterface& gl)
 {
-    // From GLU, like every wireframe; the view's own polygon mode is put back after.
-    gl.PolygonMode(GL_FRONT, GL_LINE);
-    scene.drawScene(gl);
+    if (translucentGhosts) {
+        // Every shape's own colour at a third of its weight: a constant alpha, since the
+        // shapes set only red, green and blue.
+        gl.Enable(GL_BLEND);
+        gl.BlendColor(0, 0, 0, kGhostOpacity);
+        gl.BlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+        gl.PolygonMode(GL_FRONT, GL_FILL);
+        scene.drawScene(gl);
+        gl.Disable(GL_BLEND);
+    } else {
+        // From GLU, like every wireframe.
+        gl.PolygonMode(GL_FRONT, GL_LINE);
+        scene.drawScene(gl);
+    }
     gl.PolygonMode(GL_FRONT, static_cast<GLenum>(appliedPolygonMode));
 }
 

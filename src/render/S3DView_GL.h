@@ -80,8 +80,11 @@ public:
 
     // Ghosts: when set, called once a frame after the scene with the drawing of the
     // ghosts; it poses the model as the ghosts stand, calls the drawing, and puts the
-    // model back. The ghosts are the scene's shapes drawn again as a wireframe.
+    // model back. The ghosts are the scene's shapes drawn again as a wireframe, or, with
+    // `translucentGhosts`, filled and blended a third over what lies behind.
     std::function<void(const std::function<void()>& drawGhosts)> ghostPass;
+    bool translucentGhosts = false;
+    static constexpr float kGhostOpacity = 1.0f / 3.0f;
 
 private:
     void drawGhosts(SGLInterface& gl);

@@ -50,6 +50,11 @@ public:
     {
         target.LookAt(eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ);
     }
+    void BlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override
+    {
+        target.BlendColor(red, green, blue, alpha);
+    }
+    void BlendFunc(GLenum source, GLenum destination) override { target.BlendFunc(source, destination); }
     void ClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override
     {
         target.ClearColor(red, green, blue, alpha);

@@ -155,6 +155,13 @@ void SGLImmediate::LookAt(double eyeX, double eyeY, double eyeZ, double centreX,
     gluLookAt(eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ);
 }
 
+void SGLImmediate::BlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    glBlendColor(red, green, blue, alpha);
+}
+
+void SGLImmediate::BlendFunc(GLenum source, GLenum destination) { glBlendFunc(source, destination); }
+
 void SGLImmediate::ClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
     glClearColor(red, green, blue, alpha);

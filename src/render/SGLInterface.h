@@ -47,6 +47,8 @@ public:
     virtual void LookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY, double centreZ,
                         double upX, double upY, double upZ) = 0;
     virtual void ClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = 0;
+    virtual void BlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = 0;
+    virtual void BlendFunc(GLenum source, GLenum destination) = 0;
     virtual void ClearDepth(double depth) = 0;
     virtual void Clear(GLbitfield mask) = 0;
     virtual void DepthFunc(GLenum function) = 0;

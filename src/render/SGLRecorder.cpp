@@ -160,6 +160,16 @@ void SGLRecorder::LookAt(double eyeX, double eyeY, double eyeZ, double centreX, 
     Add("LookAt", {eyeX, eyeY, eyeZ, centreX, centreY, centreZ, upX, upY, upZ});
 }
 
+void SGLRecorder::BlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    Add("BlendColor", {red, green, blue, alpha});
+}
+
+void SGLRecorder::BlendFunc(GLenum source, GLenum destination)
+{
+    Add("BlendFunc", GLConstantName(source) + " " + GLConstantName(destination));
+}
+
 void SGLRecorder::ClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
     Add("ClearColor", {red, green, blue, alpha});

@@ -38,6 +38,8 @@ public:
     void LookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY, double centreZ, double upX,
                 double upY, double upZ) override;
     void ClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override;
+    void BlendColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override;
+    void BlendFunc(GLenum source, GLenum destination) override;
     void ClearDepth(double depth) override;
     void Clear(GLbitfield mask) override;
     void DepthFunc(GLenum function) override;

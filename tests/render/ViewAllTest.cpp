@@ -335,6 +335,34 @@ TEST_F(GhostViewTest, TheReferenceRunsCartIsDrawnWhereThatRunStandsAndNothingEls
     }
 }
 
+// With the Preferences' translucent ghosts the reference's cart is filled, a third as bright.
+TEST_F(GhostViewTest, TranslucentGhostsAreFilledAndFaint)
+{
+    view->Camera().distance.Set(12);
+    document.SetTimeIndex(0);
+    const QImage plain = view->RenderedFrame();
+    document.SetReferenceDataSet(1);
+    const Disc wireframe = AddedRed(view->RenderedFrame(), plain);
+    host.settings.Write("GLSettings", "TranslucentGhosts", "1");
+    const QImage translucent = view->RenderedFrame();
+    const Disc filled = AddedRed(translucent, plain);
+    const Disc predicted = PredictedDisc(view->Camera(), {-3, 0, 0}, 0.25, kWidth, kHeight);
+    EXPECT_GT(filled.pixels, 2 * wireframe.pixels);
+    EXPECT_NEAR(filled.x, predicted.x, 2.0);
+    EXPECT_NEAR(filled.y, predicted.y, 2.0);
+    const auto brightest = [](const QImage& image, const Disc& disc) {
+        int red = 0;
+        for (int y = static_cast<int>(disc.y) - 3; y <= static_cast<int>(disc.y) + 3; ++y) {
+            for (int x = static_cast<int>(disc.x) - 3; x <= static_cast<int>(disc.x) + 3; ++x) {
+                red = std::max(red, qRed(image.pixel(x, y)));
+            }
+        }
+        return red;
+    };
+    const int solid = brightest(plain, RedDisc(plain));
+    EXPECT_NEAR(brightest(translucent, filled), solid / 3.0, solid * 0.06);
+}
+
 TEST_F(GhostViewTest, ViewAllTakesInTheGhosts)
 {
     document.SetReferenceDataSet(1);

@@ -46,6 +46,7 @@ Preferences ReadPreferences(const SettingsStore& store)
     preferences.smoothRealtime = store.ReadInt("Settings", "SmoothRealtime") != 0;
     preferences.compiler = store.ReadText("Settings", kCompilerSetting);
     preferences.frameModel = store.ReadInt("GLSettings", "FrameModel") != 0;
+    preferences.translucentGhosts = store.ReadInt("GLSettings", "TranslucentGhosts") != 0;
     return preferences;
 }
 
@@ -61,6 +62,7 @@ void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuo
     store.Write("Settings", kCompilerSetting, preferences.compiler);
     kinovo::NativeCode().compiler = preferences.compiler;
     store.WriteInt("GLSettings", "FrameModel", preferences.frameModel ? 1 : 0);
+    store.WriteInt("GLSettings", "TranslucentGhosts", preferences.translucentGhosts ? 1 : 0);
     if (activeDocumentOrNull == nullptr) {
         return;
     }
@@ -105,6 +107,12 @@ CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDia
                                   "display's frame rate"));
     smoothRealtime->setChecked(initial.smoothRealtime);
     displayForm->addRow(smoothRealtime);
+    translucentGhosts = new QCheckBox(tr("Translucent ghosts of the reference run"));
+    translucentGhosts->setObjectName(QStringLiteral("translucentGhosts"));
+    translucentGhosts->setToolTip(tr("The bodies of the DataSet chosen with Compare with current are drawn filled "
+                                     "and see-through; otherwise as wireframes"));
+    translucentGhosts->setChecked(initial.translucentGhosts);
+    displayForm->addRow(translucentGhosts);
 
     auto* equations = new QGroupBox(tr("Equation Files"));
     auto* equationsForm = new QFormLayout(equations);
@@ -139,5 +147,6 @@ void CQuorvaDXProp::accept()
     values.smoothRealtime = smoothRealtime->isChecked();
     values.compiler = compiler->text().trimmed().toStdString();
     values.frameModel = frameModel->isChecked();
+    values.translucentGhosts = translucentGhosts->isChecked();
     QDialog::accept();
 }

@@ -25,6 +25,8 @@ struct Preferences {
     bool smoothRealtime = false;
     std::string compiler;  // empty: $KINOVO_CC, else cc
     bool frameModel = false;  // "Frame the model when a geometry loads"
+    // A reference run's ghosts filled and translucent instead of wireframes.
+    bool translucentGhosts = false;
 };
 
 // The stored preferences, read as the document reads them (a text that is not a number
@@ -57,4 +59,5 @@ private:
     QCheckBox* smoothRealtime = nullptr;
     QLineEdit* compiler = nullptr;
     QCheckBox* frameModel = nullptr;
+    QCheckBox* translucentGhosts = nullptr;
 };
