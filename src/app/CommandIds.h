@@ -41,6 +41,7 @@ enum : int {
     SolverProperties = 32801,
     CheckAccuracy = 32903,  // beyond the classic set: the run again with finer tolerances
     ComparisonTable = 32904,
+    CompareWith = 32905,    // the reference run the current one is compared with
     // Animation
     Play = 32790,
     StopPlayback = 32791,

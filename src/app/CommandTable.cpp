@@ -156,6 +156,9 @@ const std::array commandTable{
                 Scope::Document, ui::DataSets, DOC_IF(doc.CanShowDataSets()), nullptr},
     CommandSpec{cmd::SolverProperties, "Solver Properties...", none, "Change the solver and the timing\nSolver Properties",
                 nullptr, Scope::Document, ui::SolverProperties, DOC_IF(doc.CanShowSolverProperties()), nullptr},
+    CommandSpec{cmd::CompareWith, "Compare &With...", none,
+                "Choose the DataSet the current run is compared with and drawn beside as ghosts\nCompare With",
+                nullptr, Scope::Document, ui::CompareWith, DOC_IF(doc.CanShowDataSets()), nullptr},
     CommandSpec{cmd::ComparisonTable, "Compa&rison Table...", none,
                 "The current run against the DataSet chosen with Compare with current in DataSets, state by "
                 "state\nComparison Table",

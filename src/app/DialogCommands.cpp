@@ -10,6 +10,12 @@
 #include "app/dialogs/SimulateContinue.h"
 #include "app/dialogs/SimulateStart.h"
 #include "app/dialogs/SolverDialog.h"
+#include "document/QuorvaDoc.h"
+#include "simulation/DataSet.h"
+#include "simulation/Simulation.h"
+
+#include <QInputDialog>
+#include <QStringList>
 
 StartAnswer QtUserPrompts::AskStart(QWidget* parent)
 {
@@ -44,6 +50,35 @@ void ComparisonTable(CommandContext& context)
 {
     CComparisonTable dialog(*context.document, &context.frame);
     dialog.exec();
+}
+
+void CompareWith(CommandContext& context)
+{
+    CQuorvaDoc& document = *context.document;
+    const SSimulation* simulation = document.Simulation();
+    if (simulation == nullptr) {
+        return;
+    }
+    QStringList items{QObject::tr("None")};
+    for (std::size_t position = 0; position < simulation->dataSets.size(); ++position) {
+        const std::string& comment = simulation->dataSets[position]->comment;
+        items << QObject::tr("DataSet %1%2")
+                     .arg(position + 1)
+                     .arg(comment.empty() ? QString() : QStringLiteral(": ") + QString::fromStdString(comment));
+    }
+    const int current = document.ReferenceDataSet() == nullptr ? 0 : static_cast<int>(document.ReferencePosition()) + 1;
+    bool ok = false;
+    const QString choice = QInputDialog::getItem(&context.frame, QObject::tr("Compare With"),
+                                                 QObject::tr("Compare the current run with:"), items, current, false, &ok);
+    if (!ok) {
+        return;
+    }
+    const auto chosen = items.indexOf(choice);
+    if (chosen <= 0) {
+        document.ClearReferenceDataSet();
+    } else {
+        document.SetReferenceDataSet(static_cast<std::size_t>(chosen - 1));
+    }
 }
 
 void Preferences(CommandContext& context)

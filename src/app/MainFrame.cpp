@@ -363,7 +363,7 @@ void CMainFrame::FillMenus(bool projectOpen)
         QMenu* simulation = bar->addMenu(QStringLiteral("&Simulation"));
         addItems(simulation, {cmd::SimStart, cmd::SimContinue, cmd::SimStop, cmd::SimKill, 0, cmd::LoadDataset,
                               cmd::SaveDataset, cmd::SaveMatFile, 0, cmd::DataSets, cmd::SolverProperties, 0,
-                              cmd::CheckAccuracy, cmd::ComparisonTable});
+                              cmd::CheckAccuracy, cmd::CompareWith, cmd::ComparisonTable});
 
         QMenu* animation = bar->addMenu(QStringLiteral("&Animation"));
         addItems(animation, {cmd::Play, cmd::StopPlayback, 0, cmd::GotoBeginning, cmd::GotoEnd, cmd::StepBackward,

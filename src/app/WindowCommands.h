@@ -42,6 +42,8 @@ void SaveViewAsVideo(CommandContext& context);
 void SolverProperties(CommandContext& context);
 // The current run against the DataSet chosen with "Compare with current".
 void ComparisonTable(CommandContext& context);
+// Chooses that DataSet (or none) from a list of the DataSets.
+void CompareWith(CommandContext& context);
 void Preferences(CommandContext& context);
 void DataSets(CommandContext& context);
 

@@ -150,6 +150,12 @@ void CQuorvaDoc::SetReferenceDataSet(std::size_t position)
     }
 }
 
+void CQuorvaDoc::ClearReferenceDataSet()
+{
+    referenceDataSet = nullptr;
+    UpdateAllViews(HintRowsChanged);
+}
+
 std::size_t CQuorvaDoc::ReferencePosition() const
 {
     if (!simulation) {

@@ -289,6 +289,7 @@ public:
     // The run the current one is compared with (DataSets: "Compare with current"); null
     // when none was chosen, it was deleted, or it is the current DataSet itself.
     void SetReferenceDataSet(std::size_t position);
+    void ClearReferenceDataSet();
     const SDataSet* ReferenceDataSet() const;
     // Its position in the DataSets list (meaningful only while ReferenceDataSet() is set).
     std::size_t ReferencePosition() const;

@@ -10,6 +10,9 @@
 #include "views/PlotView.h"
 #include "app/dialogs/ComparisonTable.h"
 #include "app/dialogs/DataSetDialog.h"
+#include "render/CQuorva3DView.h"
+
+#include <QInputDialog>
 
 #include <QApplication>
 #include <QDir>
@@ -225,5 +228,47 @@ TEST_F(TimelineWindowTest, CompareWithCurrentThenTheComparisonTableListsEverySta
     });
     Trigger(cmd::ComparisonTable);
     EXPECT_TRUE(shown);
+    Document()->SetModifiedFlag(false);
+}
+
+// Simulation > Compare With... chooses the reference from a list of the DataSets (or
+// None); the animation view then draws the reference's pendulum as a ghost.
+TEST_F(TimelineWindowTest, CompareWithChoosesTheReferenceAndTheAnimationViewDrawsItsGhost)
+{
+    OpenExample();
+    auto* view = qobject_cast<CQuorva3DView*>(Frame().CurrentViewWindow()->widget());
+    ASSERT_NE(view, nullptr);
+    RunToEnd();
+    Document()->SetTimeIndex(0);
+    Document()->Simulation()->state[1] += 0.8;  // the second run swings further out
+    Document()->valuesEdited = true;
+    RunToEnd(StartAnswer::CreateNewDataSet);
+    ASSERT_EQ(Document()->Simulation()->dataSets.size(), 2u);
+    ASSERT_TRUE(Enabled(cmd::CompareWith));
+    Document()->SetTimeIndex(10);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->HasRenderer(); }, 5000));
+    const QImage plain = view->RenderedFrame();
+    auto choose = [&](int item) {
+        bool asked = false;
+        QTimer::singleShot(0, [&, item] {
+            auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(input, nullptr);
+            asked = true;
+            EXPECT_EQ(input->comboBoxItems().size(), 3);
+            EXPECT_EQ(input->comboBoxItems().front(), "None");
+            input->setTextValue(input->comboBoxItems().at(item));
+            input->accept();
+        });
+        Trigger(cmd::CompareWith);
+        EXPECT_TRUE(asked);
+    };
+    choose(1);
+    ASSERT_EQ(Document()->ReferenceDataSet(), Document()->Simulation()->dataSets[0].get());
+    EXPECT_TRUE(Enabled(cmd::ComparisonTable));
+    EXPECT_FALSE(view->RenderedFrame() == plain) << "the first run's pendulum as a ghost";
+    Screenshot(QStringLiteral("ghosts-animation-view"));
+    choose(0);
+    EXPECT_EQ(Document()->ReferenceDataSet(), nullptr);
+    EXPECT_TRUE(view->RenderedFrame() == plain);
     Document()->SetModifiedFlag(false);
 }
