@@ -3,6 +3,10 @@
 
 #include "PictureRunHarness.h"
 
+#ifdef KINOVO_WITH_VIDEO
+#include "common/VideoDecoding.h"
+#endif
+
 #include <cmath>
 
 namespace {
@@ -58,6 +62,28 @@ TEST_F(GhostOptionTest, TheFirstRunsCartIsDrawnBesideTheSecondsAsAWireframe)
     EXPECT_LT((live - 160) * (ghost - 160), 0) << "live " << live << ", ghost " << ghost;
     EXPECT_GT(std::abs(ghost - live), 60);
 }
+
+#ifdef KINOVO_WITH_VIDEO
+// The video's first frame (t = 0) holds the ghost as the picture does.
+TEST_F(GhostOptionTest, AVideoDrawsTheGhostsToo)
+{
+    auto firstFrameRed = [&](const std::string& name, std::vector<std::string> args) {
+        args.insert(args.end(), {"--project", "two.qvp", "--set", "x=-3", "--total", "1", "--video", name, "--fps",
+                                 "10", "--size", "320x200"});
+        const Outcome outcome = Run(args, false, false);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const kinovo::test::RgbFrame frame = kinovo::test::DecodeVideo((folder / name).string()).first;
+        int red = 0;
+        for (std::size_t at = 0; at + 2 < frame.rgb.size(); at += 3) {
+            red += frame.rgb[at] > 60 && frame.rgb[at + 1] * 3 < frame.rgb[at] && frame.rgb[at + 2] * 3 < frame.rgb[at];
+        }
+        return red;
+    };
+    const int plain = firstFrameRed("plain.mp4", {});
+    EXPECT_GT(plain, 50);
+    EXPECT_GT(firstFrameRed("ghosted.mp4", {"--ghost", "0"}), plain + 10);
+}
+#endif
 
 TEST_F(GhostOptionTest, ABadDataSetNumberExitsWith2)
 {
