@@ -5,11 +5,11 @@
 //   ROBER to 1e11 (output step 1e9) and E5 to 1e13 (output step 1e11): the published end
 //   values of the Test Set for IVP Solvers (the tests' data); E5 both in units of 1e-22
 //   and in its own units with AbsTol 1e-30 (RelTol as listed).
-//   HIRES to 321.8122 and OREGO to 360 (the test set's equations), a Brusselator of 60
-//   states (u, v on 30 interior points, alpha = 1/50) to 10 and Lorenz (sigma 10, rho 28,
-//   beta 8/3 from (1, 1, 1)) to 10, each on 100 output steps: their references are our own
-//   solutions at a very tight tolerance (ode15s at 1e-12 for the first three, ode45 at
-//   1e-13 for Lorenz), not published values.
+//   ROBER to 1e5 (output step 1e3), HIRES to 321.8122 and OREGO to 360 (the test set's
+//   equations), a Brusselator of 60 states (u, v on 30 interior points, alpha = 1/50) to 10
+//   and Lorenz (sigma 10, rho 28, beta 8/3 from (1, 1, 1)) to 10, each on 100 output steps:
+//   their references are our own solutions at a very tight tolerance (ode15s at 1e-12 for
+//   the first four, ode45 at 1e-13 for Lorenz), not published values.
 //   Kepler with eccentricity 0.9 to t = 20: the exact solution from Kepler's equation.
 //
 // Counters: end (1 when the run reached its end time, 0 when the guard or the solver ended
@@ -131,6 +131,16 @@ Problem Rober()
     };
     problem.kinds = {3, 4};
     problem.tolerances.push_back(1e-12);
+    return problem;
+}
+
+// ROBER over its transient only, to t = 1e5 on 100 output steps; its reference is our own
+// tight solution.
+Problem RoberTransient()
+{
+    Problem problem{"ROBER to 1e5", 3, [](double, const double* y, double* dy) { test::RoberDerivatives(y, dy); },
+                    std::vector<double>(std::begin(test::kRoberStart), std::end(test::kRoberStart)), 1e3, 1e5};
+    problem.kinds = {3, 4};
     return problem;
 }
 
@@ -274,7 +284,7 @@ void RunProblem(benchmark::State& state, const Problem& problem, int kind, doubl
 
 int main(int argc, char** argv)
 {
-    const std::vector<Problem> problems = {Rober(),  E5(1e22, 0.0), E5(1.0, 1e-30), Hires(), Orego(),
+    const std::vector<Problem> problems = {Rober(),  RoberTransient(), E5(1e22, 0.0), E5(1.0, 1e-30), Hires(), Orego(),
                                            Brusselator(), Kepler(), Lorenz()};
     for (const Problem& problem : problems) {
         for (int kind : problem.kinds) {
