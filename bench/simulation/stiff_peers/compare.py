@@ -40,7 +40,7 @@ def main(ours_csv, peer_files):
             p = line.split()
             if len(p) >= 5 and p[0] != "problem":
                 peers[(p[0], p[2], "1e-%d" % round(-__import__("math").log10(float(p[3]))))] = p[4]
-    print(f"| problem | solver | tol | ours | Octave | SciPy | within 10x | falls |")
+    print("| problem | solver | tol | ours | Octave | SciPy | within 10x | falls |")
     print("|---|---|---|---|---|---|---|---|")
     for problem in NAMES.values():
         for solver, (octave, scipy) in PEER.items():

@@ -25,6 +25,115 @@ script (rober.dyn, e5_scaled.dyn, brusselator.dyn), e.g.
         --total 1e11 --dt 1e9 --csv rober.csv bench/simulation/stiff_peers/rober.dyn
 gives the benchmark's ROBER/ode23s/1e-9 end values (kinovo-run's maximum step is its output
 step, as in the benchmark).
+
+Figures (Octave 7.3.0, SciPy 1.10.1, this tree's bench_stiff_set; "failed": the peer stopped
+with an error, e.g. Octave's ode15s "IDASolve failed" at t = 0 on ROBER and E5, SciPy's
+"Required step size is less than spacing between numbers" on ROBER at 1e-3; "-": over 30 s,
+except Brusselator/ode23s/1e-9 in Octave, run without the limit (about 10 minutes).
+"within 10x" compares with Octave's same method, else SciPy's RK45, RK23 or BDF; Radau and
+LSODA are shown for reference only):
+
+| problem | solver | tol | ours | Octave | SciPy | within 10x | falls |
+|---|---|---|---|---|---|---|---|
+| ROBER | ode15s | 1e-3 | 1.05e+15 | failed (ode15s) | failed (BDF) | no peer | yes |
+| ROBER | ode15s | 1e-6 | 0.0152 | failed (ode15s) | 0.00903 (BDF) | yes | yes |
+| ROBER | ode15s | 1e-9 | 0.000138 | failed (ode15s) | 0.000427 (BDF) | yes | yes |
+| ROBER | ode23s | 1e-3 | 0.00608 | 0.00108 (ode23s) | failed (Radau) | yes | yes |
+| ROBER | ode23s | 1e-6 | 0.00199 | 0.00106 (ode23s) | 7.44e-05 (Radau) | yes | yes |
+| ROBER | ode23s | 1e-9 | 0.00031 | 0.000286 (ode23s) | 4.04e-07 (Radau) | yes | yes |
+| ROBER1e5 | ode15s | 1e-3 | 0.00258 | failed (ode15s) | failed (BDF) | no peer | yes |
+| ROBER1e5 | ode15s | 1e-6 | 9.47e-06 | 1.22e-05 (ode15s) | 1.58e-05 (BDF) | yes | yes |
+| ROBER1e5 | ode15s | 1e-9 | 9.78e-09 | 1.31e-07 (ode15s) | 4.97e-08 (BDF) | yes | yes |
+| ROBER1e5 | ode23s | 1e-3 | 0.00856 | 0.00159 (ode23s) | failed (Radau) | yes | yes |
+| ROBER1e5 | ode23s | 1e-6 | 0.000177 | 0.00015 (ode23s) | 4.37e-07 (Radau) | yes | yes |
+| ROBER1e5 | ode23s | 1e-9 | 1.74e-06 | 1.07e-06 (ode23s) | 4.39e-10 (Radau) | yes | yes |
+| E5scaled | ode15s | 1e-3 | 408 | failed (ode15s) | 1.98e+04 (BDF) | yes | yes |
+| E5scaled | ode15s | 1e-6 | 1.44e-06 | failed (ode15s) | 3.18e-05 (BDF) | yes | yes |
+| E5scaled | ode15s | 1e-9 | 3.69e-08 | failed (ode15s) | 4.53e-07 (BDF) | yes | yes |
+| E5scaled | ode23s | 1e-3 | 5.3e+03 | 0.0438 (ode23s) | 1.12e+05 (Radau) | NO | yes |
+| E5scaled | ode23s | 1e-6 | 2.38e-05 | 1.88e-05 (ode23s) | 1.05e-05 (Radau) | yes | yes |
+| E5scaled | ode23s | 1e-9 | 3.15e-07 | - (ode23s) | 4.44e-08 (Radau) | no peer | yes |
+| E5 | ode15s | 1e-3 | 425 | failed (ode15s) | 2.05e+03 (BDF) | yes | yes |
+| E5 | ode15s | 1e-6 | 1.32e-06 | failed (ode15s) | 3.31e-05 (BDF) | yes | yes |
+| E5 | ode15s | 1e-9 | 7.86e-08 | failed (ode15s) | 2.66e-07 (BDF) | yes | yes |
+| E5 | ode23s | 1e-3 | 322 | 0.149 (ode23s) | 3.29e+04 (Radau) | NO | yes |
+| E5 | ode23s | 1e-6 | 2.14e-05 | 1.85e-05 (ode23s) | 7.24e-06 (Radau) | yes | yes |
+| E5 | ode23s | 1e-9 | 1.99e-05 | - (ode23s) | 7.92e-08 (Radau) | no peer | yes |
+| HIRES | ode45 | 1e-3 | 0.125 | 0.224 (ode45) | 1.18 (RK45) | yes | yes |
+| HIRES | ode45 | 1e-6 | 0.000187 | 0.000212 (ode45) | 0.000374 (RK45) | yes | yes |
+| HIRES | ode45 | 1e-9 | 1.7e-07 | 2.15e-07 (ode45) | 3.24e-07 (RK45) | yes | yes |
+| HIRES | ode23 | 1e-3 | 0.176 | 0.163 (ode23) | 0.587 (RK23) | yes | yes |
+| HIRES | ode23 | 1e-6 | 0.000174 | 0.000161 (ode23) | 0.000573 (RK23) | yes | yes |
+| HIRES | ode23 | 1e-9 | 8.43e-07 | 7e-07 (ode23) | 1.41e-06 (RK23) | yes | yes |
+| HIRES | ode15s | 1e-3 | 0.0127 | 0.161 (ode15s) | 0.00813 (BDF) | yes | yes |
+| HIRES | ode15s | 1e-6 | 2.63e-05 | 0.000971 (ode15s) | 6.35e-05 (BDF) | yes | yes |
+| HIRES | ode15s | 1e-9 | 3.89e-08 | failed (ode15s) | 3.09e-07 (BDF) | yes | yes |
+| HIRES | ode23s | 1e-3 | 0.00374 | 0.00547 (ode23s) | 0.00945 (Radau) | yes | yes |
+| HIRES | ode23s | 1e-6 | 6.77e-05 | 5.36e-05 (ode23s) | 1.61e-06 (Radau) | yes | yes |
+| HIRES | ode23s | 1e-9 | 7.11e-07 | 6.41e-07 (ode23s) | 2.4e-08 (Radau) | yes | yes |
+| HIRES | ode113 | 1e-3 | 0.089 | n/a (-) | 0.0121 (LSODA) | no peer | yes |
+| HIRES | ode113 | 1e-6 | 0.000147 | n/a (-) | 0.00096 (LSODA) | no peer | yes |
+| HIRES | ode113 | 1e-9 | 2.34e-06 | n/a (-) | 3.12e-07 (LSODA) | no peer | yes |
+| OREGO | ode45 | 1e-3 | 0.000128 | - (ode45) | - (RK45) | no peer | yes |
+| OREGO | ode45 | 1e-6 | 1.24e-07 | - (ode45) | - (RK45) | no peer | yes |
+| OREGO | ode45 | 1e-9 | 9.64e-11 | - (ode45) | - (RK45) | no peer | yes |
+| OREGO | ode23 | 1e-3 | 0.00085 | - (ode23) | - (RK23) | no peer | yes |
+| OREGO | ode23 | 1e-6 | 1.11e-06 | - (ode23) | - (RK23) | no peer | yes |
+| OREGO | ode23 | 1e-9 | 2.11e-09 | - (ode23) | - (RK23) | no peer | yes |
+| OREGO | ode15s | 1e-3 | 0.0108 | 0.0212 (ode15s) | 0.0356 (BDF) | yes | yes |
+| OREGO | ode15s | 1e-6 | 6.3e-05 | 0.000215 (ode15s) | 6.3e-05 (BDF) | yes | yes |
+| OREGO | ode15s | 1e-9 | 8.03e-08 | failed (ode15s) | 7.45e-07 (BDF) | yes | yes |
+| OREGO | ode23s | 1e-3 | 0.036 | 0.0329 (ode23s) | 0.00016 (Radau) | yes | yes |
+| OREGO | ode23s | 1e-6 | 0.000556 | 0.000231 (ode23s) | 2.15e-07 (Radau) | yes | yes |
+| OREGO | ode23s | 1e-9 | 1.06e-06 | - (ode23s) | 1.54e-10 (Radau) | no peer | yes |
+| OREGO | ode113 | 1e-3 | 0.00592 | n/a (-) | 0.00509 (LSODA) | no peer | yes |
+| OREGO | ode113 | 1e-6 | 0.0022 | n/a (-) | 5.6e-05 (LSODA) | no peer | yes |
+| OREGO | ode113 | 1e-9 | 9.14e-05 | n/a (-) | 4.78e-08 (LSODA) | no peer | yes |
+| Brusselator | ode45 | 1e-3 | 0.00132 | 0.000715 (ode45) | 0.00318 (RK45) | yes | yes |
+| Brusselator | ode45 | 1e-6 | 1.11e-06 | 8.46e-07 (ode45) | 3.34e-06 (RK45) | yes | yes |
+| Brusselator | ode45 | 1e-9 | 1.5e-09 | 1.84e-09 (ode45) | 3.74e-09 (RK45) | yes | yes |
+| Brusselator | ode23 | 1e-3 | 0.00124 | 0.000914 (ode23) | 0.00598 (RK23) | yes | yes |
+| Brusselator | ode23 | 1e-6 | 4.07e-06 | 2.51e-06 (ode23) | 1.16e-05 (RK23) | yes | yes |
+| Brusselator | ode23 | 1e-9 | 6.08e-09 | 3.28e-09 (ode23) | 2.29e-08 (RK23) | yes | yes |
+| Brusselator | ode15s | 1e-3 | 0.00293 | 0.00406 (ode15s) | 0.00479 (BDF) | yes | yes |
+| Brusselator | ode15s | 1e-6 | 1.03e-05 | 1.25e-05 (ode15s) | 2.4e-05 (BDF) | yes | yes |
+| Brusselator | ode15s | 1e-9 | 1.17e-08 | 1.01e-07 (ode15s) | 7.65e-08 (BDF) | yes | yes |
+| Brusselator | ode23s | 1e-3 | 0.00167 | 0.00148 (ode23s) | 3.87e-05 (Radau) | yes | yes |
+| Brusselator | ode23s | 1e-6 | 0.000219 | 0.000128 (ode23s) | 3.64e-07 (Radau) | yes | yes |
+| Brusselator | ode23s | 1e-9 | 2.17e-06 | 1.27e-06 (ode23s) | 2.29e-10 (Radau) | yes | yes |
+| Brusselator | ode113 | 1e-3 | 0.00329 | n/a (-) | 0.002 (LSODA) | no peer | yes |
+| Brusselator | ode113 | 1e-6 | 6.92e-06 | n/a (-) | 2.94e-05 (LSODA) | no peer | yes |
+| Brusselator | ode113 | 1e-9 | 1.74e-08 | n/a (-) | 2.41e-08 (LSODA) | no peer | yes |
+| Kepler | ode45 | 1e-3 | 1.73 | 1.95 (ode45) | 1.98 (RK45) | yes | yes |
+| Kepler | ode45 | 1e-6 | 0.00234 | 0.00104 (ode45) | 0.00631 (RK45) | yes | yes |
+| Kepler | ode45 | 1e-9 | 1.18e-06 | 1.09e-06 (ode45) | 5.24e-06 (RK45) | yes | yes |
+| Kepler | ode23 | 1e-3 | 1.71 | 1.79 (ode23) | 1.92 (RK23) | yes | yes |
+| Kepler | ode23 | 1e-6 | 0.00228 | 0.00141 (ode23) | 0.0077 (RK23) | yes | yes |
+| Kepler | ode23 | 1e-9 | 2.32e-06 | 1.43e-06 (ode23) | 7.71e-06 (RK23) | yes | yes |
+| Kepler | ode15s | 1e-3 | 1.84 | 1.96 (ode15s) | 1.85 (BDF) | yes | yes |
+| Kepler | ode15s | 1e-6 | 0.033 | 0.0707 (ode15s) | 0.0825 (BDF) | yes | yes |
+| Kepler | ode15s | 1e-9 | 1.51e-05 | failed (ode15s) | 0.000121 (BDF) | yes | yes |
+| Kepler | ode23s | 1e-3 | 1.9 | 1.69 (ode23s) | 0.756 (Radau) | yes | yes |
+| Kepler | ode23s | 1e-6 | 0.191 | 0.117 (ode23s) | 8.47e-05 (Radau) | yes | yes |
+| Kepler | ode23s | 1e-9 | 0.00168 | 0.00108 (ode23s) | 1.66e-08 (Radau) | yes | yes |
+| Kepler | ode113 | 1e-3 | 1.67 | n/a (-) | 1.87 (LSODA) | no peer | yes |
+| Kepler | ode113 | 1e-6 | 0.00675 | n/a (-) | 0.0118 (LSODA) | no peer | yes |
+| Kepler | ode113 | 1e-9 | 3.08e-05 | n/a (-) | 1.71e-05 (LSODA) | no peer | yes |
+| Lorenz | ode45 | 1e-3 | 0.0154 | 0.0113 (ode45) | 0.0176 (RK45) | yes | yes |
+| Lorenz | ode45 | 1e-6 | 2.91e-05 | 3.55e-05 (ode45) | 8.01e-05 (RK45) | yes | yes |
+| Lorenz | ode45 | 1e-9 | 2.96e-08 | 3.85e-08 (ode45) | 9.03e-08 (RK45) | yes | yes |
+| Lorenz | ode23 | 1e-3 | 0.17 | 0.153 (ode23) | 0.23 (RK23) | yes | yes |
+| Lorenz | ode23 | 1e-6 | 0.000248 | 0.000207 (ode23) | 0.000609 (RK23) | yes | yes |
+| Lorenz | ode23 | 1e-9 | 2.47e-07 | 2.06e-07 (ode23) | 6.06e-07 (RK23) | yes | yes |
+| Lorenz | ode15s | 1e-3 | 0.343 | 0.0713 (ode15s) | 0.455 (BDF) | yes | yes |
+| Lorenz | ode15s | 1e-6 | 2.75e-05 | 0.000338 (ode15s) | 8e-05 (BDF) | yes | yes |
+| Lorenz | ode15s | 1e-9 | 5.25e-08 | failed (ode15s) | 8.09e-08 (BDF) | yes | yes |
+| Lorenz | ode23s | 1e-3 | 0.105 | 0.084 (ode23s) | 0.00305 (Radau) | yes | yes |
+| Lorenz | ode23s | 1e-6 | 0.00112 | 0.000851 (ode23s) | 7.25e-07 (Radau) | yes | yes |
+| Lorenz | ode23s | 1e-9 | 1.12e-05 | 8.49e-06 (ode23s) | 1.62e-10 (Radau) | yes | yes |
+| Lorenz | ode113 | 1e-3 | 0.333 | n/a (-) | 0.24 (LSODA) | no peer | yes |
+| Lorenz | ode113 | 1e-6 | 3.02e-05 | n/a (-) | 0.000149 (LSODA) | no peer | yes |
+| Lorenz | ode113 | 1e-9 | 5.25e-09 | n/a (-) | 1.26e-07 (LSODA) | no peer | yes |
 """
 import os
 import subprocess
