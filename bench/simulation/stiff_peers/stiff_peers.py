@@ -29,7 +29,8 @@ step, as in the benchmark).
 Figures (Octave 7.3.0, SciPy 1.10.1, this tree's bench_stiff_set; "failed": the peer stopped
 with an error, e.g. Octave's ode15s "IDASolve failed" at t = 0 on ROBER and E5, SciPy's
 "Required step size is less than spacing between numbers" on ROBER at 1e-3; "-": over 30 s,
-except Brusselator/ode23s/1e-9 in Octave, run without the limit (about 4 minutes).
+except Brusselator/ode23s/1e-9 in Octave, run without the limit (about 4 minutes); E5/ode23s/1e-9 in Octave, run without the limit,
+gave only 9 of the 101 output rows after about 10 minutes.
 "within 10x" compares with Octave's same method, else SciPy's RK45, RK23 or BDF; Radau and
 LSODA are shown for reference only):
 
