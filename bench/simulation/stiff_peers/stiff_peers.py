@@ -190,7 +190,8 @@ def child(peer, name, method, tol):
             f.write(f"{dt!r} {end!r} {absTol or 0!r}" + " 0" * (len(y0) - 3) + "\n")
             f.write(" ".join(repr(float(v)) for v in y0) + "\n")
         out = subprocess.run(["octave-cli", "-q", os.path.join(HERE, "stiff_peers_octave.m"),
-                              name, method, repr(tol)], capture_output=True, text=True, check=True)
+                              name, method, repr(tol)], capture_output=True, text=True, check=True,
+                             cwd="/tmp")  # where Octave leaves its octave-workspace after an error
         lines = out.stdout.split("\n")
         start = next(i for i, l in enumerate(lines) if l.strip().isdigit())
         count = int(lines[start])
@@ -213,11 +214,16 @@ def main(names):
                 continue
             for tol in TOLERANCES:
                 start = time.time()
+                # A session of its own, so that a run over the limit ends with its octave-cli.
+                run = subprocess.Popen([sys.executable, __file__, "--child", peer, name, method, repr(tol)],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                       start_new_session=True)
                 try:
-                    out = subprocess.run([sys.executable, __file__, "--child", peer, name, method, repr(tol)],
-                                         capture_output=True, text=True, timeout=LIMIT)
-                    result = out.stdout.split()[0] if out.returncode == 0 else "failed"
+                    stdout, _ = run.communicate(timeout=LIMIT)
+                    result = stdout.split()[0] if run.returncode == 0 else "failed"
                 except subprocess.TimeoutExpired:
+                    os.killpg(run.pid, 9)
+                    run.wait()
                     result = "-"
                 print(f"{name:12s} {peer:7s} {method:7s} {tol:<6.0e} {result:>10s} {time.time() - start:8.1f}",
                       flush=True)
