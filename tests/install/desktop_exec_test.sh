@@ -51,7 +51,7 @@ check() {
   echo "'$*': \"$title\""
 }
 
-# The arguments of the Exec line as the desktop entry specification expands them: %f is
+# The arguments of the Exec line as a desktop launcher expands them: %f is
 # the file as one argument, or no argument at all when there is none.
 read -r -a words <<<"$exec_line"
 without_file=() with_file=()
