@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <unistd.h>
@@ -645,7 +646,7 @@ private:
         }
         std::string error;
         const auto writeTo = [&](const std::string& path) {
-            results::H5ResultFile file(path, ResultFileRecord(document.simulationPath, 1, {}, {}));
+            results::H5ResultFile file(path, SimulationRecord());
             if (!file.Valid()) {
                 error = "the file cannot be made";
                 return false;
@@ -665,6 +666,17 @@ private:
             return Fail("cannot write the HDF5 file '" + paths.h5 + "': " + error);
         }
         return true;
+    }
+
+    // What a result file says of the loaded simulation; its file is hashed once per
+    // session, not at every run of a sweep.
+    const results::FileRecord& SimulationRecord()
+    {
+        if (!simulationRecord || simulationRecordPath != document.simulationPath) {
+            simulationRecord = ResultFileRecord(document.simulationPath, 1, {}, {});
+            simulationRecordPath = document.simulationPath;
+        }
+        return *simulationRecord;
     }
 
     // How the current DataSet's run was made and ended.
@@ -818,6 +830,8 @@ private:
     CQuorvaDoc document;
     double runSeconds = 0.0;
     OutputPaths paths;
+    std::optional<results::FileRecord> simulationRecord;
+    std::string simulationRecordPath;
     bool showRunProgress = true;
     bool firstSweepRun = true;
     std::vector<double> startState;

@@ -6,6 +6,7 @@
 #include "document/AtomicFile.h"
 #include "document/NumberText.h"
 #include "results/H5Results.h"
+#include "simulation/PrivateFolder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -157,14 +158,18 @@ private:
     Clock::time_point started;
 };
 
+// The file of run `index` in the sweep's folder of per-run HDF5 files.
+std::string H5PartPath(const std::string& folder, long index)
+{
+    return folder + "/" + results::RunGroupName(index) + ".h5";
+}
+
 OutputPaths PathsFor(const RunnerOptions& options, const SweepPlan& plan, const SweepRun& run)
 {
     const auto expand = [&](const std::string& pattern) {
         return pattern.empty() ? pattern : ExpandOutputPattern(pattern, plan, run);
     };
-    // --h5: each run into a file of its own in the sweep's private folder, gathered into
-    // the one file when the sweep ends.
-    const std::string h5 = options.h5Parts.empty() ? std::string() : options.h5Parts + "/" + results::RunGroupName(run.index) + ".h5";
+    const std::string h5 = options.h5Parts.empty() ? std::string() : H5PartPath(options.h5Parts, run.index);
     return OutputPaths{expand(options.qvd), expand(options.mat), expand(options.csv), h5, run.index};
 }
 
@@ -592,35 +597,6 @@ std::string SummaryLine(const SweepPlan& plan, const SweepRun& run, const RunOut
 
 namespace {
 
-// The sweep's folder of per-run HDF5 files: private (0700), beside the file they make.
-class H5Parts {
-public:
-    explicit H5Parts(const std::string& output)
-    {
-        const std::size_t slash = output.find_last_of('/');
-        std::string pattern = (slash == std::string::npos ? std::string(".") : output.substr(0, slash)) +
-                              "/.kinovo-h5-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern;
-        }
-    }
-    ~H5Parts()
-    {
-        if (!folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    }
-    H5Parts(const H5Parts&) = delete;
-    H5Parts& operator=(const H5Parts&) = delete;
-
-    const std::string& Folder() const { return folder; }
-    std::string File(long index) const { return folder + "/" + results::RunGroupName(index) + ".h5"; }
-
-private:
-    std::string folder;
-};
-
 // The plan as a text that is the same on every shard of the sweep.
 std::string SweepDescription(const RunnerOptions& options)
 {
@@ -638,7 +614,7 @@ std::string SweepDescription(const RunnerOptions& options)
 
 // The runs' files in index order and the summary, as one file; runs that wrote none
 // (a load error) are left out, their summary line stays.
-bool GatherH5(const RunnerOptions& options, const SweepPlan& plan, const H5Parts& parts, const std::string& header,
+bool GatherH5(const RunnerOptions& options, const SweepPlan& plan, const std::string& header,
               const std::vector<std::string>& lines, const std::string& simulationPath, ConsoleSink& sink)
 {
     std::string error;
@@ -656,7 +632,7 @@ bool GatherH5(const RunnerOptions& options, const SweepPlan& plan, const H5Parts
                 if (lines[i].empty()) {
                     continue;  // not run: the sweep was interrupted
                 }
-                const std::string part = parts.File(plan.runs[i].index);
+                const std::string part = H5PartPath(options.h5Parts, plan.runs[i].index);
                 if (std::filesystem::exists(part) && !file.CopyRun(part, plan.runs[i].index, error)) {
                     return false;
                 }
@@ -672,8 +648,7 @@ bool GatherH5(const RunnerOptions& options, const SweepPlan& plan, const H5Parts
     return written;
 }
 
-int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv,
-                 const H5Parts* h5Parts);
+int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv);
 
 } // namespace
 
@@ -682,23 +657,26 @@ int RunSweep(const RunnerOptions& givenOptions, ConsoleSink& sink, const std::ve
     const ExitGuard guard;
     RunnerOptions options = givenOptions;
     std::vector<std::string> argv = givenArgv;
-    std::unique_ptr<H5Parts> h5Parts;
+    // --h5: each run into a file of its own in a private folder beside the output, gathered
+    // into the one file when the sweep ends.
+    std::optional<PrivateFolder> h5Parts;
     if (!options.h5.empty() && !options.sweepWorker) {
-        h5Parts = std::make_unique<H5Parts>(options.h5);
-        if (h5Parts->Folder().empty()) {
-            sink.Error("kinovo-run: cannot make a folder beside '" + options.h5 + "' for the runs' HDF5 files");
+        const std::string parent = std::filesystem::path(options.h5).parent_path().string();
+        std::string error;
+        h5Parts = PrivateFolder::CreateIn(parent.empty() ? "." : parent, "h5", error);
+        if (!h5Parts) {
+            sink.Error("kinovo-run: --h5: " + error);
             return ExitBadInput;
         }
-        options.h5Parts = h5Parts->Folder();
-        argv.insert(argv.end(), {"--h5-parts", h5Parts->Folder()});
+        options.h5Parts = h5Parts->Path();
+        argv.insert(argv.end(), {"--h5-parts", h5Parts->Path()});
     }
-    return RunSweepWith(options, sink, argv, h5Parts.get());
+    return RunSweepWith(options, sink, argv);
 }
 
 namespace {
 
-int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv,
-                 const H5Parts* h5Parts)
+int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vector<std::string>& argv)
 {
     const std::optional<SweepPlan> plan = PlanFor(options, sink);
     if (!plan) {
@@ -743,8 +721,8 @@ int RunSweepWith(const RunnerOptions& options, ConsoleSink& sink, const std::vec
         if (!options.summary.empty()) {
             summaryWritten = WriteSummary(options.summary, SummaryHeader(*plan, stateNames), SummaryLines(lines), sink);
         }
-        if (h5Parts != nullptr) {
-            summaryWritten = GatherH5(options, *plan, *h5Parts, SummaryHeader(*plan, stateNames), lines,
+        if (!options.h5Parts.empty()) {
+            summaryWritten = GatherH5(options, *plan, SummaryHeader(*plan, stateNames), lines,
                                       session->SimulationPath(), sink) &&
                              summaryWritten;
         }

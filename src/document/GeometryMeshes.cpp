@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <set>
 
 namespace kinovo {
 namespace {
@@ -66,7 +66,7 @@ std::vector<std::string> MeshFilePaths(const SModule& geometry, const std::strin
 
 void ReadMeshFiles(SModule& geometry, const std::string& geometryPath)
 {
-    std::map<std::string, bool> reported;  // one line per file, however many shapes name it
+    std::set<std::string> reported;  // one line per file, however many shapes name it
     ForEachMeshShape(geometry, [&](SXof& shape) {
         shape.SetMesh(nullptr);
         if (shape.meshFile.Path().empty()) {
@@ -76,8 +76,7 @@ void ReadMeshFiles(SModule& geometry, const std::string& geometryPath)
         mesh::MeshFileResult read = mesh::MeshCache::Shared().Read(path, !shape.colorGiven);
         if (read.mesh) {
             shape.SetMesh(std::move(read.mesh));
-        } else if (!reported[path]) {
-            reported[path] = true;
+        } else if (reported.insert(path).second) {
             LogLine("Mesh file " + path + " not read: " + read.error + "; the shape is not drawn.");
         }
     });

@@ -118,7 +118,18 @@ std::string UserCacheFolder()
 std::optional<PrivateFolder> PrivateFolder::Create(const std::string& purpose, std::string& error)
 {
     const char* base = std::getenv("TMPDIR");
-    std::string name = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kinovo-" + purpose + "-XXXXXX";
+    return MakeFolder(std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kinovo-" + purpose + "-XXXXXX",
+                      error);
+}
+
+std::optional<PrivateFolder> PrivateFolder::CreateIn(const std::string& parent, const std::string& purpose,
+                                                     std::string& error)
+{
+    return MakeFolder(parent + "/.kinovo-" + purpose + "-XXXXXX", error);
+}
+
+std::optional<PrivateFolder> PrivateFolder::MakeFolder(std::string name, std::string& error)
+{
     // mkdtemp makes the folder with mode 0700 whatever the umask allows more of.
     if (::mkdtemp(name.data()) == nullptr) {
         error = "cannot make a private folder in " + name.substr(0, name.rfind('/')) + ": " + std::strerror(errno);

@@ -22,6 +22,10 @@ public:
     // A fresh folder named <tmp>/kinovo-<purpose>-XXXXXX; nothing when none can be made
     // (`error` says why).
     static std::optional<PrivateFolder> Create(const std::string& purpose, std::string& error);
+    // The same made in `parent` as the hidden <parent>/.kinovo-<purpose>-XXXXXX: for files
+    // that end up beside it (on its file system, not in a temporary one).
+    static std::optional<PrivateFolder> CreateIn(const std::string& parent, const std::string& purpose,
+                                                 std::string& error);
 
     PrivateFolder(PrivateFolder&& other) noexcept;
     PrivateFolder& operator=(PrivateFolder&& other) noexcept;
@@ -33,6 +37,8 @@ public:
 
 private:
     explicit PrivateFolder(std::string path) : path(std::move(path)) {}
+    // mkdtemp of `name` (ending in XXXXXX).
+    static std::optional<PrivateFolder> MakeFolder(std::string name, std::string& error);
     void Remove();
 
     std::string path;

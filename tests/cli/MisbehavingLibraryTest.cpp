@@ -29,17 +29,7 @@ protected:
         if (child == 0) {
             ::setpgid(0, 0);
             ::setenv("KINOVO_FIXTURE_MARKS", File("marks").c_str(), 1);
-            if (::chdir(folder.c_str()) != 0 || !std::freopen(File(".stdout").c_str(), "w", stdout) ||
-                !std::freopen(File(".stderr").c_str(), "w", stderr)) {
-                ::_exit(127);
-            }
-            std::vector<char*> argv{const_cast<char*>(KINOVO_RUN)};
-            for (const std::string& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(KINOVO_RUN, argv.data());
-            ::_exit(126);
+            ExecKinovoRun(args, folder, File(".stdout"), File(".stderr"));
         }
         return child;
     }

@@ -62,6 +62,25 @@ protected:
         std::ofstream(File(name), std::ios::binary) << content;
     }
 
+    // In a child: becomes kinovo-run with `args` in `workingFolder`, its standard output and
+    // error going to the files named; never returns.
+    [[noreturn]] static void ExecKinovoRun(const std::vector<std::string>& args, const std::string& workingFolder,
+                                           const std::string& outPath, const std::string& errPath)
+    {
+        if (::chdir(workingFolder.c_str()) != 0 || !std::freopen(outPath.c_str(), "w", stdout) ||
+            !std::freopen(errPath.c_str(), "w", stderr)) {
+            ::_exit(127);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(KINOVO_RUN));
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(KINOVO_RUN, argv.data());
+        ::_exit(126);
+    }
+
     // Runs kinovo-run with `args` in `workingFolder` (the scratch folder by default).
     Outcome Run(const std::vector<std::string>& args, const std::string& workingFolder = "") const
     {
@@ -87,18 +106,7 @@ protected:
             for (const auto& [name, value] : environment) {
                 ::setenv(name.c_str(), value.c_str(), 1);
             }
-            if (::chdir(workingFolder.empty() ? folder.c_str() : workingFolder.c_str()) != 0 ||
-                !std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) {
-                ::_exit(127);
-            }
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(KINOVO_RUN));
-            for (const std::string& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(KINOVO_RUN, argv.data());
-            ::_exit(126);
+            ExecKinovoRun(args, workingFolder.empty() ? folder : workingFolder, outPath, errPath);
         }
         return child;
     }
