@@ -34,23 +34,23 @@ std::shared_ptr<FunctionSimulation> Rober()
 // E5 in units of 1e-22, where ordinary tolerances resolve it.
 constexpr double kE5Scale = 1e22;
 
-std::shared_ptr<FunctionSimulation> E5()
+std::shared_ptr<FunctionSimulation> E5(double scale = kE5Scale)
 {
     auto model = std::make_shared<FunctionSimulation>(std::vector<std::string>{"t", "y1", "y2", "y3", "y4"});
-    model->ode = [](double, const double* x, const double*, const double*, int, double* dxdt) {
-        kinovo::test::E5Derivatives(x, dxdt, kE5Scale);
+    model->ode = [scale](double, const double* x, const double*, const double*, int, double* dxdt) {
+        kinovo::test::E5Derivatives(x, dxdt, scale);
     };
     return model;
 }
 
-// One run at AbsTol = RelTol = `tolerance` and the default minimum step, which must reach
-// the end; the states of the last row.
-std::vector<double> RunToTheEnd(const std::shared_ptr<FunctionSimulation>& model, int kind, double tolerance,
-                                double dt, double end, const std::vector<double>& x0)
+// One run at `absTol`, `relTol` and the default minimum step, which must reach the end; the
+// states of the last row.
+std::vector<double> RunToTheEnd(const std::shared_ptr<FunctionSimulation>& model, int kind, double absTol,
+                                double relTol, double dt, double end, const std::vector<double>& x0)
 {
     Bench bench(model);
     bench.controller->SetSolver(kind);
-    bench.controller->SetTolerances(tolerance, tolerance);
+    bench.controller->SetTolerances(absTol, relTol);
     bench.Prepare(0.0, dt, end, x0);
     EXPECT_TRUE(bench.RunToEnd());
     EXPECT_EQ(bench.controller->Statistics().end, SOdeRunEnd::Finished);
@@ -58,6 +58,12 @@ std::vector<double> RunToTheEnd(const std::shared_ptr<FunctionSimulation>& model
     const double* last = bench.target->rows.back();
     EXPECT_DOUBLE_EQ(last[0], end);
     return std::vector<double>(last + 1, last + 1 + x0.size());
+}
+
+std::vector<double> RunToTheEnd(const std::shared_ptr<FunctionSimulation>& model, int kind, double tolerance,
+                                double dt, double end, const std::vector<double>& x0)
+{
+    return RunToTheEnd(model, kind, tolerance, tolerance, dt, end, x0);
 }
 
 TEST(StiffTestSet, RoberEndErrorFallsWithTheToleranceForBothStiffSolvers)
@@ -107,6 +113,28 @@ TEST(StiffTestSet, E5RunsThroughItsFastTransientAtTheDefaultMinimumStep)
             EXPECT_LE(std::fabs(end[0]), 1e-6);
             EXPECT_LE(std::fabs(end[3]), 1e-6);
         }
+    }
+}
+
+TEST(StiffTestSet, Ode23sKeepsE5sConservedTotalAtALooseTolerance)
+{
+    // y2 - y3 - y4 is conserved. While the states are near 1e11 (in units of 1e-22) the
+    // rounding of Jacobian columns differenced with increments of sqrt(eps) drifted it by
+    // about 1e4, well inside a tolerance of 1e-3 of those states, and the drift stayed when
+    // y2 and y3 fell to 0.89: (y2 + y3) / 2 ended 5e3 times too large (322 in its own units).
+    struct Case {
+        double scale;
+        double absTol;
+    };
+    const Case cases[] = {{kE5Scale, 1e-3}, {1.0, 1e-30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "units of " << 1.0 / c.scale);
+        const std::vector<double> x0 = {kinovo::test::kE5Y1Start * c.scale, 0.0, 0.0, 0.0};
+        const std::vector<double> end = RunToTheEnd(E5(c.scale), 4, c.absTol, 1e-3, 1e11, kinovo::test::kE5End, x0);
+        EXPECT_LE(kinovo::test::E5EndError(end.data(), c.scale), 1.0);
+        // No larger than y2 + y3 themselves (it was 9.4e3 against their 1.77).
+        const double total = end[1] - end[2] - end[3];
+        EXPECT_LE(std::fabs(total), 2.0 * kinovo::test::kE5Y2Y3AtEnd * c.scale);
     }
 }
 

@@ -10,6 +10,8 @@ namespace kinovo {
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
+// A loose relative tolerance does not make the Jacobian's increments coarser than this.
+constexpr double kLargestIncrementFactor = 1e-3;
 
 std::size_t Size(int count)
 {
@@ -27,6 +29,12 @@ void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
     n = model.Dimension();
     eventCount = model.EventFunctionCount();
     settings = options;
+    // A difference quotient keeps every linear invariant of the equations (a conserved total,
+    // as in a reaction network) but for the rounding of f, which grows as the increment
+    // shrinks; over a long run with large states that rounding drifts the invariant far beyond
+    // the small states it leaves. So the increments are the largest whose truncation error the
+    // relative tolerance allows, and never below sqrt(eps), the best for the Jacobian alone.
+    incrementFactor = std::clamp(0.5 * settings.relTol, std::sqrt(kEps), kLargestIncrementFactor);
     for (auto* vector : {&probeState, &shifted, &fShifted}) {
         vector->assign(Size(n), 0.0);
     }
@@ -75,7 +83,7 @@ DenseOutputSolver::Evaluation DenseOutputSolver::DifferenceColumn(double t, cons
                                                                   int j, double scale, DifferenceColumnData& out)
 {
     const double yj = y[j];
-    const double stepped = yj + std::sqrt(kEps) * scale;
+    const double stepped = yj + incrementFactor * scale;
     // The difference actually taken: the increment rounded into the state.
     const double delta = stepped - yj;
     std::fill(out.values.begin(), out.values.end(), 0.0);

@@ -28,8 +28,10 @@ protected:
     StepOutcome LocateEvents(double from, double& t, double* y);
 
     // Forward differences of the derivatives `f` = f(t, y): J (row-major, n x n) and df/dt,
-    // the latter with a time increment scaled by the step h. A column of J whose differences
-    // are no larger than rounding is taken again with a larger increment where there is one.
+    // the latter with a time increment scaled by the step h. The state increments are half the
+    // relative tolerance (between sqrt(eps) and 1e-3) of each component. A column of J whose
+    // differences are no larger than rounding is taken again with a larger increment where
+    // there is one.
     Evaluation DifferenceJacobian(double t, const double* y, const double* f, double* jacobian);
     Evaluation DifferenceTimeDerivative(double t, double h, const double* y, const double* f,
                                         double* dfdt);
@@ -54,10 +56,11 @@ private:
         std::vector<bool> seen;
         bool anySeen = false;
     };
-    // Column j of J with the increment sqrt(eps) * scale.
+    // Column j of J with the increment incrementFactor * scale.
     Evaluation DifferenceColumn(double t, const double* y, const double* f, int j, double scale,
                                 DifferenceColumnData& out);
 
+    double incrementFactor = 0.0;
     std::vector<double> eventsBefore, eventsAfter, eventProbe, directions, probeDirections;
     std::vector<double> probeState, shifted, fShifted;
     DifferenceColumnData proportionalColumn, thresholdColumn;
