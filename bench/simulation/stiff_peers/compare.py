@@ -2,7 +2,7 @@
 """Joins our figures (bench_stiff_set's CSV) with the peers' (stiff_peers.py's output) into one
 table: per problem, solver and tolerance our error, Octave's same method, SciPy's nearest, and
 whether ours is within 10x of the same method's peer (Octave's where it ran, else SciPy's
-RK45, RK23 or BDF) and falls with the tolerance.
+RK45, RK23, BDF or VODE's Adams) and falls with the tolerance.
     build/release/bench/simulation/bench_stiff_set --benchmark_format=csv > ours.csv
     bench/simulation/stiff_peers/compare.py ours.csv peers.txt ...
 """
@@ -10,14 +10,15 @@ import csv
 import sys
 
 PEER = {"ode45": ("ode45", "RK45"), "ode23": ("ode23", "RK23"), "ode15s": ("ode15s", "BDF"),
-        "ode23s": ("ode23s", "Radau"), "ode113": (None, "LSODA")}
+        "ode23s": ("ode23s", "Radau"), "ode113": (None, "Adams")}
 NAMES = {"ROBER": "ROBER", "ROBER to 1e5": "ROBER1e5", "E5 scaled": "E5scaled", "E5": "E5",
          "HIRES": "HIRES", "OREGO": "OREGO", "Brusselator": "Brusselator", "Kepler e=0.9": "Kepler",
          "Lorenz": "Lorenz"}
 TOLS = ["1e-3", "1e-6", "1e-9"]
 # SciPy methods that are the same method as ours (Radau and LSODA are not: Radau is of order 5,
-# LSODA switches between Adams and BDF), so a stand-in where Octave's run failed or timed out.
-SAME_METHOD = {"RK45", "RK23", "BDF"}
+# LSODA switches between Adams and BDF), so a stand-in where Octave's run failed or timed out;
+# VODE's Adams is ode113's only peer (Octave has no ode113).
+SAME_METHOD = {"RK45", "RK23", "BDF", "Adams"}
 
 
 def number(text):

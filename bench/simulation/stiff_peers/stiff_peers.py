@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Peers on the stiff test set: Octave's ode45, ode23, ode15s, ode23s and SciPy's RK45, RK23,
-BDF, LSODA, Radau on the equations, tolerances (AbsTol = RelTol, E5 in its own units with
+BDF, LSODA, Radau and VODE's Adams ("Adams") on the equations, tolerances (AbsTol = RelTol, E5 in its own units with
 AbsTol 1e-30) and output grids of bench_stiff_set.cpp, with the maximum step equal to the
 output step as there. Each run gets 30 s; a run over that is shown as "-".
 
@@ -142,7 +142,7 @@ import sys
 import time
 
 import numpy as np
-from scipy.integrate import solve_ivp
+from scipy.integrate import ode, solve_ivp
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from problems import PROBLEMS, error, grid  # noqa: E402
@@ -150,14 +150,34 @@ from problems import PROBLEMS, error, grid  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOLERANCES = [1e-3, 1e-6, 1e-9]
 LIMIT = 30.0
+# VODE's Adams on OREGO takes about 50 s: it is the only same-method peer of ode113.
+LIMITS = {"Adams": 120.0}
 PEERS = [("octave", m) for m in ("ode45", "ode23", "ode15s", "ode23s")] + \
-        [("scipy", m) for m in ("RK45", "RK23", "BDF", "LSODA", "Radau")]
-# Explicit methods on ROBER and E5 would need billions of steps (the benchmark skips them too).
+        [("scipy", m) for m in ("RK45", "RK23", "BDF", "LSODA", "Radau", "Adams")]
+# Explicit methods and Adams on ROBER and E5 would need billions of steps (the benchmark skips
+# them too).
 STIFF_ONLY = {"ROBER", "ROBER1e5", "E5", "E5scaled"}
-EXPLICIT = {"ode45", "ode23", "RK45", "RK23"}
+NONSTIFF = {"ode45", "ode23", "RK45", "RK23", "Adams"}
+
+
+def vode_adams_run(name, tol):
+    """VODE's variable-order Adams methods with functional iteration, as CVODE's that ode113 uses."""
+    rhs, y0, dt, end, absTol, _ = PROBLEMS[name]
+    T = grid(name)
+    solver = ode(rhs).set_integrator("vode", method="adams", with_jacobian=False, order=12,
+                                     atol=absTol or tol, rtol=tol, max_step=dt, nsteps=10**8)
+    solver.set_initial_value(np.asarray(y0, float), 0.0)
+    Y = [np.asarray(y0, float)]
+    for t in T[1:]:
+        Y.append(solver.integrate(t).copy())
+        if not solver.successful():
+            raise RuntimeError(f"VODE stopped before t = {t}")
+    return T, np.array(Y), 0
 
 
 def scipy_run(name, method, tol):
+    if method == "Adams":
+        return vode_adams_run(name, tol)
     rhs, y0, dt, end, absTol, _ = PROBLEMS[name]
     T = grid(name)
     sol = solve_ivp(rhs, (0.0, end), np.asarray(y0, float), method=method, t_eval=T,
@@ -210,7 +230,7 @@ def main(names):
         if PROBLEMS[name][5] == "rows":
             reference(name)
         for peer, method in PEERS:
-            if name in STIFF_ONLY and method in EXPLICIT:
+            if name in STIFF_ONLY and method in NONSTIFF:
                 continue
             for tol in TOLERANCES:
                 start = time.time()
@@ -219,7 +239,7 @@ def main(names):
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                        start_new_session=True)
                 try:
-                    stdout, _ = run.communicate(timeout=LIMIT)
+                    stdout, _ = run.communicate(timeout=LIMITS.get(method, LIMIT))
                     result = stdout.split()[0] if run.returncode == 0 else "failed"
                 except subprocess.TimeoutExpired:
                     os.killpg(run.pid, 9)
