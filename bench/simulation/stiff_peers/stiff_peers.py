@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Peers on the stiff test set: Octave's ode45, ode23, ode15s, ode23s and SciPy's RK45, RK23,
-BDF, LSODA, Radau and VODE's Adams ("Adams") on the equations, tolerances (AbsTol = RelTol, E5 in its own units with
-AbsTol 1e-30) and output grids of bench_stiff_set.cpp, with the maximum step equal to the
-output step as there. Each run gets 30 s; a run over that is shown as "-".
+BDF, LSODA, Radau and VODE's Adams ("Adams") on the equations, tolerances (AbsTol = RelTol,
+E5 in its own units with AbsTol 1e-30) and output grids of bench_stiff_set.cpp, with the
+maximum step equal to the output step as there. Each run gets 30 s (VODE's Adams 120 s); a run over that is shown as "-".
 
 Errors as in bench_stiff_set.cpp: ROBER to 1e11 the largest relative error of a state at the
 end against the published values; E5 that of (y2 + y3)/2 at 1e13; Kepler e = 0.9 the largest
@@ -28,37 +28,40 @@ step, as in the benchmark).
 
 Figures (Octave 7.3.0, SciPy 1.10.1, this tree's bench_stiff_set; "failed": the peer stopped
 with an error, e.g. Octave's ode15s "IDASolve failed" at t = 0 on ROBER and E5, SciPy's
-"Required step size is less than spacing between numbers" on ROBER at 1e-3; "-": over 30 s,
-except Brusselator/ode23s/1e-9 in Octave, run without the limit (about 4 minutes); E5/ode23s/1e-9 in Octave, run without the limit,
+"Required step size is less than spacing between numbers" on ROBER at 1e-3; "-": over the
+limit. Run alone without the limit (--child, each result appended to the peers' output as a
+line of the same form): Octave's ode23s on the Brusselator and OREGO at 1e-9 (one to two
+minutes each) and SciPy's RK45 and RK23 on OREGO (three to four minutes each); Octave's
+ode45 and ode23 on OREGO had not ended after 25 minutes, and Octave's ode23s on E5 at 1e-9
 gave only 9 of the 101 output rows after about 10 minutes.
-"within 10x" compares with Octave's same method, else SciPy's RK45, RK23 or BDF; Radau and
-LSODA are shown for reference only):
+"within 10x" compares with Octave's same method, else SciPy's RK45, RK23, BDF or VODE's
+Adams; Radau and LSODA are shown for reference only):
 
 | problem | solver | tol | ours | Octave | SciPy | within 10x | falls |
 |---|---|---|---|---|---|---|---|
-| ROBER | ode15s | 1e-3 | 1.05e+15 | failed (ode15s) | failed (BDF) | no peer | yes |
+| ROBER | ode15s | 1e-3 | 2.09e+15 | failed (ode15s) | failed (BDF) | no peer | yes |
 | ROBER | ode15s | 1e-6 | 0.0152 | failed (ode15s) | 0.00903 (BDF) | yes | yes |
 | ROBER | ode15s | 1e-9 | 0.000138 | failed (ode15s) | 0.000427 (BDF) | yes | yes |
-| ROBER | ode23s | 1e-3 | 0.00608 | 0.00108 (ode23s) | failed (Radau) | yes | yes |
-| ROBER | ode23s | 1e-6 | 0.00199 | 0.00106 (ode23s) | 7.44e-05 (Radau) | yes | yes |
+| ROBER | ode23s | 1e-3 | 0.00728 | 0.00108 (ode23s) | failed (Radau) | yes | yes |
+| ROBER | ode23s | 1e-6 | 0.00198 | 0.00106 (ode23s) | 7.44e-05 (Radau) | yes | yes |
 | ROBER | ode23s | 1e-9 | 0.00031 | 0.000286 (ode23s) | 4.04e-07 (Radau) | yes | yes |
-| ROBER1e5 | ode15s | 1e-3 | 0.00258 | failed (ode15s) | failed (BDF) | no peer | yes |
+| ROBER1e5 | ode15s | 1e-3 | 0.00189 | failed (ode15s) | failed (BDF) | no peer | yes |
 | ROBER1e5 | ode15s | 1e-6 | 9.47e-06 | 1.22e-05 (ode15s) | 1.58e-05 (BDF) | yes | yes |
 | ROBER1e5 | ode15s | 1e-9 | 9.78e-09 | 1.31e-07 (ode15s) | 4.97e-08 (BDF) | yes | yes |
-| ROBER1e5 | ode23s | 1e-3 | 0.00856 | 0.00159 (ode23s) | failed (Radau) | yes | yes |
-| ROBER1e5 | ode23s | 1e-6 | 0.000177 | 0.00015 (ode23s) | 4.37e-07 (Radau) | yes | yes |
+| ROBER1e5 | ode23s | 1e-3 | 0.0138 | 0.00159 (ode23s) | failed (Radau) | yes | yes |
+| ROBER1e5 | ode23s | 1e-6 | 0.000176 | 0.00015 (ode23s) | 4.37e-07 (Radau) | yes | yes |
 | ROBER1e5 | ode23s | 1e-9 | 1.74e-06 | 1.07e-06 (ode23s) | 4.39e-10 (Radau) | yes | yes |
-| E5scaled | ode15s | 1e-3 | 408 | failed (ode15s) | 1.98e+04 (BDF) | yes | yes |
-| E5scaled | ode15s | 1e-6 | 1.44e-06 | failed (ode15s) | 3.18e-05 (BDF) | yes | yes |
+| E5scaled | ode15s | 1e-3 | 1.42e+03 | failed (ode15s) | 1.98e+04 (BDF) | yes | yes |
+| E5scaled | ode15s | 1e-6 | 1.48e-06 | failed (ode15s) | 3.18e-05 (BDF) | yes | yes |
 | E5scaled | ode15s | 1e-9 | 3.69e-08 | failed (ode15s) | 4.53e-07 (BDF) | yes | yes |
-| E5scaled | ode23s | 1e-3 | 5.3e+03 | 0.0438 (ode23s) | 1.12e+05 (Radau) | NO | yes |
-| E5scaled | ode23s | 1e-6 | 2.38e-05 | 1.88e-05 (ode23s) | 1.05e-05 (Radau) | yes | yes |
+| E5scaled | ode23s | 1e-3 | 0.143 | 0.0438 (ode23s) | 1.12e+05 (Radau) | yes | yes |
+| E5scaled | ode23s | 1e-6 | 2.41e-05 | 1.88e-05 (ode23s) | 1.05e-05 (Radau) | yes | yes |
 | E5scaled | ode23s | 1e-9 | 3.15e-07 | - (ode23s) | 4.44e-08 (Radau) | no peer | yes |
-| E5 | ode15s | 1e-3 | 425 | failed (ode15s) | 2.05e+03 (BDF) | yes | yes |
-| E5 | ode15s | 1e-6 | 1.32e-06 | failed (ode15s) | 3.31e-05 (BDF) | yes | yes |
+| E5 | ode15s | 1e-3 | 31.9 | failed (ode15s) | 2.05e+03 (BDF) | yes | yes |
+| E5 | ode15s | 1e-6 | 1.31e-06 | failed (ode15s) | 3.31e-05 (BDF) | yes | yes |
 | E5 | ode15s | 1e-9 | 7.86e-08 | failed (ode15s) | 2.66e-07 (BDF) | yes | yes |
-| E5 | ode23s | 1e-3 | 322 | 0.149 (ode23s) | 3.29e+04 (Radau) | NO | yes |
-| E5 | ode23s | 1e-6 | 2.14e-05 | 1.85e-05 (ode23s) | 7.24e-06 (Radau) | yes | yes |
+| E5 | ode23s | 1e-3 | 0.0451 | 0.149 (ode23s) | 3.29e+04 (Radau) | yes | yes |
+| E5 | ode23s | 1e-6 | 2.09e-05 | 1.85e-05 (ode23s) | 7.24e-06 (Radau) | yes | yes |
 | E5 | ode23s | 1e-9 | 1.99e-05 | - (ode23s) | 7.92e-08 (Radau) | no peer | yes |
 | HIRES | ode45 | 1e-3 | 0.125 | 0.224 (ode45) | 1.18 (RK45) | yes | yes |
 | HIRES | ode45 | 1e-6 | 0.000187 | 0.000212 (ode45) | 0.000374 (RK45) | yes | yes |
@@ -72,24 +75,24 @@ LSODA are shown for reference only):
 | HIRES | ode23s | 1e-3 | 0.00374 | 0.00547 (ode23s) | 0.00945 (Radau) | yes | yes |
 | HIRES | ode23s | 1e-6 | 6.77e-05 | 5.36e-05 (ode23s) | 1.61e-06 (Radau) | yes | yes |
 | HIRES | ode23s | 1e-9 | 7.11e-07 | 6.41e-07 (ode23s) | 2.4e-08 (Radau) | yes | yes |
-| HIRES | ode113 | 1e-3 | 0.089 | n/a (-) | 0.0121 (LSODA) | no peer | yes |
-| HIRES | ode113 | 1e-6 | 0.000147 | n/a (-) | 0.00096 (LSODA) | no peer | yes |
-| HIRES | ode113 | 1e-9 | 2.34e-06 | n/a (-) | 3.12e-07 (LSODA) | no peer | yes |
-| OREGO | ode45 | 1e-3 | 0.000128 | - (ode45) | - (RK45) | no peer | yes |
-| OREGO | ode45 | 1e-6 | 1.24e-07 | - (ode45) | - (RK45) | no peer | yes |
-| OREGO | ode45 | 1e-9 | 9.64e-11 | - (ode45) | - (RK45) | no peer | yes |
-| OREGO | ode23 | 1e-3 | 0.00085 | - (ode23) | - (RK23) | no peer | yes |
-| OREGO | ode23 | 1e-6 | 1.11e-06 | - (ode23) | - (RK23) | no peer | yes |
-| OREGO | ode23 | 1e-9 | 2.11e-09 | - (ode23) | - (RK23) | no peer | yes |
-| OREGO | ode15s | 1e-3 | 0.0108 | 0.0212 (ode15s) | 0.0356 (BDF) | yes | yes |
-| OREGO | ode15s | 1e-6 | 6.3e-05 | 0.000215 (ode15s) | 6.3e-05 (BDF) | yes | yes |
+| HIRES | ode113 | 1e-3 | 0.089 | n/a (-) | 0.0921 (Adams) | yes | yes |
+| HIRES | ode113 | 1e-6 | 0.000147 | n/a (-) | 0.000184 (Adams) | yes | yes |
+| HIRES | ode113 | 1e-9 | 2.34e-06 | n/a (-) | 4.37e-06 (Adams) | yes | yes |
+| OREGO | ode45 | 1e-3 | 0.000128 | - (ode45) | 0.000637 (RK45) | yes | yes |
+| OREGO | ode45 | 1e-6 | 1.24e-07 | - (ode45) | 2.13e-07 (RK45) | yes | yes |
+| OREGO | ode45 | 1e-9 | 9.64e-11 | - (ode45) | 5.23e-11 (RK45) | yes | yes |
+| OREGO | ode23 | 1e-3 | 0.00085 | - (ode23) | 0.00138 (RK23) | yes | yes |
+| OREGO | ode23 | 1e-6 | 1.11e-06 | - (ode23) | 3.04e-06 (RK23) | yes | yes |
+| OREGO | ode23 | 1e-9 | 2.11e-09 | - (ode23) | 5.71e-09 (RK23) | yes | yes |
+| OREGO | ode15s | 1e-3 | 0.00989 | 0.0212 (ode15s) | 0.0356 (BDF) | yes | yes |
+| OREGO | ode15s | 1e-6 | 6.29e-05 | 0.000215 (ode15s) | 6.3e-05 (BDF) | yes | yes |
 | OREGO | ode15s | 1e-9 | 8.03e-08 | failed (ode15s) | 7.45e-07 (BDF) | yes | yes |
-| OREGO | ode23s | 1e-3 | 0.036 | 0.0329 (ode23s) | 0.00016 (Radau) | yes | yes |
+| OREGO | ode23s | 1e-3 | 0.0361 | 0.0329 (ode23s) | 0.00016 (Radau) | yes | yes |
 | OREGO | ode23s | 1e-6 | 0.000556 | 0.000231 (ode23s) | 2.15e-07 (Radau) | yes | yes |
-| OREGO | ode23s | 1e-9 | 1.06e-06 | - (ode23s) | 1.54e-10 (Radau) | no peer | yes |
-| OREGO | ode113 | 1e-3 | 0.00592 | n/a (-) | 0.00509 (LSODA) | no peer | yes |
-| OREGO | ode113 | 1e-6 | 0.0022 | n/a (-) | 5.6e-05 (LSODA) | no peer | yes |
-| OREGO | ode113 | 1e-9 | 9.14e-05 | n/a (-) | 4.78e-08 (LSODA) | no peer | yes |
+| OREGO | ode23s | 1e-9 | 1.06e-06 | 5.28e-07 (ode23s) | 1.54e-10 (Radau) | yes | yes |
+| OREGO | ode113 | 1e-3 | 0.00592 | n/a (-) | 0.00636 (Adams) | yes | yes |
+| OREGO | ode113 | 1e-6 | 0.0022 | n/a (-) | 0.00243 (Adams) | yes | yes |
+| OREGO | ode113 | 1e-9 | 9.14e-05 | n/a (-) | 0.000153 (Adams) | yes | yes |
 | Brusselator | ode45 | 1e-3 | 0.00132 | 0.000715 (ode45) | 0.00318 (RK45) | yes | yes |
 | Brusselator | ode45 | 1e-6 | 1.11e-06 | 8.46e-07 (ode45) | 3.34e-06 (RK45) | yes | yes |
 | Brusselator | ode45 | 1e-9 | 1.5e-09 | 1.84e-09 (ode45) | 3.74e-09 (RK45) | yes | yes |
@@ -102,9 +105,9 @@ LSODA are shown for reference only):
 | Brusselator | ode23s | 1e-3 | 0.00167 | 0.00148 (ode23s) | 3.87e-05 (Radau) | yes | yes |
 | Brusselator | ode23s | 1e-6 | 0.000219 | 0.000128 (ode23s) | 3.64e-07 (Radau) | yes | yes |
 | Brusselator | ode23s | 1e-9 | 2.17e-06 | 1.27e-06 (ode23s) | 2.29e-10 (Radau) | yes | yes |
-| Brusselator | ode113 | 1e-3 | 0.00329 | n/a (-) | 0.002 (LSODA) | no peer | yes |
-| Brusselator | ode113 | 1e-6 | 6.92e-06 | n/a (-) | 2.94e-05 (LSODA) | no peer | yes |
-| Brusselator | ode113 | 1e-9 | 1.74e-08 | n/a (-) | 2.41e-08 (LSODA) | no peer | yes |
+| Brusselator | ode113 | 1e-3 | 0.00329 | n/a (-) | 0.00775 (Adams) | yes | yes |
+| Brusselator | ode113 | 1e-6 | 6.92e-06 | n/a (-) | 6.91e-06 (Adams) | yes | yes |
+| Brusselator | ode113 | 1e-9 | 1.74e-08 | n/a (-) | 2.22e-07 (Adams) | yes | yes |
 | Kepler | ode45 | 1e-3 | 1.73 | 1.95 (ode45) | 1.98 (RK45) | yes | yes |
 | Kepler | ode45 | 1e-6 | 0.00234 | 0.00104 (ode45) | 0.00631 (RK45) | yes | yes |
 | Kepler | ode45 | 1e-9 | 1.18e-06 | 1.09e-06 (ode45) | 5.24e-06 (RK45) | yes | yes |
@@ -117,9 +120,9 @@ LSODA are shown for reference only):
 | Kepler | ode23s | 1e-3 | 1.9 | 1.69 (ode23s) | 0.756 (Radau) | yes | yes |
 | Kepler | ode23s | 1e-6 | 0.191 | 0.117 (ode23s) | 8.47e-05 (Radau) | yes | yes |
 | Kepler | ode23s | 1e-9 | 0.00168 | 0.00108 (ode23s) | 1.66e-08 (Radau) | yes | yes |
-| Kepler | ode113 | 1e-3 | 1.67 | n/a (-) | 1.87 (LSODA) | no peer | yes |
-| Kepler | ode113 | 1e-6 | 0.00675 | n/a (-) | 0.0118 (LSODA) | no peer | yes |
-| Kepler | ode113 | 1e-9 | 3.08e-05 | n/a (-) | 1.71e-05 (LSODA) | no peer | yes |
+| Kepler | ode113 | 1e-3 | 1.67 | n/a (-) | 1.69 (Adams) | yes | yes |
+| Kepler | ode113 | 1e-6 | 0.00675 | n/a (-) | 0.00562 (Adams) | yes | yes |
+| Kepler | ode113 | 1e-9 | 3.08e-05 | n/a (-) | 2.38e-05 (Adams) | yes | yes |
 | Lorenz | ode45 | 1e-3 | 0.0154 | 0.0113 (ode45) | 0.0176 (RK45) | yes | yes |
 | Lorenz | ode45 | 1e-6 | 2.91e-05 | 3.55e-05 (ode45) | 8.01e-05 (RK45) | yes | yes |
 | Lorenz | ode45 | 1e-9 | 2.96e-08 | 3.85e-08 (ode45) | 9.03e-08 (RK45) | yes | yes |
@@ -132,9 +135,9 @@ LSODA are shown for reference only):
 | Lorenz | ode23s | 1e-3 | 0.105 | 0.084 (ode23s) | 0.00305 (Radau) | yes | yes |
 | Lorenz | ode23s | 1e-6 | 0.00112 | 0.000851 (ode23s) | 7.25e-07 (Radau) | yes | yes |
 | Lorenz | ode23s | 1e-9 | 1.12e-05 | 8.49e-06 (ode23s) | 1.62e-10 (Radau) | yes | yes |
-| Lorenz | ode113 | 1e-3 | 0.333 | n/a (-) | 0.24 (LSODA) | no peer | yes |
-| Lorenz | ode113 | 1e-6 | 3.02e-05 | n/a (-) | 0.000149 (LSODA) | no peer | yes |
-| Lorenz | ode113 | 1e-9 | 5.25e-09 | n/a (-) | 1.26e-07 (LSODA) | no peer | yes |
+| Lorenz | ode113 | 1e-3 | 0.333 | n/a (-) | 0.361 (Adams) | yes | yes |
+| Lorenz | ode113 | 1e-6 | 3.02e-05 | n/a (-) | 2.7e-05 (Adams) | yes | yes |
+| Lorenz | ode113 | 1e-9 | 5.25e-09 | n/a (-) | 4.36e-08 (Adams) | yes | yes |
 """
 import os
 import subprocess
