@@ -31,9 +31,9 @@ with an error, e.g. Octave's ode15s "IDASolve failed" at t = 0 on ROBER and E5, 
 "Required step size is less than spacing between numbers" on ROBER at 1e-3; "-": over the
 limit. Run alone without the limit (--child, each result appended to the peers' output as a
 line of the same form): Octave's ode23s on the Brusselator and OREGO at 1e-9 (one to two
-minutes each) and SciPy's RK45 and RK23 on OREGO (three to four minutes each); Octave's
-ode45 and ode23 on OREGO had not ended after 25 minutes, and Octave's ode23s on E5 at 1e-9
-gave only 9 of the 101 output rows after about 10 minutes.
+minutes each), SciPy's RK45 and RK23 on OREGO (three to four minutes each) and Octave's ode45
+and ode23 on OREGO (20 to 24 minutes each, side by side); Octave's ode23s on E5 at 1e-9 gave
+only 9 of the 101 output rows after about 10 minutes.
 "within 10x" compares with Octave's same method, else SciPy's RK45, RK23, BDF or VODE's
 Adams; Radau and LSODA are shown for reference only):
 
@@ -78,12 +78,12 @@ Adams; Radau and LSODA are shown for reference only):
 | HIRES | ode113 | 1e-3 | 0.089 | n/a (-) | 0.0921 (Adams) | yes | yes |
 | HIRES | ode113 | 1e-6 | 0.000147 | n/a (-) | 0.000184 (Adams) | yes | yes |
 | HIRES | ode113 | 1e-9 | 2.34e-06 | n/a (-) | 4.37e-06 (Adams) | yes | yes |
-| OREGO | ode45 | 1e-3 | 0.000128 | - (ode45) | 0.000637 (RK45) | yes | yes |
-| OREGO | ode45 | 1e-6 | 1.24e-07 | - (ode45) | 2.13e-07 (RK45) | yes | yes |
-| OREGO | ode45 | 1e-9 | 9.64e-11 | - (ode45) | 5.23e-11 (RK45) | yes | yes |
-| OREGO | ode23 | 1e-3 | 0.00085 | - (ode23) | 0.00138 (RK23) | yes | yes |
-| OREGO | ode23 | 1e-6 | 1.11e-06 | - (ode23) | 3.04e-06 (RK23) | yes | yes |
-| OREGO | ode23 | 1e-9 | 2.11e-09 | - (ode23) | 5.71e-09 (RK23) | yes | yes |
+| OREGO | ode45 | 1e-3 | 0.000128 | 0.000311 (ode45) | 0.000637 (RK45) | yes | yes |
+| OREGO | ode45 | 1e-6 | 1.24e-07 | 1.37e-07 (ode45) | 2.13e-07 (RK45) | yes | yes |
+| OREGO | ode45 | 1e-9 | 9.64e-11 | 2.74e-11 (ode45) | 5.23e-11 (RK45) | yes | yes |
+| OREGO | ode23 | 1e-3 | 0.00085 | 0.000749 (ode23) | 0.00138 (RK23) | yes | yes |
+| OREGO | ode23 | 1e-6 | 1.11e-06 | 9.26e-07 (ode23) | 3.04e-06 (RK23) | yes | yes |
+| OREGO | ode23 | 1e-9 | 2.11e-09 | 1.67e-09 (ode23) | 5.71e-09 (RK23) | yes | yes |
 | OREGO | ode15s | 1e-3 | 0.00989 | 0.0212 (ode15s) | 0.0356 (BDF) | yes | yes |
 | OREGO | ode15s | 1e-6 | 6.29e-05 | 0.000215 (ode15s) | 6.3e-05 (BDF) | yes | yes |
 | OREGO | ode15s | 1e-9 | 8.03e-08 | failed (ode15s) | 7.45e-07 (BDF) | yes | yes |
