@@ -2,7 +2,8 @@
 """Peers on the stiff test set: Octave's ode45, ode23, ode15s, ode23s and SciPy's RK45, RK23,
 BDF, LSODA, Radau and VODE's Adams ("Adams") on the equations, tolerances (AbsTol = RelTol,
 E5 in its own units with AbsTol 1e-30) and output grids of bench_stiff_set.cpp, with the
-maximum step equal to the output step as there. Each run gets 30 s (VODE's Adams 120 s); a run over that is shown as "-".
+maximum step equal to the output step as there. Each run gets 30 s (VODE's Adams 120 s); a
+run over that is shown as "-".
 
 Errors as in bench_stiff_set.cpp: ROBER to 1e11 the largest relative error of a state at the
 end against the published values; E5 that of (y2 + y3)/2 at 1e13; Kepler e = 0.9 the largest
@@ -164,7 +165,7 @@ NONSTIFF = {"ode45", "ode23", "RK45", "RK23", "Adams"}
 
 
 def vode_adams_run(name, tol):
-    """VODE's variable-order Adams methods with functional iteration, as CVODE's that ode113 uses."""
+    """VODE's variable-order Adams methods with functional iteration, as CVODE's (ode113's)."""
     rhs, y0, dt, end, absTol, _ = PROBLEMS[name]
     T = grid(name)
     solver = ode(rhs).set_integrator("vode", method="adams", with_jacobian=False, order=12,
