@@ -28,10 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <ostream>
-#include <streambuf>
 #include <unistd.h>
 
 namespace kinovo::cli {

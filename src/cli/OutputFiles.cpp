@@ -1,5 +1,7 @@
 #include "OutputFiles.h"
 
+#include "OutputClashes.h"
+
 #include "document/AtomicFile.h"
 
 #include <cstdio>
@@ -69,13 +71,11 @@ bool WriteOutput(const std::string& path, const std::function<bool(std::ostream&
 
 bool MakeOutputFolders(const RunnerOptions& options, std::string& error)
 {
-    for (const std::string* path : {&options.qvd, &options.mat, &options.csv, &options.h5, &options.saveProject,
-                                    &options.plot, &options.image, &options.video, &options.summary,
-                                    &options.mergeOutput}) {
-        if (path->empty() || *path == standardOutputName) {
+    for (const NamedFile& output : OutputFilesOf(options)) {
+        if (output.path.empty() || output.path == standardOutputName) {
             continue;
         }
-        const std::string folder = FixedFolderOf(*path);
+        const std::string folder = FixedFolderOf(output.path);
         if (!folder.empty() && !MakeFoldersFor(folder + "file", error)) {
             return false;
         }

@@ -171,7 +171,7 @@ public:
 
     bool Valid() const { return dataset.Valid(); }
 
-    // `count` whole rows at `first`, `Width()` values each.
+    // `count` whole rows at `first`: `columns` values each, one for a vector.
     bool Write(hsize_t first, hsize_t count, const void* values) const
     {
         if (count == 0) {
@@ -185,8 +185,6 @@ public:
         return H5Sselect_hyperslab(file.Get(), H5S_SELECT_SET, start, nullptr, size, nullptr) >= 0 &&
                H5Dwrite(dataset.Get(), type, memory.Get(), file.Get(), H5P_DEFAULT, values) >= 0;
     }
-
-    hsize_t Width() const { return std::max<hsize_t>(columns, 1); }
 
 private:
     hsize_t rows;

@@ -2,7 +2,7 @@
 // Results in HDF5: one file holds one run or all the runs of a sweep, each run a group
 // "run_NNNNNN" (the run's index, six digits or more) with its rows, its modes and what
 // reproduces it, and for a sweep a summary table. Readable without Kinovo (h5py, Octave,
-// MATLAB): plain double matrices, datasets of variable-length strings, attributes.
+// MATLAB): plain double matrices, datasets of NUL-padded fixed-length strings, attributes.
 //
 // A run group holds:
 //   t (N), y (N x n), disc_state (N, integers), names (n, the states' names)

@@ -171,6 +171,9 @@ TEST_F(H5ResultsTest, ShardsMergeIntoOneFileInIndexOrder)
     ASSERT_EQ(merged.summaryRows.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(merged.summaryRows[i][0], std::to_string(i));
+        // Each row whole, its text column as well as its numbers.
+        EXPECT_EQ(merged.summaryRows[i],
+                  (std::vector<std::string>{std::to_string(i), std::to_string(1 + i), "finished", "12"}));
     }
     const std::string rows = Python("import h5py\nf = h5py.File(\"" + File("all.h5") +
                                     "\", \"r\")\nprint([len(f[\"run_%06d\" % i][\"t\"]) for i in range(4)])\n");
