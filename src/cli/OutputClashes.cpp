@@ -78,7 +78,7 @@ std::vector<NamedFile> OutputFilesOf(const RunnerOptions& options)
     return {{"--qvd", options.qvd},     {"--mat", options.mat},         {"--csv", options.csv},
             {"--h5", options.h5},       {"--save-project", options.saveProject},
             {"--plot", options.plot},   {"--image", options.image},     {"--video", options.video},
-            {"--summary", options.summary}, {"--merge", options.mergeOutput}};
+            {"--summary", options.summary}, {"--merge", options.mergeOutput}, {"--events", options.events}};
 }
 
 std::vector<NamedFile> InputFilesOf(const RunnerOptions& options)

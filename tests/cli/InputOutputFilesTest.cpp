@@ -42,6 +42,7 @@ TEST_F(InputOutputFilesTest, AnOutputThatIsAnInputOrAnotherOutputIsAUsageError)
     } cases[] = {
         {{"--csv", "model.dyn", "model.dyn"}, "--csv 'model.dyn' would overwrite the simulation 'model.dyn'"},
         {{"--save-project", "model.dyn", "model.dyn"}, "--save-project 'model.dyn' would overwrite the simulation"},
+        {{"--events", "model.dyn", "model.dyn"}, "--events 'model.dyn' would overwrite the simulation 'model.dyn'"},
         {{"--qvd", "model.geo", "--geometry", "model.geo", "model.dyn"}, "--qvd 'model.geo' would overwrite the geometry"},
         {{"--project", "p.qvp", "--csv", "p.qvp"}, "--csv 'p.qvp' would overwrite the project 'p.qvp'"},
         {{"--project", "p.qvp", "--mat", "model.dyn"}, "--mat 'model.dyn' would overwrite the project's simulation"},
