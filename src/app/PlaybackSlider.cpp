@@ -29,31 +29,19 @@ void CPlaybackSlider::SetMarks(std::vector<int> values)
     }
 }
 
-QRect CPlaybackSlider::Groove() const
-{
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-}
-
 CPlaybackSlider::Track CPlaybackSlider::TrackGeometry() const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    return {groove.left() + handle.width() / 2, groove.width() - handle.width()};
+    return {groove, groove.left() + handle.width() / 2, groove.width() - handle.width()};
 }
 
 int CPlaybackSlider::XOf(const Track& track, int value) const
 {
     const int clamped = std::clamp(value, minimum(), maximum());
     return track.left + QStyle::sliderPositionFromValue(minimum(), maximum(), clamped, track.span);
-}
-
-int CPlaybackSlider::XOf(int value) const
-{
-    return XOf(TrackGeometry(), value);
 }
 
 std::vector<int> CPlaybackSlider::MarkColumns() const
@@ -89,9 +77,9 @@ std::vector<int> CPlaybackSlider::MarkColumns() const
 
 void CPlaybackSlider::PaintSelection(QPainter& painter) const
 {
-    const QRect groove = Groove();
-    const QRect band(QPoint(XOf(selectionStart), groove.center().y() - 5),
-                     QPoint(XOf(selectionEnd), groove.center().y() + 5));
+    const Track track = TrackGeometry();
+    const int middle = track.groove.center().y();
+    const QRect band(QPoint(XOf(track, selectionStart), middle - 5), QPoint(XOf(track, selectionEnd), middle + 5));
     QColor colour = palette().color(QPalette::Highlight);
     colour.setAlpha(isEnabled() ? 110 : 50);
     painter.fillRect(band, colour);
@@ -100,7 +88,7 @@ void CPlaybackSlider::PaintSelection(QPainter& painter) const
 // Short strokes across the bottom of the groove, under the handle's middle.
 void CPlaybackSlider::PaintMarks(QPainter& painter) const
 {
-    const QRect groove = Groove();
+    const QRect groove = TrackGeometry().groove;
     QColor colour(220, 90, 0);
     colour.setAlpha(isEnabled() ? 255 : 110);
     painter.setPen(QPen(colour, 1));

@@ -26,8 +26,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Where the handle's middle runs: from `left`, over `span` pixels.
+    // The groove, and where the handle's middle runs along it: from `left`, over `span`
+    // pixels.
     struct Track {
+        QRect groove;
         int left = 0;
         int span = 0;
     };
@@ -39,10 +41,8 @@ private:
         bool operator==(const ColumnsKey&) const = default;
     };
     Track TrackGeometry() const;
-    // The x of the groove at slider value `value`, and the groove's rectangle.
+    // The x of the groove at slider value `value`.
     int XOf(const Track& track, int value) const;
-    int XOf(int value) const;
-    QRect Groove() const;
     void PaintSelection(QPainter& painter) const;
     void PaintMarks(QPainter& painter) const;
 

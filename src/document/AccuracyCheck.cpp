@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace kinovo {
 namespace {
@@ -20,9 +19,7 @@ constexpr double kAllowedMultiple = 10.0;
 
 std::string Short(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
+    return FormatWith("%.6g", value);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "document/MatFile.h"
 #include "document/ProjectPaths.h"
 #include "document/QuorvaDoc.h"
-#include "document/RunMemory.h"
 #include "document/SettingsStore.h"
 #include "geometry/SModule.h"
 #include "simulation/OdeController.h"

@@ -123,6 +123,8 @@ bool ReadTextCell(const MatioLibrary& matio, mat_t* file, const char* name, std:
     return ok;
 }
 
+// A rows x columns matrix kept row after row, as MAT files keep it: column after column.
+// The same call with rows and columns swapped turns it back.
 std::vector<double> ToColumnMajor(const std::vector<double>& rowMajor, std::size_t rows, std::size_t columns)
 {
     std::vector<double> columnMajor(rowMajor.size());
@@ -281,12 +283,7 @@ bool ReadMatFile(const std::string& path, MatResult& result)
         result.discState.size() != result.t.size()) {
         return false;
     }
-    result.y.assign(columnMajor.size(), 0.0);
-    for (std::size_t i = 0; i < yRows; ++i) {
-        for (std::size_t j = 0; j < result.stateCount; ++j) {
-            result.y[i * result.stateCount + j] = columnMajor[j * yRows + i];
-        }
-    }
+    result.y = ToColumnMajor(columnMajor, result.stateCount, yRows);
     return true;
 }
 

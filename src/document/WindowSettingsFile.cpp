@@ -171,23 +171,9 @@ WindowSettingsFile::WindowSettingsFile(const std::string& path)
             continue;
         }
         if (std::optional<std::string> value = UnescapeIniValue(text.substr(equals + 1))) {
-            values[{section, std::string(Trimmed(text.substr(0, equals)))}] = std::move(*value);
+            MemorySettingsStore::Write(section, Trimmed(text.substr(0, equals)), *value);
         }
     }
-}
-
-std::optional<std::string> WindowSettingsFile::Read(std::string_view section, std::string_view name) const
-{
-    const auto found = values.find({std::string(section), std::string(name)});
-    if (found == values.end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-
-void WindowSettingsFile::Write(std::string_view section, std::string_view name, const std::string& value)
-{
-    values[{std::string(section), std::string(name)}] = value;
 }
 
 std::optional<std::string> WindowTrustSettings::Read(std::string_view section, std::string_view name) const

@@ -7,10 +7,9 @@
 
 #include "document/SettingsStore.h"
 
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace kinovo {
 
@@ -23,16 +22,10 @@ std::string WindowSettingsPath();
 // a value QSettings would not read back as one string (a list, a typed value).
 std::optional<std::string> UnescapeIniValue(std::string_view text);
 
-class WindowSettingsFile : public SettingsStore {
+class WindowSettingsFile : public MemorySettingsStore {
 public:
     // Reads `path`; a missing or unreadable file gives no values.
     explicit WindowSettingsFile(const std::string& path);
-
-    std::optional<std::string> Read(std::string_view section, std::string_view name) const override;
-    void Write(std::string_view section, std::string_view name, const std::string& value) override;
-
-private:
-    std::map<std::pair<std::string, std::string>, std::string> values;
 };
 
 // The batch runner's settings: in memory, except that the answers to the question

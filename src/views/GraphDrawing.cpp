@@ -257,6 +257,15 @@ std::vector<GraphLabel> ValueLabels(const GraphLayout& layout, const GraphPictur
     return placed;
 }
 
+GraphLayout PictureLayout(int clientWidth, int clientHeight, const GraphPicture& picture, const QFontMetrics& metrics)
+{
+    // Labels wider than the margin widen it, so that every one can be read in full.
+    const int labelWidth =
+        ValueLabelWidth(picture, [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    return LayoutGraph(clientWidth, clientHeight, picture.yRange, std::max(picture.halfWindow, 1),
+                       LeftMarginFor(labelWidth));
+}
+
 void DrawGraph(QPainter& painter, const QRect& client, const GraphPicture& picture)
 {
     painter.save();
@@ -266,12 +275,7 @@ void DrawGraph(QPainter& painter, const QRect& client, const GraphPicture& pictu
     const QPen curvePen(kCurveColour, 1, Qt::SolidLine);
     const QPen axesPen(kAxesColour, 1, Qt::SolidLine);
     const int halfWindow = std::max(picture.halfWindow, 1);
-    // Labels wider than the margin widen it, so that every one can be read in full.
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int labelWidth =
-        ValueLabelWidth(picture, [&](const QString& text) { return metrics.horizontalAdvance(text); });
-    const GraphLayout layout =
-        LayoutGraph(client.width(), client.height(), picture.yRange, halfWindow, LeftMarginFor(labelWidth));
+    const GraphLayout layout = PictureLayout(client.width(), client.height(), picture, painter.fontMetrics());
 
     // A window narrower than the margins leaves no width per row (or a negative one,
     // which would draw the chart mirrored).

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class SStateSet;
 
@@ -67,6 +68,10 @@ int ValueLabelWidth(const GraphPicture& picture, const std::function<int(const Q
 // labels. `textHeight` and `textWidth` measure a label's text.
 std::vector<GraphLabel> ValueLabels(const GraphLayout& layout, const GraphPicture& picture, int textHeight,
                                     const std::function<int(const QString&)>& textWidth);
+
+// The layout DrawGraph draws `picture` with in a client of that size, the left margin
+// wide enough for the value labels as `metrics` measures them.
+GraphLayout PictureLayout(int clientWidth, int clientHeight, const GraphPicture& picture, const QFontMetrics& metrics);
 
 inline constexpr const char* kScaleStepsTooHigh = "Horizontal Scale Steps Too High!";
 

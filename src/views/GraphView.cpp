@@ -92,11 +92,7 @@ void CQuorvaGraphView::paintEvent(QPaintEvent*)
 int CQuorvaGraphView::RowAt(int x) const
 {
     const kinovo::GraphPicture picture = Picture();
-    const QFontMetrics metrics(font());
-    const int labelWidth =
-        kinovo::ValueLabelWidth(picture, [&](const QString& text) { return metrics.horizontalAdvance(text); });
-    const kinovo::GraphLayout layout = kinovo::LayoutGraph(width(), height(), yRange, std::max(halfWindow, 1),
-                                                           kinovo::LeftMarginFor(labelWidth));
+    const kinovo::GraphLayout layout = kinovo::PictureLayout(width(), height(), picture, QFontMetrics(font()));
     if (!(layout.pixelsPerRow > 0.0)) {
         return picture.timeIndex;
     }

@@ -87,6 +87,54 @@ TEST(Preferences, FrameTheModelIsOffByDefaultAndStoredAsOneOrZero)
     EXPECT_EQ(store.Read("GLSettings", "FrameModel"), "0");
 }
 
+// Every on/off preference: its default, its own setting kept as 1 or 0, and its own box
+// in the dialog; turning one over leaves the others as they were.
+TEST(Preferences, EachSwitchHasItsOwnSettingAndBox)
+{
+    struct Switch {
+        bool Preferences::*member;
+        const char* section;
+        const char* name;
+        const char* box;
+        const char* caption;
+        bool byDefault;
+    };
+    const Switch switches[] = {
+        {&Preferences::drawComponents, "GLSettings", "DrawComponents", "drawComponents",
+         "Draw components and mesh files", true},
+        {&Preferences::smoothRealtime, "Settings", "SmoothRealtime", "smoothRealtime", "Smooth realtime playback",
+         false},
+        {&Preferences::frameModel, "GLSettings", "FrameModel", "frameModel", "Frame the model when a geometry loads",
+         false},
+        {&Preferences::translucentGhosts, "GLSettings", "TranslucentGhosts", "translucentGhosts",
+         "Translucent ghosts of the reference run", false},
+    };
+    for (const Switch& turned : switches) {
+        SCOPED_TRACE(turned.name);
+        MemorySettingsStore store;
+        Preferences preferences = ReadPreferences(store);
+        EXPECT_EQ(preferences.*turned.member, turned.byDefault);
+        preferences.*turned.member = !turned.byDefault;
+        ApplyPreferences(preferences, store, nullptr);
+        for (const Switch& other : switches) {
+            const bool on = &other == &turned ? !other.byDefault : other.byDefault;
+            EXPECT_EQ(store.Read(other.section, other.name), on ? "1" : "0") << other.name;
+            EXPECT_EQ(ReadPreferences(store).*other.member, on) << other.name;
+        }
+
+        CQuorvaDXProp dialog(ReadPreferences(store));
+        for (const Switch& other : switches) {
+            auto* box = dialog.findChild<QCheckBox*>(other.box);
+            ASSERT_NE(box, nullptr) << other.box;
+            EXPECT_EQ(box->text(), other.caption);
+            EXPECT_EQ(box->isChecked(), &other == &turned ? !other.byDefault : other.byDefault) << other.box;
+        }
+        dialog.findChild<QCheckBox*>(turned.box)->setChecked(turned.byDefault);
+        dialog.accept();
+        EXPECT_EQ(dialog.Values().*turned.member, turned.byDefault);
+    }
+}
+
 TEST(Preferences, WithAProjectTheSceneAndNumberFormatFollowAndTheViewsHearOfTheProjectionLast)
 {
     HeadlessHost host;

@@ -33,6 +33,28 @@ TEST(AccuracyCheck, RunsWithAnotherNumberOfEventsAreNotResolved)
     EXPECT_FALSE(kinovo::JudgeAccuracy(run, check, {"t", "x"}, 1e-6, 1e-6, false).resolved);
 }
 
+// The table gives each state's largest deviation, its time and its share of what is
+// allowed (10 x (AbsTol + RelTol |value|)); the verdict names the worst state.
+TEST(AccuracyCheck, TheTableAndTheVerdictNameEachStatesDeviation)
+{
+    SDataSet run(0, 3);
+    SDataSet check(0, 3);
+    const double runRows[3][3] = {{0.0, 0.0, 1.0}, {0.5, 0.0, 1.0 + 4e-5}, {1.0, 1e-7, 1.0}};
+    for (const auto& row : runRows) {
+        const double checkRow[] = {row[0], 0.0, 1.0};
+        run.AppendRow(row, 0);
+        check.AppendRow(checkRow, 0);
+    }
+    const kinovo::AccuracyReport report = kinovo::JudgeAccuracy(run, check, {"t", "x", "y"}, 1e-6, 1e-6, true);
+    // y: 4e-5 over an allowed 10 x 2e-6; x: 1e-7 over an allowed 10 x 1e-6.
+    EXPECT_EQ(report.table, (std::vector<std::string>{"name,max_abs_deviation,time_of_max,of_allowed",
+                                                      "x,1e-07,1,0.01", "y,4e-05,0.5,2"}));
+    EXPECT_FALSE(report.resolved);
+    EXPECT_EQ(report.verdict,
+              "not resolved: y deviates by 4e-05 at t = 0.5: tighten the tolerances or reduce the maximum step");
+    EXPECT_EQ(report.comparison.comparedRows, 3u);
+}
+
 TEST_F(DocumentTest, TheAccuracyCheckRunsAgainIntoANewDataSetAndJudges)
 {
     const struct {

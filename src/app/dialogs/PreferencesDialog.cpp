@@ -33,6 +33,31 @@ std::string FixedText(double value)
     return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("0.000000");
 }
 
+// An on/off setting, stored as 1 or 0.
+bool StoredFlag(const SettingsStore& store, const char* section, const char* name)
+{
+    return store.ReadInt(section, name) != 0;
+}
+
+void StoreFlag(SettingsStore& store, const char* section, const char* name, bool on)
+{
+    store.WriteInt(section, name, on ? 1 : 0);
+}
+
+// A check box on a row of its own.
+QCheckBox* AddCheckBox(QFormLayout* form, const QString& text, bool checked, const char* objectName,
+                       const QString& toolTip = QString())
+{
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QString::fromLatin1(objectName));
+    if (!toolTip.isEmpty()) {
+        box->setToolTip(toolTip);
+    }
+    box->setChecked(checked);
+    form->addRow(box);
+    return box;
+}
+
 } // namespace
 
 Preferences ReadPreferences(const SettingsStore& store)
@@ -42,11 +67,11 @@ Preferences ReadPreferences(const SettingsStore& store)
     preferences.backPlane = StoredNumber(store, "back");
     preferences.fieldOfView = StoredNumber(store, "fieldofview");
     preferences.precision = store.ReadInt("Settings", "Precision");
-    preferences.drawComponents = store.ReadInt("GLSettings", "DrawComponents") != 0;
-    preferences.smoothRealtime = store.ReadInt("Settings", "SmoothRealtime") != 0;
+    preferences.drawComponents = StoredFlag(store, "GLSettings", "DrawComponents");
+    preferences.smoothRealtime = StoredFlag(store, "Settings", "SmoothRealtime");
     preferences.compiler = store.ReadText("Settings", kCompilerSetting);
-    preferences.frameModel = store.ReadInt("GLSettings", "FrameModel") != 0;
-    preferences.translucentGhosts = store.ReadInt("GLSettings", "TranslucentGhosts") != 0;
+    preferences.frameModel = StoredFlag(store, "GLSettings", "FrameModel");
+    preferences.translucentGhosts = StoredFlag(store, "GLSettings", "TranslucentGhosts");
     return preferences;
 }
 
@@ -56,13 +81,13 @@ void ApplyPreferences(const Preferences& preferences, SettingsStore& store, CQuo
     store.Write("GLSettings", "back", FixedText(preferences.backPlane));
     store.Write("GLSettings", "fieldofview", FixedText(preferences.fieldOfView));
     store.WriteInt("Settings", "Precision", preferences.precision);
-    const bool drawnBefore = store.ReadInt("GLSettings", "DrawComponents") != 0;
-    store.WriteInt("GLSettings", "DrawComponents", preferences.drawComponents ? 1 : 0);
-    store.WriteInt("Settings", "SmoothRealtime", preferences.smoothRealtime ? 1 : 0);
+    const bool drawnBefore = StoredFlag(store, "GLSettings", "DrawComponents");
+    StoreFlag(store, "GLSettings", "DrawComponents", preferences.drawComponents);
+    StoreFlag(store, "Settings", "SmoothRealtime", preferences.smoothRealtime);
     store.Write("Settings", kCompilerSetting, preferences.compiler);
     kinovo::NativeCode().compiler = preferences.compiler;
-    store.WriteInt("GLSettings", "FrameModel", preferences.frameModel ? 1 : 0);
-    store.WriteInt("GLSettings", "TranslucentGhosts", preferences.translucentGhosts ? 1 : 0);
+    StoreFlag(store, "GLSettings", "FrameModel", preferences.frameModel);
+    StoreFlag(store, "GLSettings", "TranslucentGhosts", preferences.translucentGhosts);
     if (activeDocumentOrNull == nullptr) {
         return;
     }
@@ -88,31 +113,23 @@ CQuorvaDXProp::CQuorvaDXProp(const Preferences& initial, QWidget* parent) : QDia
                          initial.backPlane, "backPlane");
     fieldOfView = AddNumberField(frustumForm, CNumberEdit::Kind::Real, tr("Field of view (degree)"), 10, 170,
                            initial.fieldOfView, "fieldOfView");
-    frameModel = new QCheckBox(tr("Frame the model when a geometry loads"));
-    frameModel->setObjectName("frameModel");
-    frameModel->setChecked(initial.frameModel);
-    frustumForm->addRow(frameModel);
+    frameModel =
+        AddCheckBox(frustumForm, tr("Frame the model when a geometry loads"), initial.frameModel, "frameModel");
 
     auto* display = new QGroupBox(tr("Display"));
     auto* displayForm = new QFormLayout(display);
     precision = AddNumberField(displayForm, CNumberEdit::Kind::Digits, tr("Digits of precision"), 0, 99,
                          initial.precision, "precision");
-    drawComponents = new QCheckBox(tr("Draw components and mesh files"));
-    drawComponents->setObjectName("drawComponents");
-    drawComponents->setChecked(initial.drawComponents);
-    displayForm->addRow(drawComponents);
-    smoothRealtime = new QCheckBox(tr("Smooth realtime playback"));
-    smoothRealtime->setObjectName(QStringLiteral("smoothRealtime"));
-    smoothRealtime->setToolTip(tr("At Realtime speed, the animation moves between the stored rows at the "
-                                  "display's frame rate"));
-    smoothRealtime->setChecked(initial.smoothRealtime);
-    displayForm->addRow(smoothRealtime);
-    translucentGhosts = new QCheckBox(tr("Translucent ghosts of the reference run"));
-    translucentGhosts->setObjectName(QStringLiteral("translucentGhosts"));
-    translucentGhosts->setToolTip(tr("The bodies of the DataSet chosen with Compare with current are drawn filled "
-                                     "and see-through; otherwise as wireframes"));
-    translucentGhosts->setChecked(initial.translucentGhosts);
-    displayForm->addRow(translucentGhosts);
+    drawComponents =
+        AddCheckBox(displayForm, tr("Draw components and mesh files"), initial.drawComponents, "drawComponents");
+    smoothRealtime = AddCheckBox(displayForm, tr("Smooth realtime playback"), initial.smoothRealtime, "smoothRealtime",
+                                 tr("At Realtime speed, the animation moves between the stored rows at the "
+                                    "display's frame rate"));
+    translucentGhosts =
+        AddCheckBox(displayForm, tr("Translucent ghosts of the reference run"), initial.translucentGhosts,
+                    "translucentGhosts",
+                    tr("The bodies of the DataSet chosen with Compare with current are drawn filled "
+                       "and see-through; otherwise as wireframes"));
 
     auto* equations = new QGroupBox(tr("Equation Files"));
     auto* equationsForm = new QFormLayout(equations);
