@@ -12,7 +12,6 @@
 #include "document/ModelTree.h"
 #include "document/NumberText.h"
 #include "document/QuorvaDoc.h"
-#include "document/RunMemory.h"
 #include "document/Sha256.h"
 #include "equations/SimulationDyn.h"
 #include "results/H5Results.h"
@@ -146,7 +145,7 @@ results::FileRecord ResultFileRecord(const std::string& simulationPath, long run
 class Batch {
 public:
     Batch(const RunnerOptions& options, ConsoleSink& sink, CQuorvaDoc::SimulationSource equations = nullptr)
-        : options(options), sink(sink), host(sink, options.trustLibrary), document(host, runMemory),
+        : options(options), sink(sink), host(sink, options.trustLibrary), document(host),
           paths{options.qvd, options.mat, options.csv, options.h5}
     {
         document.SetSimulationSource(std::move(equations));
@@ -822,9 +821,6 @@ private:
     const RunnerOptions& options;
     ConsoleSink& sink;
     RunnerHost host;
-    // The sessions of a sweep run side by side in threads: each keeps its own minimum
-    // step and last run rather than the process's.
-    RunMemory runMemory;
     CQuorvaDoc document;
     double runSeconds = 0.0;
     OutputPaths paths;

@@ -4,7 +4,6 @@
 #include "document/GeometryMeshes.h"
 #include "document/LibraryTrust.h"
 #include "document/NumberText.h"
-#include "document/RunMemory.h"
 #include "document/SettingsStore.h"
 #include "equations/SimulationDyn.h"
 #include "geometry/SModule.h"
@@ -37,9 +36,7 @@ double RowTime(const SDataSet& dataSet, std::size_t row)
 
 } // namespace
 
-CQuorvaDoc::CQuorvaDoc(DocumentHost& host) : CQuorvaDoc(host, kinovo::RunMemory::Process()) {}
-
-CQuorvaDoc::CQuorvaDoc(DocumentHost& host, kinovo::RunMemory& runMemory) : host(host), runMemory(runMemory)
+CQuorvaDoc::CQuorvaDoc(DocumentHost& host) : host(host)
 {
     numberFormat = kinovo::NumberFormatFor(host.Settings().ReadInt("Settings", "Precision"));
     smoothRealtime = host.Settings().ReadInt("Settings", "SmoothRealtime") != 0;
@@ -275,7 +272,6 @@ void CQuorvaDoc::UnloadSimulation()
     host.ResetVariableCombo();
     if (controller) {
         controller->Kill();
-        runMemory.TakeLastRun(*controller);
         controller.reset();
     }
     relay.reset();

@@ -37,7 +37,6 @@ namespace kinovo {
 class Archive;
 class ArchiveReader;
 class ControllerRelay;
-class RunMemory;
 class GhostPose;
 }
 
@@ -100,10 +99,7 @@ enum class FileCommand { LoadSimulation, LoadGeometry, LoadDataset, SaveDataset,
 
 class CQuorvaDoc {
 public:
-    // The last run is kept in `runMemory` (the process's own unless another is given) so
-    // that it survives reloads and other projects.
     explicit CQuorvaDoc(DocumentHost& host);
-    CQuorvaDoc(DocumentHost& host, kinovo::RunMemory& runMemory);
     ~CQuorvaDoc();
     CQuorvaDoc(const CQuorvaDoc&) = delete;
     CQuorvaDoc& operator=(const CQuorvaDoc&) = delete;
@@ -394,7 +390,6 @@ private:
     bool LoadGeometryAndUpdate(const std::string& path);
 
     DocumentHost& host;
-    kinovo::RunMemory& runMemory;
     std::vector<DocumentView*> views;
     bool modified = false;
     std::string pathName;

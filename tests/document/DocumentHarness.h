@@ -4,7 +4,6 @@
 
 #include "document/HeadlessHost.h"
 #include "document/QuorvaDoc.h"
-#include "document/RunMemory.h"
 #include "document/WinBuf.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +63,7 @@ protected:
 
     LogCapture log;
     HeadlessHost host;
-    // Each test keeps its own minimum step and last run.
-    kinovo::RunMemory runMemory;
-    CQuorvaDoc document{host, runMemory};
+    CQuorvaDoc document{host};
     HintRecorder view;
 };
 

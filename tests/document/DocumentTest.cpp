@@ -337,7 +337,7 @@ TEST_F(DocumentTest, TheEndRowOfARunOffItsGridChangesNeitherDtNorTheTimeStep)
     EXPECT_EQ(host.slider.selectionEnd, 22);
     kinovo::test::ScratchFolder folder;
     ASSERT_TRUE(document.OnSaveDocument(folder.File("p.qvp")));
-    CQuorvaDoc reopened(host, runMemory);
+    CQuorvaDoc reopened(host);
     ASSERT_TRUE(reopened.OnOpenDocument(folder.File("p.qvp")));
     EXPECT_NEAR(reopened.timeStep, 0.05, 1e-12);
     EXPECT_EQ(reopened.CurrentDataSet()->dt, 0.05);

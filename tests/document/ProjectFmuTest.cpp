@@ -81,7 +81,7 @@ TEST_F(ProjectFmuTest, ARoundTripKeepsTheRunsAndRunsTheSameAgain)
     ASSERT_TRUE(document.OnSaveDocument(project));
 
     HeadlessHost freshHost;
-    CQuorvaDoc opened(freshHost, runMemory);
+    CQuorvaDoc opened(freshHost);
     ASSERT_TRUE(opened.OnOpenDocument(project));
     EXPECT_EQ(freshHost.libraryLoadQuestions, std::vector<std::string>{fmu});
     ASSERT_TRUE(opened.HasSimulation());

@@ -96,7 +96,7 @@ protected:
     std::vector<StoredDataSet> OpenElsewhere()
     {
         HeadlessHost freshHost;
-        CQuorvaDoc opened(freshHost, runMemory);
+        CQuorvaDoc opened(freshHost);
         EXPECT_TRUE(opened.OnOpenDocument(project));
         EXPECT_TRUE(freshHost.messages.empty()) << ::testing::PrintToString(freshHost.messages);
         EXPECT_EQ(opened.Controller() ? opened.Controller()->SolverKind() : -1, 1);
@@ -343,7 +343,7 @@ TEST_F(ProjectLibraryTest, AHostThatCannotAskRefuses)
     };
     MakeProject(library);
     SilentHost silent;
-    CQuorvaDoc opened(silent, runMemory);
+    CQuorvaDoc opened(silent);
     ASSERT_TRUE(opened.OnOpenDocument(project));
     EXPECT_FALSE(opened.HasSimulation());
     EXPECT_EQ(opened.UnusedStoredDataSets(), 2);

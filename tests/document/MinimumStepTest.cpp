@@ -15,18 +15,18 @@ using kinovo::test::DocumentTest;
 using kinovo::test::Fixture;
 using kinovo::test::ScratchFolder;
 
-class RunMemoryTest : public DocumentTest {
+class MinimumStepTest : public DocumentTest {
 protected:
     // The ways a document comes to hold a new controller for the oscillator.
     struct Replacement {
         const char* name;
-        std::function<bool(RunMemoryTest&)> replace;
+        std::function<bool(MinimumStepTest&)> replace;
         bool opensProject;  // the project's solver settings then replace the defaults
     };
 
-    static bool Reload(RunMemoryTest& test) { return test.document.OnReloadSimulation(); }
-    static bool LoadAgain(RunMemoryTest& test) { return test.document.OnLoadSimulation(Fixture("oscillator.dyn")); }
-    static bool OpenProject(RunMemoryTest& test)
+    static bool Reload(MinimumStepTest& test) { return test.document.OnReloadSimulation(); }
+    static bool LoadAgain(MinimumStepTest& test) { return test.document.OnLoadSimulation(Fixture("oscillator.dyn")); }
+    static bool OpenProject(MinimumStepTest& test)
     {
         const std::string project = test.folder.File("p.qvp");
         return test.document.OnSaveDocument(project) && test.document.OnOpenDocument(project);
@@ -55,7 +55,7 @@ protected:
     ScratchFolder folder;
 };
 
-TEST_F(RunMemoryTest, TheMinimumStepShownIsTheOneInForceWhateverReplacedTheController)
+TEST_F(MinimumStepTest, TheMinimumStepShownIsTheOneInForceWhateverReplacedTheController)
 {
     for (const Replacement& c : Replacements()) {
         SCOPED_TRACE(c.name);
