@@ -272,7 +272,7 @@ private:
 };
 
 // One equation as a block of its group's entry point: its value stored at its position,
-// or, after an expression error, the report and 0.
+// or, after an expression error, the report and its group's value for a failure.
 Result WriteEquation(const Equation& equation, int number, int position, const std::string& failedValue,
                      std::string& out)
 {
