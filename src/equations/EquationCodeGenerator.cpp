@@ -2,6 +2,7 @@
 
 #include "expression/Constant.h"
 #include "expression/ExpressionClasses.h"
+#include "expression/ExpressionRules.h"
 #include "expression/FunctionInterpreter.h"
 #include "expression/FunctionParser.h"
 #include "expression/OperationParser.h"
@@ -45,10 +46,6 @@ constexpr const char* kBitsFunction =
     "    v.u = b;\n"
     "    return v.d;\n"
     "}\n";
-
-
-// The operators whose right operand is evaluated first (see their Evaluate).
-bool RightFirst(int type) { return type == 3 || type == 5 || type == 6 || type == 7; }
 
 const char* InlineOperator(int type)
 {
@@ -187,7 +184,7 @@ private:
         const std::type_info* expected = OperatorClass(type);
         if (expected == nullptr || *expected != typeid(operation) || !operation.left || !operation.right)
             return Result::Unsupported;
-        const bool rightFirst = RightFirst(type);
+        const bool rightFirst = EvaluatesRightFirst(type);
         const Parser* first = rightFirst ? operation.right.get() : operation.left.get();
         const Parser* second = rightFirst ? operation.left.get() : operation.right.get();
         switch (frames[top].stage) {
