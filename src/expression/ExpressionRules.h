@@ -34,9 +34,11 @@ inline void CheckDivisor(double right)
 }
 
 // A right operand that truncates to 0 (|r| < 1, or not a number) divides by zero too.
+inline bool IsZeroModulusDivisor(double right) { return right == 0 || ToInt32(right) == 0; }
+
 inline void CheckModulusDivisor(double right)
 {
-    if (right == 0 || ToInt32(right) == 0)
+    if (IsZeroModulusDivisor(right))
         RaiseDomainError(0);
 }
 
