@@ -18,6 +18,7 @@
 #include "expression/EvaluationHelpers.h"
 #include "support/DeclaredWithText.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,23 @@ inline constexpr const char* kCompiledInsigSymbol = "kinovo_eq_insig";
 inline constexpr const char* kCompiledAnimSymbol = "kinovo_eq_anim";
 inline constexpr const char* kCompiledRhsSymbol = "kinovo_eq_rhs";
 inline constexpr const char* kCompiledMassSymbol = "kinovo_eq_mass";
+
+// Hands each expression error that the native code recorded in `env` (room for `count`
+// equations) to `take(number, errorType)`, in the order of the numbers, and clears the
+// record for the next call.
+template <class Take>
+void TakeRecordedErrors(kinovo_equation_env& env, std::size_t count, Take&& take)
+{
+    if (!env.failed)
+        return;
+    env.failed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (env.errors[i] >= 0) {
+            take(static_cast<int>(i), env.errors[i]);
+            env.errors[i] = -1;
+        }
+    }
+}
 
 class CompiledEquations {
 public:

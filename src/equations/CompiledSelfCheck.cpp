@@ -70,16 +70,10 @@ Outcome Interpreted(const SSimParser::OrderedEquations& order, const Sample& sam
 }
 
 // The errors the native code recorded in its last call, in the order of their numbers.
-void TakeFailures(kinovo_equation_env& environment, std::vector<int>& errors, Failures& failures)
+void TakeFailures(kinovo_equation_env& environment, std::size_t equations, Failures& failures)
 {
-    if (!environment.failed)
-        return;
-    environment.failed = 0;
-    for (std::size_t i = 0; i < errors.size(); ++i) {
-        if (errors[i] >= 0)
-            failures.emplace_back(static_cast<int>(i), errors[i]);
-        errors[i] = -1;
-    }
+    TakeRecordedErrors(environment, equations,
+                       [&failures](int number, int errorType) { failures.emplace_back(number, errorType); });
 }
 
 Outcome Compiled(const CompiledEquations& native, const kinovo_helpers& helpers, const Sample& sample, int n,
@@ -92,13 +86,13 @@ Outcome Compiled(const CompiledEquations& native, const kinovo_helpers& helpers,
     const double* x = sample.x.data();
     const double* p = sample.p.data();
     native.insig(&environment, sample.t, x, p, outcome.u.data(), outcome.u.data());
-    TakeFailures(environment, errors, outcome.failures);
+    TakeFailures(environment, equations, outcome.failures);
     native.anim(&environment, sample.t, x, p, outcome.u.data(), outcome.a.data());
-    TakeFailures(environment, errors, outcome.failures);
+    TakeFailures(environment, equations, outcome.failures);
     native.rhs(&environment, sample.t, x, p, outcome.u.data(), outcome.dx.data());
-    TakeFailures(environment, errors, outcome.failures);
+    TakeFailures(environment, equations, outcome.failures);
     native.mass(&environment, sample.t, x, p, outcome.u.data(), outcome.mass.data());
-    TakeFailures(environment, errors, outcome.failures);
+    TakeFailures(environment, equations, outcome.failures);
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "expression/Constant.h"
 #include "expression/ExpressionClasses.h"
+#include "expression/ExpressionRules.h"
 #include "expression/FunctionInterpreter.h"
 #include "expression/FunctionParser.h"
 #include "expression/OperationParser.h"
@@ -45,10 +46,6 @@ constexpr const char* kBitsFunction =
     "    v.u = b;\n"
     "    return v.d;\n"
     "}\n";
-
-
-// The operators whose right operand is evaluated first (see their Evaluate).
-bool RightFirst(int type) { return type == 3 || type == 5 || type == 6 || type == 7; }
 
 const char* InlineOperator(int type)
 {
@@ -187,7 +184,7 @@ private:
         const std::type_info* expected = OperatorClass(type);
         if (expected == nullptr || *expected != typeid(operation) || !operation.left || !operation.right)
             return Result::Unsupported;
-        const bool rightFirst = RightFirst(type);
+        const bool rightFirst = EvaluatesRightFirst(type);
         const Parser* first = rightFirst ? operation.right.get() : operation.left.get();
         const Parser* second = rightFirst ? operation.left.get() : operation.right.get();
         switch (frames[top].stage) {
@@ -272,7 +269,7 @@ private:
 };
 
 // One equation as a block of its group's entry point: its value stored at its position,
-// or, after an expression error, the report and 0.
+// or, after an expression error, the report and its group's value for a failure.
 Result WriteEquation(const Equation& equation, int number, int position, const std::string& failedValue,
                      std::string& out)
 {

@@ -88,7 +88,7 @@ void SSimParser::ParseForceEntry(LagrangianSection& section)
     Next();
     Expect(Code(']'));
     Next();
-    LagrangianSection::Energy value{ParseEquation(KindInsignal, "force[" + name + "]"), line, "force"};
+    LagrangianSection::Energy value{ParseEquation(KindInsignal, "force[" + name + "]"), line};
     for (auto& force : section.forces)
         if (force.name == name) {
             force.value = std::move(value); // as in the ode section, the later entry holds
@@ -103,7 +103,7 @@ LagrangianSection::Energy SSimParser::ParseEnergy(const char* word)
 {
     const int line = Line();
     Next();
-    return {ParseEquation(KindAnim, word), line, word};
+    return {ParseEquation(KindAnim, word), line};
 }
 
 void SSimParser::CheckLagrangian(const LagrangianSection& section)

@@ -26,7 +26,6 @@ struct LagrangianSection {
     struct Energy {
         std::unique_ptr<Equation> equation;
         int line = 0;
-        const char* word = "";
     };
     struct Force {
         std::string name;

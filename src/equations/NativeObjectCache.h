@@ -20,7 +20,6 @@ public:
     // `folder` empty: the default folder under the user's cache folder.
     explicit NativeObjectCache(std::string folder = {}, std::uintmax_t limit = kDefaultLimit);
 
-    const std::string& Folder() const { return folder; }
     std::string PathOf(const std::string& key) const;
 
     // The entry's path when it exists and may be loaded (see PrivateFolder); marks it used.

@@ -696,11 +696,8 @@ void SSimParser::UseCompiled(std::shared_ptr<const kinovo::CompiledEquations> na
 
 void SSimParser::ReportCompiledFailures()
 {
-    compiledEnvironment.failed = 0;
-    for (std::size_t i = 0; i < compiledErrors.size(); ++i) {
-        if (compiledErrors[i] >= 0) {
-            ReportEvaluationFailure(*compiledNumbering[i], compiledErrors[i], compiledOnFailure[i]);
-            compiledErrors[i] = -1;
-        }
-    }
+    kinovo::TakeRecordedErrors(compiledEnvironment, compiledErrors.size(), [this](int number, int errorType) {
+        const std::size_t i = static_cast<std::size_t>(number);
+        ReportEvaluationFailure(*compiledNumbering[i], errorType, compiledOnFailure[i]);
+    });
 }

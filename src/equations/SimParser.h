@@ -126,7 +126,6 @@ public:
     // call on; null goes back to the interpreter. Not while another thread evaluates.
     void UseCompiled(std::shared_ptr<const kinovo::CompiledEquations> compiled);
     bool UsesCompiled() const { return compiled != nullptr; }
-    const std::shared_ptr<const kinovo::CompiledEquations>& Compiled() const { return compiled; }
     // The evaluations the native code has made: the count it keeps itself.
     unsigned long long CompiledCalls() const { return compiledEnvironment.calls; }
 

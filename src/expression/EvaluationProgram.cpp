@@ -120,25 +120,27 @@ struct OperatorRule {
 bool FindOperatorRule(int type, OperatorRule& rule)
 {
     switch (type) {
-    case 3: rule = {Op::AddAccMem, Order::RightFirst}; return true;
-    case 4: rule = {Op::SubtractAccMem, Order::LeftFirst}; return true;
-    case 5: rule = {Op::MultiplyAccMem, Order::RightFirst}; return true;
-    case 6: rule = {Op::DivideAccMem, Order::RightFirst}; return true;
-    case 7: rule = {Op::ModulusAccMem, Order::RightFirst}; return true;
-    case 8: rule = {Op::PowerAccMem, Order::LeftFirst}; return true;
-    case 9: rule = {Op::LessAccMem, Order::LeftFirst}; return true;
-    case 10: rule = {Op::GreaterAccMem, Order::LeftFirst}; return true;
-    case 11: rule = {Op::EqualAccMem, Order::LeftFirst}; return true;
-    case 12: rule = {Op::NotEqualAccMem, Order::LeftFirst}; return true;
-    case 13: rule = {Op::LessOrEqualAccMem, Order::LeftFirst}; return true;
-    case 14: rule = {Op::GreaterOrEqualAccMem, Order::LeftFirst}; return true;
-    case 15: rule = {Op::AndAccMem, Order::LeftFirst}; return true;
-    case 16: rule = {Op::OrAccMem, Order::LeftFirst}; return true;
-    case 18: rule = {Op::BitwiseAndAccMem, Order::LeftFirst}; return true;
-    case 19: rule = {Op::BitwiseOrAccMem, Order::LeftFirst}; return true;
-    case 20: rule = {Op::BitwiseXorAccMem, Order::LeftFirst}; return true;
+    case 3: rule.op = Op::AddAccMem; break;
+    case 4: rule.op = Op::SubtractAccMem; break;
+    case 5: rule.op = Op::MultiplyAccMem; break;
+    case 6: rule.op = Op::DivideAccMem; break;
+    case 7: rule.op = Op::ModulusAccMem; break;
+    case 8: rule.op = Op::PowerAccMem; break;
+    case 9: rule.op = Op::LessAccMem; break;
+    case 10: rule.op = Op::GreaterAccMem; break;
+    case 11: rule.op = Op::EqualAccMem; break;
+    case 12: rule.op = Op::NotEqualAccMem; break;
+    case 13: rule.op = Op::LessOrEqualAccMem; break;
+    case 14: rule.op = Op::GreaterOrEqualAccMem; break;
+    case 15: rule.op = Op::AndAccMem; break;
+    case 16: rule.op = Op::OrAccMem; break;
+    case 18: rule.op = Op::BitwiseAndAccMem; break;
+    case 19: rule.op = Op::BitwiseOrAccMem; break;
+    case 20: rule.op = Op::BitwiseXorAccMem; break;
     default: return false;
     }
+    rule.order = EvaluatesRightFirst(type) ? Order::RightFirst : Order::LeftFirst;
+    return true;
 }
 
 class Compiler {

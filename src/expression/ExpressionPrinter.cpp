@@ -14,25 +14,36 @@
 namespace kinovo {
 namespace {
 
-constexpr int kNegPrecedence = 10;    // prefix "-"
-constexpr int kPrefixPrecedence = 12; // prefix "!" and "~"
 constexpr int kNegFunction = 6;
 constexpr int kNotFunction = 26;
 constexpr int kComplementFunction = 27;
+
+// The prefix operators of the operator table that the parser reads into NEG, ! and ~.
+constexpr int kPrefixMinus = 2;
+constexpr int kPrefixNot = 17;
+constexpr int kPrefixComplement = 21;
+
+// The prefix operator that NEG, ! or ~ is written as; 0 for every other function.
+int PrefixOperator(int functionType)
+{
+    switch (functionType) {
+    case kNegFunction: return kPrefixMinus;
+    case kNotFunction: return kPrefixNot;
+    case kComplementFunction: return kPrefixComplement;
+    default: return 0;
+    }
+}
 
 // How tightly the printed form of `node` binds, as the parser sees it: a negative number
 // is written with a prefix "-", and NEG, ! and ~ are written as prefix operators.
 int PrintedPrecedence(const Parser& node)
 {
     if (const auto* constant = dynamic_cast<const Constant*>(&node))
-        return std::signbit(constant->value) && !std::isnan(constant->value) ? kNegPrecedence : kOperandPrecedence;
+        return std::signbit(constant->value) && !std::isnan(constant->value) ? OperatorPrecedence(kPrefixMinus)
+                                                                             : kOperandPrecedence;
     if (const auto* function = dynamic_cast<const FunctionParser*>(&node)) {
-        switch (function->FunctionType()) {
-        case kNegFunction: return kNegPrecedence;
-        case kNotFunction:
-        case kComplementFunction: return kPrefixPrecedence;
-        default: return kFunctionPrecedence;
-        }
+        const int prefix = PrefixOperator(function->FunctionType());
+        return prefix != 0 ? OperatorPrecedence(prefix) : kFunctionPrecedence;
     }
     return node.Precedence();
 }
@@ -60,15 +71,14 @@ void AppendFunction(std::string& out, const FunctionParser& function)
 {
     const int type = function.FunctionType();
     const Parser& child = *function.child;
-    if (type == kNegFunction || type == kNotFunction || type == kComplementFunction) {
-        const int precedence = type == kNegFunction ? kNegPrecedence : kPrefixPrecedence;
+    if (const int prefix = PrefixOperator(type); prefix != 0) {
         std::string operand;
         AppendNode(operand, child);
         // A prefix "-" must be followed by a letter, a digit, "." or "(" ("-~x" is no
         // text the parser reads).
-        const bool wrap = PrintedPrecedence(child) <= precedence ||
-                          (type == kNegFunction && !operand.empty() && IsOperatorChar(operand.front()));
-        out += type == kNegFunction ? '-' : type == kNotFunction ? '!' : '~';
+        const bool wrap = PrintedPrecedence(child) <= OperatorPrecedence(prefix) ||
+                          (prefix == kPrefixMinus && !operand.empty() && IsOperatorChar(operand.front()));
+        out += OperatorSymbol(prefix);
         out += wrap ? "(" + operand + ")" : operand;
         return;
     }

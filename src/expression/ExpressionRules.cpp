@@ -65,7 +65,7 @@ double Ceiling(double x, int*) { return std::ceil(x); }
 double Floor(double x, int*) { return std::floor(x); }
 
 double PowerRule(double base, double exponent) { return Power(base, exponent); }
-int ModulusDivisorIsZero(double divisor) { return divisor == 0 || ToInt32(divisor) == 0 ? 1 : 0; }
+int ModulusDivisorIsZero(double divisor) { return IsZeroModulusDivisor(divisor) ? 1 : 0; }
 double ModulusRule(double left, double right) { return Modulus(left, right); }
 double BitwiseAndRule(double left, double right) { return BitwiseAnd(left, right); }
 double BitwiseOrRule(double left, double right) { return BitwiseOr(left, right); }

@@ -13,6 +13,14 @@ namespace kinovo {
 
 [[noreturn]] inline void RaiseDomainError(int type) { throw ParseErrorMsg{type, -1, -1}; }
 
+// Whether an operator of this type evaluates its right operand before its left one, as
+// its Evaluate does: + and *, and / and %, whose divisor is checked before the dividend
+// is evaluated.
+inline bool EvaluatesRightFirst(int operatorType)
+{
+    return operatorType == 3 || operatorType == 5 || operatorType == 6 || operatorType == 7;
+}
+
 // Function types 1 .. 6 and 8 .. 29 applied to their argument's value.
 double ApplyFunction(int functionType, double x);
 
@@ -26,9 +34,11 @@ inline void CheckDivisor(double right)
 }
 
 // A right operand that truncates to 0 (|r| < 1, or not a number) divides by zero too.
+inline bool IsZeroModulusDivisor(double right) { return right == 0 || ToInt32(right) == 0; }
+
 inline void CheckModulusDivisor(double right)
 {
-    if (right == 0 || ToInt32(right) == 0)
+    if (IsZeroModulusDivisor(right))
         RaiseDomainError(0);
 }
 

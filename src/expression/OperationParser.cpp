@@ -146,8 +146,6 @@ private:
 
 thread_local std::vector<double> HeldValues::overflow;
 
-bool EvaluatesRightFirst(int type) { return type == 3 || type == 5 || type == 6 || type == 7; }
-
 // The rule of an operator on its operands' values; the divisors were checked when
 // they were evaluated, and && and || get here only when the left value does not decide.
 double Combine(int type, double l, double r)
@@ -471,7 +469,7 @@ double OperationParser::EvaluateChain() const
     HeldValues held;
     const OperationParser* node = this;
     for (;;) {
-        if (EvaluatesRightFirst(node->type)) {
+        if (kinovo::EvaluatesRightFirst(node->type)) {
             const double r = kinovo::NodeValue(*node->right);
             if (node->type == 6)
                 kinovo::CheckDivisor(r);
@@ -487,7 +485,7 @@ double OperationParser::EvaluateChain() const
     double value = kinovo::NodeValue(*node->left);
     for (;;) {
         const int t = node->type;
-        if (EvaluatesRightFirst(t))
+        if (kinovo::EvaluatesRightFirst(t))
             value = Combine(t, value, held.Pop());
         else if (t == 15 && value == 0)
             value = 0.0;

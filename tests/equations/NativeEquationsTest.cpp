@@ -24,6 +24,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,10 +116,14 @@ TEST(NativeSource, FollowsTheInterpretersOrderAndChecks)
     const kinovo::GeneratedEquations generated = kinovo::NativeSource(*simulation->Parser(), why);
     ASSERT_EQ(generated.result, kinovo::GeneratedEquations::Result::Generated) << why;
     const std::string& source = generated.source;
+    const std::size_t logarithm = source.find("h->function[1](x[0], &e)");
+    const std::size_t dividend = source.find("x[0] - x[1]");
+    ASSERT_NE(logarithm, std::string::npos) << source;
+    ASSERT_NE(dividend, std::string::npos) << source;
     // + evaluates its right operand first: the square root before the logarithm.
-    EXPECT_LT(source.find("h->function[5](x[1], &e)"), source.find("h->function[1](x[0], &e)"));
+    EXPECT_LT(source.find("h->function[5](x[1], &e)"), logarithm);
     // The divisor is checked before the dividend is evaluated.
-    EXPECT_LT(source.find("h->modulus_divisor_is_zero("), source.find("x[0] - x[1]"));
+    EXPECT_LT(source.find("h->modulus_divisor_is_zero("), dividend);
     EXPECT_EQ(generated.shape, (kinovo::CompiledShape{0, 0, 2, 0, 2}));
 }
 
@@ -247,11 +252,24 @@ TEST(NativeEquations, TheBackgroundCompileSwitchesBetweenCalls)
 
 TEST(NativeEquations, UnloadingDuringABackgroundCompileStopsIt)
 {
-    ScratchFolder cache;
+    // A compiler that gives its version, then hangs in the compile until it is stopped
+    // (the unload would otherwise wait a minute for it).
+    ScratchFolder cache, tools;
+    const std::string compiler = tools.path + "/hanging-cc";
+    const std::string compiling = tools.path + "/compiling";
+    std::ofstream(compiler) << "#!/bin/sh\n"
+                               "if [ \"$1\" = --version ]; then echo hanging-cc 1.0; exit 0; fi\n"
+                               ": > \"" << compiling << "\"\n"
+                               "exec sleep 60\n";
+    ASSERT_EQ(::chmod(compiler.c_str(), 0700), 0);
     NativeCodeSettings background;
     background.mode = NativeCodeSettings::Mode::CompileInBackground;
     background.cacheFolder = cache.path;
+    background.compiler = compiler;
     auto simulation = LoadedWith(background, kSpring);
+    for (int wait = 0; wait < 200 && !fs::exists(compiling); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(compiling)) << "the compile did not start";
     const auto started = std::chrono::steady_clock::now();
     simulation->Unload();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
