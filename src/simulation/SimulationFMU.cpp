@@ -167,7 +167,7 @@ bool SSimulationFMU::Load(const std::string& fmuPath)
             ReadInitialColumns();
         } else if (!face.canBeInstantiatedOnlyOncePerProcess) {
             cursor = NewInstance("cursor");
-        } else if (!coSimulation) {
+        } else {
             kinovo::LogLine("The FMU '" + fileName +
                             "' can be instantiated only once: its animation variables are computed only during runs");
         }
