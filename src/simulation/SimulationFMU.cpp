@@ -167,7 +167,7 @@ bool SSimulationFMU::Load(const std::string& fmuPath)
             ReadInitialColumns();
         } else if (!face.canBeInstantiatedOnlyOncePerProcess) {
             cursor = NewInstance("cursor");
-        } else if (!coSimulation) {
+        } else {
             kinovo::LogLine("The FMU '" + fileName +
                             "' can be instantiated only once: its animation variables are computed only during runs");
         }
@@ -539,15 +539,17 @@ void SSimulationFMU::Anim(double t, const double* x, const double* p, const doub
 
 void SSimulationFMU::CursorValues(double t, const double* x, const double* p, double* a)
 {
-    const std::vector<double> asked(p, p + paramNames.size());
-    if (!cursorInitialised || asked != cursorParams) {
+    // Called for every row a plot of an animation variable reads: the parameters are
+    // compared where they are, not copied.
+    const double* pEnd = p + paramNames.size();
+    if (!cursorInitialised || !std::equal(p, pEnd, cursorParams.begin(), cursorParams.end())) {
         if (cursorInitialised) {
             cursor->Reset();
         }
         cursorInitialised = false;
         Initialise(*cursor, description.startTime.value_or(0.0), std::numeric_limits<double>::infinity(), 0.0, x, p);
         cursorInitialised = true;
-        cursorParams = asked;
+        cursorParams.assign(p, pEnd);
     }
     SetStatesAndTime(*cursor, t, x);
     cursor->GetValues(animValues, a);

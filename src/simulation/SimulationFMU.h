@@ -67,8 +67,8 @@ public:
     bool IsCoSimulation() const { return coSimulation; }
 
 private:
-    // What one list entry is in the FMU: its variable (index into the description) and,
-    // for an input's held value, the input it feeds.
+    // What one list entry is in the FMU: its variable (index into the description) and
+    // the name it has in the list.
     struct Entry {
         std::size_t variable = 0;
         std::string name;

@@ -23,6 +23,7 @@ TEST(PrivateFolder, IsOnlyTheUsersAndGoesWithEverythingInIt)
     ScratchTemp temp;
     std::string error;
     std::string path;
+    std::string otherPath;
     {
         std::optional<kinovo::PrivateFolder> folder = kinovo::PrivateFolder::Create("test", error);
         ASSERT_TRUE(folder) << error;
@@ -36,8 +37,21 @@ TEST(PrivateFolder, IsOnlyTheUsersAndGoesWithEverythingInIt)
         std::ofstream(path + "/a/b/c.txt") << "x";
         kinovo::PrivateFolder moved = std::move(*folder);
         EXPECT_EQ(moved.Path(), path);
+        // The folder left behind by the move owns nothing any more.
+        folder.reset();
+        EXPECT_TRUE(std::filesystem::exists(path + "/a/b/c.txt"));
+        // Taking over another folder removes the one held before.
+        std::optional<kinovo::PrivateFolder> other = kinovo::PrivateFolder::Create("test", error);
+        ASSERT_TRUE(other) << error;
+        otherPath = other->Path();
+        moved = std::move(*other);
+        other.reset();
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(moved.Path(), otherPath);
+        EXPECT_TRUE(std::filesystem::exists(otherPath));
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(otherPath));
 }
 
 TEST(PrivateFolder, SaysWhyWhenNoneCanBeMade)

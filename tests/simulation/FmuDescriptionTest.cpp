@@ -48,17 +48,6 @@ TEST(FmuDescription, ReadsWhatAnExporterWrites)
     EXPECT_EQ(description->variables[1].derivativeOf, 1);
 }
 
-TEST(FmuDescription, BooleanStartValuesReadAsZeroOrOne)
-{
-    std::string error;
-    const auto description = kinovo::ReadFmuDescription(ReadText(FmuSource("oscillator.xml")), error);
-    ASSERT_TRUE(description) << error;
-    EXPECT_EQ(description->variables[9].type, FmuVariableType::Boolean);
-    EXPECT_EQ(description->variables[9].start, 0.0);
-    EXPECT_EQ(description->variables[6].causality, FmuCausality::Input);
-    EXPECT_TRUE(description->modelExchange.completedIntegratorStepNotNeeded);
-}
-
 // A small description around `body`, with `version` and `interface`.
 std::string Description(const std::string& version, const std::string& interfaceElement, const std::string& body)
 {
@@ -72,6 +61,32 @@ const std::string kState =
     "<ScalarVariable name=\"der(x)\" valueReference=\"1\"><Real derivative=\"1\"/></ScalarVariable>"
     "</ModelVariables>";
 const std::string kMe = "<ModelExchange modelIdentifier=\"m\"/>";
+
+TEST(FmuDescription, BooleanStartValuesReadAsZeroOrOne)
+{
+    std::string error;
+    const auto description = kinovo::ReadFmuDescription(ReadText(FmuSource("oscillator.xml")), error);
+    ASSERT_TRUE(description) << error;
+    EXPECT_EQ(description->variables[9].type, FmuVariableType::Boolean);
+    EXPECT_EQ(description->variables[9].start, 0.0);
+    EXPECT_EQ(description->variables[6].causality, FmuCausality::Input);
+    EXPECT_TRUE(description->modelExchange.completedIntegratorStepNotNeeded);
+
+    const std::pair<const char*, std::optional<double>> starts[] = {
+        {"<Boolean start=\"true\"/>", 1.0}, {"<Boolean start=\"1\"/>", 1.0},
+        {"<Boolean start=\"false\"/>", 0.0}, {"<Boolean start=\"0\"/>", 0.0},
+        {"<Boolean/>", std::nullopt},
+    };
+    for (const auto& [element, expected] : starts) {
+        const std::string xml = Description("2.0", kMe,
+                                            "<ModelVariables><ScalarVariable name=\"b\" valueReference=\"0\" "
+                                            "causality=\"parameter\">" +
+                                                std::string(element) + "</ScalarVariable></ModelVariables>");
+        const auto read = kinovo::ReadFmuDescription(xml, error);
+        ASSERT_TRUE(read) << element << ": " << error;
+        EXPECT_EQ(read->variables[0].start, expected) << element;
+    }
+}
 
 TEST(FmuDescription, RejectsWhatItCannotUseSayingWhy)
 {

@@ -3,6 +3,8 @@
 // folder that is also the temporary folder the code under test uses, and zip archives
 // written entry by entry (for the archives no exporter would make).
 
+#include "TemporaryFolderSetting.h"
+
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,23 +41,9 @@ inline std::string ReadText(const std::string& path)
 // A fresh folder that is $TMPDIR while the object lives.
 class ScratchTemp {
 public:
-    ScratchTemp()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kinovo-fmu-test-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-        const char* old = std::getenv("TMPDIR");
-        if (old != nullptr) {
-            previous = old;
-        }
-        ::setenv("TMPDIR", path.c_str(), 1);
-    }
+    ScratchTemp() : path(FreshFolder()), setting(path) {}
     ~ScratchTemp()
     {
-        if (previous) {
-            ::setenv("TMPDIR", previous->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
@@ -72,7 +59,13 @@ public:
     std::string path;
 
 private:
-    std::optional<std::string> previous;
+    static std::string FreshFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kinovo-fmu-test-XXXXXX").string();
+        return ::mkdtemp(pattern.data());
+    }
+
+    TemporaryFolderSetting setting;
 };
 
 struct ZipEntry {

@@ -1,39 +1,15 @@
 #include "SimulationTestSupport.h"
+#include "TemporaryFolderSetting.h"
 #include "simulation/SimulationDLL.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Points $TMPDIR at a folder of the test's own for as long as it lives.
-class TemporaryFolderSetting {
-public:
-    explicit TemporaryFolderSetting(const fs::path& folder)
-    {
-        if (const char* old = std::getenv("TMPDIR")) {
-            previous = old;
-        }
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderSetting()
-    {
-        if (previous) {
-            ::setenv("TMPDIR", previous->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> previous;
-};
 
 fs::path FreshFolder(const std::string& name)
 {
@@ -75,7 +51,7 @@ TEST(PrivateLibraryCopy, DependenciesComeFromTheLibrarysOwnFolderNeverFromTheTem
             fs::copy_file(kPlanted, temporary / "libkinovo_fixture_helper.so");
         }
         {
-            TemporaryFolderSetting setting(c.missing ? temporary / "missing" : temporary);
+            kinovo::test::TemporaryFolderSetting setting(c.missing ? temporary / "missing" : temporary);
             SSimulationDLL simulation;
             kinovo::test::LogCapture log;
             ASSERT_TRUE(simulation.Load(kModel)) << c.name << ": " << log.Text();

@@ -130,10 +130,11 @@ bool UnpackFmuArchive(const std::string& archivePath, const std::string& folder,
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || !CheckEntries(archive.get(), count, error)) {
-        if (count < 0) {
-            error = "the archive's entries cannot be listed";
-        }
+    if (count < 0) {
+        error = "the archive's entries cannot be listed";
+        return false;
+    }
+    if (!CheckEntries(archive.get(), count, error)) {
         return false;
     }
     const std::filesystem::path base(folder);

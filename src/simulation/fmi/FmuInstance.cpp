@@ -146,19 +146,10 @@ FmuInstance::~FmuInstance()
 
 void FmuInstance::Check(fmi2Status status, const char* function)
 {
-    if (status == fmi2OK || status == fmi2Discard) {
-        return;
-    }
-    if (status == fmi2Warning) {
-        warning = std::string(function) + " returned fmi2Warning";
+    if (status == fmi2OK || status == fmi2Warning || status == fmi2Discard) {
         return;
     }
     throw FmuError(std::string(function) + " returned " + StatusName(status));
-}
-
-std::string FmuInstance::TakeWarning()
-{
-    return std::exchange(warning, std::string());
 }
 
 void FmuInstance::Reset()

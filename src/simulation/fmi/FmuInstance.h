@@ -128,9 +128,6 @@ public:
     // (fmi2Discard with the terminated status set).
     bool DoStep(double t, double h);
 
-    // The last fmi2Warning (empty when none since the last call that read it).
-    std::string TakeWarning();
-
 private:
     void Check(fmi2Status status, const char* function);
 
@@ -140,7 +137,6 @@ private:
     std::vector<fmi2Real> realScratch;
     std::vector<fmi2Integer> integerScratch;
     std::vector<fmi2Boolean> booleanScratch;
-    std::string warning;
 };
 
 } // namespace kinovo
