@@ -29,12 +29,6 @@ void DenseOutputSolver::Prepare(OdeSystem& model, const SolverSettings& options)
     n = model.Dimension();
     eventCount = model.EventFunctionCount();
     settings = options;
-    // A difference quotient keeps every linear invariant of the equations (a conserved total,
-    // as in a reaction network) but for the rounding of f, which grows as the increment
-    // shrinks; over a long run with large states that rounding drifts the invariant far beyond
-    // the small states it leaves. So the increments are the largest whose truncation error the
-    // relative tolerance allows, and never below sqrt(eps), the best for the Jacobian alone.
-    incrementFactor = std::clamp(0.5 * settings.relTol, std::sqrt(kEps), kLargestIncrementFactor);
     for (auto* vector : {&probeState, &shifted, &fShifted}) {
         vector->assign(Size(n), 0.0);
     }
@@ -79,11 +73,21 @@ DenseOutputSolver::Evaluation DenseOutputSolver::WatchEventsFrom(double t0, cons
     return Evaluation::Ok;
 }
 
+double DenseOutputSolver::IncrementFactor() const
+{
+    // A difference quotient keeps every linear invariant of the equations (a conserved total,
+    // as in a reaction network) but for the rounding of f, which grows as the increment
+    // shrinks; over a long run with large states that rounding drifts the invariant far beyond
+    // the small states it leaves. So the increments are the largest whose truncation error the
+    // relative tolerance allows, and never below sqrt(eps), the best for the Jacobian alone.
+    return std::clamp(0.5 * settings.relTol, std::sqrt(kEps), kLargestIncrementFactor);
+}
+
 DenseOutputSolver::Evaluation DenseOutputSolver::DifferenceColumn(double t, const double* y, const double* f,
                                                                   int j, double scale, DifferenceColumnData& out)
 {
     const double yj = y[j];
-    const double stepped = yj + incrementFactor * scale;
+    const double stepped = yj + IncrementFactor() * scale;
     // The difference actually taken: the increment rounded into the state.
     const double delta = stepped - yj;
     std::fill(out.values.begin(), out.values.end(), 0.0);

@@ -56,11 +56,12 @@ private:
         std::vector<bool> seen;
         bool anySeen = false;
     };
-    // Column j of J with the increment incrementFactor * scale.
+    // The share of a component (or of AbsTol) by which a column's state is moved.
+    double IncrementFactor() const;
+    // Column j of J with the increment IncrementFactor() * scale.
     Evaluation DifferenceColumn(double t, const double* y, const double* f, int j, double scale,
                                 DifferenceColumnData& out);
 
-    double incrementFactor = 0.0;
     std::vector<double> eventsBefore, eventsAfter, eventProbe, directions, probeDirections;
     std::vector<double> probeState, shifted, fShifted;
     DifferenceColumnData proportionalColumn, thresholdColumn;
