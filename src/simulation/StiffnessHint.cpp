@@ -3,6 +3,7 @@
 #include "simulation/DataSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,8 @@ constexpr std::size_t kStretchRows = 20;
 constexpr long kStretchSteps = 200;
 // Many steps to each row: the work a stiff solver would save.
 constexpr std::size_t kStepsPerRow = 20;
+// The orders up to which tol^(1 / (p + 1)) is kept in a table (ode113's reach 12).
+constexpr int kCommonOrders = 16;
 
 // The time the fastest-moving state would take to cross its whole range at the rate it
 // moved around row j: its change from row j-1 and, where there is a row after, the
@@ -88,12 +91,25 @@ std::optional<std::string> StiffnessHint(const SStateSet& set, std::size_t fromR
     double highestStep = 0.0;
     double smallestScale = std::numeric_limits<double>::infinity();
     double stepSum = 0.0;
+    // tol^(1 / (p + 1)) for the orders the solvers have, worked out once rather than per row.
+    std::array<double, kCommonOrders> accuracyFactors{};
+    for (int order = 0; order < kCommonOrders; ++order) {
+        accuracyFactors[static_cast<std::size_t>(order)] = std::pow(relTol, 1.0 / (order + 1));
+    }
+    const auto accuracyFactor = [&](int order) {
+        return order < kCommonOrders ? accuracyFactors[static_cast<std::size_t>(order)]
+                                     : std::pow(relTol, 1.0 / (order + 1));
+    };
     for (std::size_t j = fromRow + 1; j <= rows; ++j) {
         const std::optional<SStateSet::Diagnostics> diagnostics = j < rows ? set.RowDiagnostics(j) : std::nullopt;
-        const bool pinned = diagnostics && diagnostics->acceptedSteps > 0 && diagnostics->order > 0 &&
-                            (set.rows[j][0] - set.rows[j - 1][0]) / static_cast<double>(diagnostics->acceptedSteps) *
-                                    kPinnedRatio <
-                                TimeScale(set, j, ranges) * std::pow(relTol, 1.0 / (diagnostics->order + 1));
+        bool pinned = false;
+        double scale = std::numeric_limits<double>::infinity();
+        if (diagnostics && diagnostics->acceptedSteps > 0 && diagnostics->order > 0) {
+            scale = TimeScale(set, j, ranges);
+            pinned = (set.rows[j][0] - set.rows[j - 1][0]) / static_cast<double>(diagnostics->acceptedSteps) *
+                         kPinnedRatio <
+                     scale * accuracyFactor(diagnostics->order);
+        }
         if (pinned) {
             if (length == 0) {
                 start = j;
@@ -108,7 +124,7 @@ std::optional<std::string> StiffnessHint(const SStateSet& set, std::size_t fromR
             accepted += diagnostics->acceptedSteps;
             rejected += diagnostics->rejectedSteps;
             stepSum += set.rows[j][0] - set.rows[j - 1][0];
-            smallestScale = std::min(smallestScale, TimeScale(set, j, ranges));
+            smallestScale = std::min(smallestScale, scale);
             continue;
         }
         const bool failing = static_cast<double>(rejected) >= kRejectedShare * static_cast<double>(accepted + rejected);
