@@ -52,6 +52,19 @@ double TimeScale(const SStateSet& set, std::size_t j, const std::vector<double>&
     return scale;
 }
 
+// A stretch has kStepsPerRow steps to each of its rows on average only where some row of
+// it has that many: without such a row no stretch can pass, whatever the rows hold.
+bool SomeRowTakesManySteps(const SStateSet& set, std::size_t fromRow)
+{
+    for (std::size_t j = fromRow + 1; j < set.rows.size(); ++j) {
+        const std::optional<SStateSet::Diagnostics> diagnostics = set.RowDiagnostics(j);
+        if (diagnostics && diagnostics->acceptedSteps >= static_cast<long>(kStepsPerRow)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string Number(double value)
 {
     char text[32];
@@ -66,7 +79,7 @@ std::optional<std::string> StiffnessHint(const SStateSet& set, std::size_t fromR
 {
     const std::size_t rows = set.rows.size();
     const std::size_t states = set.columnCount > 1 ? static_cast<std::size_t>(set.columnCount - 1) : 0;
-    if (states == 0 || rows < fromRow + kStretchRows + 1) {
+    if (states == 0 || rows < fromRow + kStretchRows + 1 || !SomeRowTakesManySteps(set, fromRow)) {
         return std::nullopt;
     }
     std::vector<double> low(states, std::numeric_limits<double>::infinity());
