@@ -52,15 +52,35 @@ double TimeScale(const SStateSet& set, std::size_t j, const std::vector<double>&
     return scale;
 }
 
-// A stretch has kStepsPerRow steps to each of its rows on average only where some row of
-// it has that many: without such a row no stretch can pass, whatever the rows hold.
-bool SomeRowTakesManySteps(const SStateSet& set, std::size_t fromRow)
+// Whether some kStretchRows or more consecutive rows, each with steps and an order, have
+// kStepsPerRow steps to a row on average. Every stretch that passes is such a run of rows,
+// so without one the rows' values need not be read.
+// Within a run of such rows, surplus(k) is the steps beyond kStepsPerRow a row over its
+// first k rows; the rows after the a-th up to the k-th pass when surplus(k) >= surplus(a)
+// for some a <= k - kStretchRows. `recent` keeps surplus(m) at m % kStretchRows for the
+// last kStretchRows values of m, which is all the test needs.
+bool SomeRowsTakeManySteps(const SStateSet& set, std::size_t fromRow)
 {
+    std::array<long, kStretchRows> recent{};
+    std::size_t k = 0;      // rows of the current run so far
+    long lowestBefore = 0;  // the least surplus(a) with a <= k - kStretchRows
     for (std::size_t j = fromRow + 1; j < set.rows.size(); ++j) {
         const std::optional<SStateSet::Diagnostics> diagnostics = set.RowDiagnostics(j);
-        if (diagnostics && diagnostics->acceptedSteps >= static_cast<long>(kStepsPerRow)) {
-            return true;
+        if (!diagnostics || diagnostics->acceptedSteps <= 0 || diagnostics->order <= 0) {
+            k = 0;
+            recent[0] = 0;
+            continue;
         }
+        const long surplus = recent[k % kStretchRows] + diagnostics->acceptedSteps - static_cast<long>(kStepsPerRow);
+        ++k;
+        if (k >= kStretchRows) {
+            const long windowStart = recent[k % kStretchRows];  // surplus(k - kStretchRows)
+            lowestBefore = k == kStretchRows ? windowStart : std::min(lowestBefore, windowStart);
+            if (surplus >= lowestBefore) {
+                return true;
+            }
+        }
+        recent[k % kStretchRows] = surplus;
     }
     return false;
 }
@@ -79,7 +99,7 @@ std::optional<std::string> StiffnessHint(const SStateSet& set, std::size_t fromR
 {
     const std::size_t rows = set.rows.size();
     const std::size_t states = set.columnCount > 1 ? static_cast<std::size_t>(set.columnCount - 1) : 0;
-    if (states == 0 || rows < fromRow + kStretchRows + 1 || !SomeRowTakesManySteps(set, fromRow)) {
+    if (states == 0 || rows < fromRow + kStretchRows + 1 || !SomeRowsTakeManySteps(set, fromRow)) {
         return std::nullopt;
     }
     std::vector<double> low(states, std::numeric_limits<double>::infinity());
