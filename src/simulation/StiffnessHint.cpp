@@ -3,6 +3,7 @@
 #include "simulation/DataSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,8 @@ constexpr std::size_t kStretchRows = 20;
 constexpr long kStretchSteps = 200;
 // Many steps to each row: the work a stiff solver would save.
 constexpr std::size_t kStepsPerRow = 20;
+// The orders up to which tol^(1 / (p + 1)) is kept in a table (ode113's reach 12).
+constexpr int kCommonOrders = 16;
 
 // The time the fastest-moving state would take to cross its whole range at the rate it
 // moved around row j: its change from row j-1 and, where there is a row after, the
@@ -49,6 +52,39 @@ double TimeScale(const SStateSet& set, std::size_t j, const std::vector<double>&
     return scale;
 }
 
+// Whether some kStretchRows or more consecutive rows, each with steps and an order, have
+// kStepsPerRow steps to a row on average. Every stretch that passes is such a run of rows,
+// so without one the rows' values need not be read.
+// Within a run of such rows, surplus(k) is the steps beyond kStepsPerRow a row over its
+// first k rows; the rows after the a-th up to the k-th pass when surplus(k) >= surplus(a)
+// for some a <= k - kStretchRows. `recent` keeps surplus(m) at m % kStretchRows for the
+// last kStretchRows values of m, which is all the test needs.
+bool SomeRowsTakeManySteps(const SStateSet& set, std::size_t fromRow)
+{
+    std::array<long, kStretchRows> recent{};
+    std::size_t k = 0;      // rows of the current run so far
+    long lowestBefore = 0;  // the least surplus(a) with a <= k - kStretchRows
+    for (std::size_t j = fromRow + 1; j < set.rows.size(); ++j) {
+        const std::optional<SStateSet::Diagnostics> diagnostics = set.RowDiagnostics(j);
+        if (!diagnostics || diagnostics->acceptedSteps <= 0 || diagnostics->order <= 0) {
+            k = 0;
+            recent[0] = 0;
+            continue;
+        }
+        const long surplus = recent[k % kStretchRows] + diagnostics->acceptedSteps - static_cast<long>(kStepsPerRow);
+        ++k;
+        if (k >= kStretchRows) {
+            const long windowStart = recent[k % kStretchRows];  // surplus(k - kStretchRows)
+            lowestBefore = k == kStretchRows ? windowStart : std::min(lowestBefore, windowStart);
+            if (surplus >= lowestBefore) {
+                return true;
+            }
+        }
+        recent[k % kStretchRows] = surplus;
+    }
+    return false;
+}
+
 std::string Number(double value)
 {
     char text[32];
@@ -63,7 +99,7 @@ std::optional<std::string> StiffnessHint(const SStateSet& set, std::size_t fromR
 {
     const std::size_t rows = set.rows.size();
     const std::size_t states = set.columnCount > 1 ? static_cast<std::size_t>(set.columnCount - 1) : 0;
-    if (states == 0 || rows < fromRow + kStretchRows + 1) {
+    if (states == 0 || rows < fromRow + kStretchRows + 1 || !SomeRowsTakeManySteps(set, fromRow)) {
         return std::nullopt;
     }
     std::vector<double> low(states, std::numeric_limits<double>::infinity());
@@ -88,12 +124,25 @@ std::optional<std::string> StiffnessHint(const SStateSet& set, std::size_t fromR
     double highestStep = 0.0;
     double smallestScale = std::numeric_limits<double>::infinity();
     double stepSum = 0.0;
+    // tol^(1 / (p + 1)) for the orders the solvers have, worked out once rather than per row.
+    std::array<double, kCommonOrders> accuracyFactors{};
+    for (int order = 0; order < kCommonOrders; ++order) {
+        accuracyFactors[static_cast<std::size_t>(order)] = std::pow(relTol, 1.0 / (order + 1));
+    }
+    const auto accuracyFactor = [&](int order) {
+        return order < kCommonOrders ? accuracyFactors[static_cast<std::size_t>(order)]
+                                     : std::pow(relTol, 1.0 / (order + 1));
+    };
     for (std::size_t j = fromRow + 1; j <= rows; ++j) {
         const std::optional<SStateSet::Diagnostics> diagnostics = j < rows ? set.RowDiagnostics(j) : std::nullopt;
-        const bool pinned = diagnostics && diagnostics->acceptedSteps > 0 && diagnostics->order > 0 &&
-                            (set.rows[j][0] - set.rows[j - 1][0]) / static_cast<double>(diagnostics->acceptedSteps) *
-                                    kPinnedRatio <
-                                TimeScale(set, j, ranges) * std::pow(relTol, 1.0 / (diagnostics->order + 1));
+        bool pinned = false;
+        double scale = std::numeric_limits<double>::infinity();
+        if (diagnostics && diagnostics->acceptedSteps > 0 && diagnostics->order > 0) {
+            scale = TimeScale(set, j, ranges);
+            pinned = (set.rows[j][0] - set.rows[j - 1][0]) / static_cast<double>(diagnostics->acceptedSteps) *
+                         kPinnedRatio <
+                     scale * accuracyFactor(diagnostics->order);
+        }
         if (pinned) {
             if (length == 0) {
                 start = j;
@@ -108,7 +157,7 @@ std::optional<std::string> StiffnessHint(const SStateSet& set, std::size_t fromR
             accepted += diagnostics->acceptedSteps;
             rejected += diagnostics->rejectedSteps;
             stepSum += set.rows[j][0] - set.rows[j - 1][0];
-            smallestScale = std::min(smallestScale, TimeScale(set, j, ranges));
+            smallestScale = std::min(smallestScale, scale);
             continue;
         }
         const bool failing = static_cast<double>(rejected) >= kRejectedShare * static_cast<double>(accepted + rejected);

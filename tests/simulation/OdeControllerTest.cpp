@@ -364,6 +364,7 @@ TEST(OdeController, EveryRowKeepsTheSolversDiagnosticsSinceTheRowBefore)
         EXPECT_FALSE(rows.RowDiagnostics(0).has_value());  // the start row was not stepped to
         long accepted = 0;
         long rejected = 0;
+        long rhs = 0;
         for (std::size_t j = 1; j < rows.rows.size(); ++j) {
             const auto diagnostics = rows.RowDiagnostics(j);
             ASSERT_TRUE(diagnostics.has_value()) << j;
@@ -375,14 +376,18 @@ TEST(OdeController, EveryRowKeepsTheSolversDiagnosticsSinceTheRowBefore)
                 EXPECT_LE(diagnostics->order, 12);
             }
             EXPECT_GE(diagnostics->rhsEvaluations, 0);
+            // Every step evaluates the model at least once.
+            EXPECT_GE(diagnostics->rhsEvaluations, diagnostics->acceptedSteps) << j;
             accepted += diagnostics->acceptedSteps;
             rejected += diagnostics->rejectedSteps;
+            rhs += diagnostics->rhsEvaluations;
         }
         // The counts since each row add up to the run's, bar the steps after the last row.
         const SOdeStatistics statistics = bench.controller->Statistics();
         EXPECT_LE(accepted, statistics.steps);
         EXPECT_GE(accepted, statistics.steps - static_cast<long>(statistics.solverCalls));
         EXPECT_LE(rejected, statistics.failedSteps);
+        EXPECT_LE(rhs, statistics.rhsEvaluations);
         // Cleared with the rows.
         bench.Prepare(0.0, 0.05, 3.0, {1.0, 0.0}, 1);
         EXPECT_FALSE(bench.target->RowDiagnostics(1).has_value());

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -58,6 +60,23 @@ TEST(RunComparison, AKnownOffsetIsFoundWhateverTheReferencesRowTimes)
     EXPECT_NEAR(comparison.states[0].rmsDifference, 0.25, 1e-12);
     EXPECT_EQ(comparison.states[1].maxAbsDifference, 0.0);
     EXPECT_EQ(kinovo::ComparisonCsv(comparison).substr(0, 51), "name,max_abs_difference,time_of_max,rms_difference\n");
+    // One line per state, each value in a text that reads back as exactly that value.
+    std::istringstream csv(kinovo::ComparisonCsv(comparison).substr(51));
+    std::string text;
+    ASSERT_TRUE(std::getline(csv, text));
+    std::istringstream x(text);
+    std::string name;
+    std::string values[3];
+    ASSERT_TRUE(std::getline(x, name, ',') && std::getline(x, values[0], ',') && std::getline(x, values[1], ',') &&
+                std::getline(x, values[2]))
+        << text;
+    EXPECT_EQ(name, "x");
+    EXPECT_EQ(std::stod(values[0]), comparison.states[0].maxAbsDifference) << text;
+    EXPECT_EQ(std::stod(values[1]), comparison.states[0].timeOfMax) << text;
+    EXPECT_EQ(std::stod(values[2]), comparison.states[0].rmsDifference) << text;
+    ASSERT_TRUE(std::getline(csv, text));
+    EXPECT_EQ(text, "y,0,0,0");
+    EXPECT_FALSE(std::getline(csv, text)) << text;
 }
 
 TEST(RunComparison, TheReferenceIsNeverInterpolatedAcrossAnEvent)
