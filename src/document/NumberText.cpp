@@ -1,7 +1,6 @@
 #include "document/NumberText.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -62,13 +61,6 @@ int TruncateToInt(double value)
         return std::numeric_limits<int>::min();
     }
     return static_cast<int>(truncated);
-}
-
-std::string ShortestText(double value)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
 }
 
 } // namespace kinovo

@@ -2,6 +2,8 @@
 // Number formats of the displayed values, and safe conversions for values derived from
 // user data (a DataSet's times or step may be anything a file held).
 
+#include "support/ShortestText.h"
+
 #include <string>
 
 namespace kinovo {
@@ -19,8 +21,5 @@ int TruncateToInt(double value);
 // 0. The settings are written with a decimal point, so they are read with one whatever
 // the process locale says.
 double SettingAsNumber(const std::string& text);
-
-// The shortest text that reads back as exactly `value`.
-std::string ShortestText(double value);
 
 } // namespace kinovo

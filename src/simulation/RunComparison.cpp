@@ -1,9 +1,9 @@
 #include "simulation/RunComparison.h"
 
 #include "simulation/DataSet.h"
+#include "support/ShortestText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -73,12 +73,6 @@ private:
     std::size_t next = 0;
 };
 
-std::string ExactText(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
 
 } // namespace
 
@@ -154,8 +148,8 @@ std::string ComparisonCsv(const RunComparison& comparison)
 {
     std::string text = "name,max_abs_difference,time_of_max,rms_difference\n";
     for (const StateDifference& state : comparison.states) {
-        text += state.name + "," + ExactText(state.maxAbsDifference) + "," + ExactText(state.timeOfMax) + "," +
-                ExactText(state.rmsDifference) + "\n";
+        text += state.name + "," + ShortestText(state.maxAbsDifference) + "," + ShortestText(state.timeOfMax) + "," +
+                ShortestText(state.rmsDifference) + "\n";
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "simulation/RunEvents.h"
 
+#include "support/ShortestText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -84,12 +86,6 @@ namespace {
 constexpr std::string_view kGuardName = "guard";
 constexpr std::string_view kFailureName = "failure";
 
-std::string ExactText(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value)
@@ -127,7 +123,7 @@ std::string EventTableLine(const SRunEvent& record)
         event = kFailureName;
         break;
     }
-    return std::to_string(record.row) + "," + ExactText(record.time) + "," + event + "," +
+    return std::to_string(record.row) + "," + ShortestText(record.time) + "," + event + "," +
            std::to_string(record.modeBefore) + "," + std::to_string(record.modeAfter);
 }
 
