@@ -2,7 +2,7 @@
 // Number formats of the displayed values, and safe conversions for values derived from
 // user data (a DataSet's times or step may be anything a file held).
 
-#include "support/ShortestText.h"
+#include "support/NumberTexts.h"
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "simulation/solvers/SolverFactory.h"
 #include "simulation/solvers/SundialsContext.h"
 #include "support/Log.h"
+#include "support/NumberTexts.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -30,13 +30,6 @@ namespace {
 constexpr auto kGracePeriod = std::chrono::milliseconds(300);
 constexpr int kNoSolver = 5;
 
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
-
 // A relative tolerance finer than double precision can resolve: the run uses the finest
 // one instead and says so.
 double ResolvableRelTol(double relTol)
@@ -44,8 +37,8 @@ double ResolvableRelTol(double relTol)
     if (relTol >= kFinestRelTol) {
         return relTol;
     }
-    LogLine("RelTol " + Number(relTol) + " is below what double precision can resolve: the run uses " +
-            Number(kFinestRelTol));
+    LogLine("RelTol " + MessageNumber(relTol) + " is below what double precision can resolve: the run uses " +
+            MessageNumber(kFinestRelTol));
     return kFinestRelTol;
 }
 
@@ -330,7 +323,7 @@ void RunWithoutSolver(OdeWorker& worker, const RunRequest& request, const std::v
 
 void LogModelError(const std::string& who, double at, const ModelFunction& model)
 {
-    LogLine(who + " failed at t = " + Number(at) + ": the model raised an error: " + model.modelError);
+    LogLine(who + " failed at t = " + MessageNumber(at) + ": the model raised an error: " + model.modelError);
 }
 
 // A model that advances itself (a co-simulation FMU) from one output time to the next.
@@ -385,11 +378,11 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
     std::vector<double> grid = OutputGrid(request.tStart, request.dt, request.tFinal);
     if (grid.size() < 2) {
         if (grid.empty()) {
-            LogLine("Nothing to integrate: there are no output times from t = " + Number(request.tStart) +
-                    " to t = " + Number(request.tFinal) + " with the step " + Number(request.dt));
+            LogLine("Nothing to integrate: there are no output times from t = " + MessageNumber(request.tStart) +
+                    " to t = " + MessageNumber(request.tFinal) + " with the step " + MessageNumber(request.dt));
         } else {
-            LogLine("Nothing to integrate: the run from t = " + Number(request.tStart) + " to t = " +
-                    Number(request.tFinal) + " is shorter than one output step (" + Number(request.dt) + ")");
+            LogLine("Nothing to integrate: the run from t = " + MessageNumber(request.tStart) + " to t = " +
+                    MessageNumber(request.tFinal) + " is shorter than one output step (" + MessageNumber(request.dt) + ")");
         }
         Finish(worker, statistics, SOdeRunEnd::NothingToIntegrate);
         return;
@@ -489,9 +482,9 @@ void PerformRun(OdeWorker& worker, const RunRequest& request, SUNContext context
         case CallEnd::Failed:
             if (call.nonFiniteComponent >= 0) {
                 LogLine("Non-finite value in rhs[" + StateName(*worker.simulation, call.nonFiniteComponent) +
-                        "] at t = " + Number(call.nonFiniteAt));
+                        "] at t = " + MessageNumber(call.nonFiniteAt));
             } else {
-                LogLine(std::string(solver->Name()) + " failed at t = " + Number(call.failedAt) + ": " +
+                LogLine(std::string(solver->Name()) + " failed at t = " + MessageNumber(call.failedAt) + ": " +
                         call.reason);
             }
             endRecord(SRunEventKind::Failure, call.failedAt);

@@ -1,7 +1,7 @@
 #include "simulation/RunComparison.h"
 
 #include "simulation/DataSet.h"
-#include "support/ShortestText.h"
+#include "support/NumberTexts.h"
 
 #include <algorithm>
 #include <cmath>

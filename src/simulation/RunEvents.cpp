@@ -1,6 +1,6 @@
 #include "simulation/RunEvents.h"
 
-#include "support/ShortestText.h"
+#include "support/NumberTexts.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,6 +3,7 @@
 #include "simulation/fmi/FmuArchive.h"
 #include "simulation/fmi/FmuNames.h"
 #include "support/Log.h"
+#include "support/NumberTexts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,17 +19,11 @@ using kinovo::FmuInstance;
 using kinovo::FmuValueSet;
 using kinovo::FmuVariable;
 using kinovo::FmuVariableType;
+using kinovo::MessageNumber;
 
 namespace {
 
 constexpr const char* kPlatformFolder = "binaries/linux64";
-
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
 
 FmuValueSet::Kind KindOf(FmuVariableType type)
 {
@@ -360,7 +355,7 @@ void SSimulationFMU::Remember(const kinovo::FmuEventResult& result)
 void SSimulationFMU::EndRunHere(double t, const char* how)
 {
     runEnds = true;
-    kinovo::LogLine("FMU '" + fileName + "' ended the simulation at t = " + Number(t) + " (" + how + ")");
+    kinovo::LogLine("FMU '" + fileName + "' ended the simulation at t = " + MessageNumber(t) + " (" + how + ")");
 }
 
 void SSimulationFMU::BeginRun(double tStart, double tFinal, double relTol, double* x, const double* p)
@@ -368,7 +363,7 @@ void SSimulationFMU::BeginRun(double tStart, double tFinal, double relTol, doubl
     runEnds = false;
     nextEventTimeDefined = false;
     if (lastRunReached && *lastRunReached == tStart && tStart != description.startTime.value_or(0.0)) {
-        kinovo::LogLine("FMU '" + fileName + "': initialised again at t = " + Number(tStart) +
+        kinovo::LogLine("FMU '" + fileName + "': initialised again at t = " + MessageNumber(tStart) +
                         " from the last row (its discrete variables start afresh)");
     }
     if (run) {
